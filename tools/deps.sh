@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kids Vet needs to build, test and run, if any are missing.
+set -euo pipefail
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config clang-format
+    libsdl2-dev libsdl2-mixer-dev libcairo2-dev libpixman-1-dev libfreetype-dev
+    libpng-dev libjpeg62-turbo-dev nlohmann-json3-dev libpugixml-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-dejavu-core xvfb xauth
+)
+# The asset generator's tools; only needed to regenerate Resources/.
+if [[ "${1:-}" == "--generator" ]]; then
+    PACKAGES+=(librsvg2-bin sox libsox-fmt-all vorbis-tools python3)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

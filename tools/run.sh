@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Kids Vet and starts it: in a window where there is a
+# display, otherwise as a short headless demo that writes screenshots.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target kidsvet
+game=build/default/app/kidsvet
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    exec "$game" --resources Resources "$@"
+fi
+shots=build/demo-shots
+mkdir -p "$shots"
+echo "No display found: running the headless demo; screenshots go to $shots/"
+exec "$game" --resources Resources --headless --script tools/demo.script \
+    --screenshot-dir "$shots" "$@"
