@@ -36,6 +36,13 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
 
+    // Starts a frame: the frame is cleared and becomes the current target. The Director calls
+    // beginFrame(), visits the running scene, then endFrame().
+    virtual void beginFrame() {}
+
+    // Ends a frame: closes whatever the scene left open; the frame can now be read back.
+    virtual void endFrame() {}
+
     // Draws the pixels `source` of `texture` (texture pixels, top-left origin) stretched onto
     // the node-space rectangle `dest` (y up), through `world`. `color` multiplies every pixel:
     // rgb is the tint, a the opacity.
