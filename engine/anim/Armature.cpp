@@ -65,7 +65,9 @@ bool Armature::initWithData(std::shared_ptr<const ArmatureData> data) {
     return true;
 }
 
-const std::string& Armature::getArmatureName() const { return _data->name; }
+const std::string& Armature::getArmatureName() const {
+    return _data->name;
+}
 
 Bone* Armature::getBone(const std::string& name) const {
     for (Bone* bone : _bones) {
@@ -128,11 +130,11 @@ const AffineTransform& Armature::getNodeToParentTransform() const {
     if (!isIgnoreAnchorPointForPosition()) {
         shift = shift + getAnchorPointInPoints();
     }
-    _armatureTransform = AffineTransform::makeTranslation(-shift.x, -shift.y)
-                             .concat(AffineTransform::makeScale(getScaleX(), getScaleY()))
-                             .concat(AffineTransform::makeRotationDegrees(getRotation()))
-                             .concat(AffineTransform::makeTranslation(getPositionX(),
-                                                                      getPositionY()));
+    _armatureTransform =
+        AffineTransform::makeTranslation(-shift.x, -shift.y)
+            .concat(AffineTransform::makeScale(getScaleX(), getScaleY()))
+            .concat(AffineTransform::makeRotationDegrees(getRotation()))
+            .concat(AffineTransform::makeTranslation(getPositionX(), getPositionY()));
     return _armatureTransform;
 }
 
@@ -141,6 +143,8 @@ void Armature::onEnter() {
     scheduleUpdate();
 }
 
-void Armature::update(float dt) { _animation->update(dt); }
+void Armature::update(float dt) {
+    _animation->update(dt);
+}
 
 }  // namespace eng

@@ -13,7 +13,9 @@ constexpr int kMaxStepsPerUpdate = 10000;
 // Frame time sums like 60 × (1/60 s) land a hair below a whole frame.
 constexpr double kFrameEpsilon = 1e-4;
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 BonePose lerpPose(const BonePose& a, const BonePose& b, float t) {
     BonePose p;
@@ -81,8 +83,8 @@ bool ArmatureAnimation::hasMovement(const std::string& name) const {
 void ArmatureAnimation::play(const std::string& name, int durationTo, int loop) {
     int index = _armature->getArmatureData().movementIndex(name);
     if (index < 0) {
-        logWarning("armature \"%s\" has no movement \"%s\"",
-                   _armature->getArmatureName().c_str(), name.c_str());
+        logWarning("armature \"%s\" has no movement \"%s\"", _armature->getArmatureName().c_str(),
+                   name.c_str());
         return;
     }
     playWithIndex(index, durationTo, loop);
@@ -126,11 +128,17 @@ void ArmatureAnimation::stop() {
     ++_generation;
 }
 
-void ArmatureAnimation::pause() { _paused = true; }
+void ArmatureAnimation::pause() {
+    _paused = true;
+}
 
-void ArmatureAnimation::resume() { _paused = false; }
+void ArmatureAnimation::resume() {
+    _paused = false;
+}
 
-void ArmatureAnimation::setSpeedScale(float scale) { _speedScale = scale > 0.f ? scale : 0.f; }
+void ArmatureAnimation::setSpeedScale(float scale) {
+    _speedScale = scale > 0.f ? scale : 0.f;
+}
 
 void ArmatureAnimation::setMovementEventCallFunc(MovementEventCallback callback) {
     _callback = std::move(callback);
@@ -184,8 +192,8 @@ void ArmatureAnimation::applyPose() {
     const std::vector<Bone*>& bones = _armature->getBones();
     const ArmatureData& data = _armature->getArmatureData();
     bool blending = _blendStep < _blendFrames && _blendFrom.size() == bones.size();
-    float blendT = blending ? static_cast<float>(_blendStep) / static_cast<float>(_blendFrames)
-                            : 1.f;
+    float blendT =
+        blending ? static_cast<float>(_blendStep) / static_cast<float>(_blendFrames) : 1.f;
     for (size_t i = 0; i < bones.size(); ++i) {
         Bone* bone = bones[i];
         const BoneData& boneData = data.bones[i];
@@ -224,14 +232,16 @@ void ArmatureAnimation::fireEvents(const std::vector<MovementEventType>& events)
         return;
     }
     // The callback may remove the armature or play something else: keep it alive until the
-    // end of the frame, and drop the rest of the events once another movement took over.
+    // end of the frame, and drop the rest of the events once another movement took over or
+    // the armature left its parent.
     Armature* armature = _armature;
     armature->retain();
     MovementEventCallback callback = _callback;
     std::string name = _movementName;
     unsigned generation = _generation;
+    Node* parent = armature->getParent();
     for (MovementEventType type : events) {
-        if (_generation != generation) {
+        if (_generation != generation || armature->getParent() != parent) {
             break;
         }
         callback(armature, type, name);

@@ -15,7 +15,9 @@ struct FormatError {
     std::string what;
 };
 
-[[noreturn]] void fail(const std::string& what) { throw FormatError{what}; }
+[[noreturn]] void fail(const std::string& what) {
+    throw FormatError{what};
+}
 
 const json* member(const json& obj, const char* key) {
     auto it = obj.find(key);
@@ -240,9 +242,8 @@ MovementData parseMovement(const json& j, const ArmatureData& arm, size_t index)
             }
             auto& track = m.tracks[static_cast<size_t>(bone)];
             for (size_t k = 0; k < it->size(); ++k) {
-                KeyFrameData key =
-                    parseKeyFrame((*it)[k], arm.bones[static_cast<size_t>(bone)], m,
-                                  twhere + " keyframe " + std::to_string(k));
+                KeyFrameData key = parseKeyFrame((*it)[k], arm.bones[static_cast<size_t>(bone)], m,
+                                                 twhere + " keyframe " + std::to_string(k));
                 if (!track.empty() && key.frame <= track.back().frame) {
                     fail(twhere + ": keyframe frames must increase");
                 }

@@ -81,7 +81,9 @@ Node* Bone::getDisplayRenderNode() const {
     return _displayIndex >= 0 ? _displays[static_cast<size_t>(_displayIndex)] : nullptr;
 }
 
-const std::string& Bone::getBoneName() const { return _data->name; }
+const std::string& Bone::getBoneName() const {
+    return _data->name;
+}
 
 void Bone::setPose(const BonePose& pose) {
     _pose = pose;
@@ -96,6 +98,8 @@ void Bone::updateTransform() {
     _toArmature = _parentBone ? local.concat(_parentBone->_toArmature) : local;
 }
 
-const AffineTransform& Bone::getNodeToParentTransform() const { return _toArmature; }
+const AffineTransform& Bone::getNodeToParentTransform() const {
+    return _toArmature;
+}
 
 }  // namespace eng
