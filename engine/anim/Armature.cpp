@@ -55,13 +55,14 @@ bool Armature::initWithData(std::shared_ptr<const ArmatureData> data) {
     }
     updateBoneTransforms();
 
-    // The rest-pose box gives the content size; the default anchor keeps the armature's
-    // own origin on its position.
+    // The rest-pose box is the content; the default anchor keeps the armature's own origin
+    // on its position.
     Rect box = getBoundingBoxInArmatureSpace();
-    _restOrigin = box.origin;
+    _contentOffset = Vec2(-box.origin.x, -box.origin.y);
     setContentSize(box.size);
     setAnchorPoint(Vec2(box.size.width > 0.f ? -box.origin.x / box.size.width : 0.f,
                         box.size.height > 0.f ? -box.origin.y / box.size.height : 0.f));
+    updateBoneTransforms();
     return true;
 }
 
@@ -82,14 +83,16 @@ Bone* Armature::getBone(const std::string& name) const {
 void Armature::updateBoneTransforms() {
     // File order lists parents before children.
     for (Bone* bone : _bones) {
-        bone->updateTransform();
+        bone->updateTransform(_contentOffset);
     }
 }
 
 namespace {
 
-// Union of the shown displays, each mapped by its own transform then `outer`.
-bool displayBounds(const std::vector<Bone*>& bones, const AffineTransform& outer, Rect& out) {
+// Union of the shown displays, each mapped by its own transform, its bone's (into armature
+// space, or into the armature's content space), then `outer`.
+bool displayBounds(const std::vector<Bone*>& bones, bool contentSpace, const AffineTransform& outer,
+                   Rect& out) {
     bool any = false;
     for (Bone* bone : bones) {
         Node* display = bone->getDisplayRenderNode();
@@ -98,7 +101,8 @@ bool displayBounds(const std::vector<Bone*>& bones, const AffineTransform& outer
         }
         const Size& size = display->getContentSize();
         AffineTransform t = display->getNodeToParentTransform()
-                                .concat(bone->getBoneToArmatureTransform())
+                                .concat(contentSpace ? bone->getNodeToParentTransform()
+                                                     : bone->getBoneToArmatureTransform())
                                 .concat(outer);
         Rect r = t.apply(Rect(0.f, 0.f, size.width, size.height));
         out = any ? out.unionWithRect(r) : r;
@@ -111,7 +115,7 @@ bool displayBounds(const std::vector<Bone*>& bones, const AffineTransform& outer
 
 Rect Armature::getBoundingBoxInArmatureSpace() const {
     Rect box;
-    if (!displayBounds(_bones, AffineTransform::IDENTITY, box)) {
+    if (!displayBounds(_bones, false, AffineTransform::IDENTITY, box)) {
         return Rect::ZERO;
     }
     return box;
@@ -119,23 +123,10 @@ Rect Armature::getBoundingBoxInArmatureSpace() const {
 
 Rect Armature::getBoundingBox() const {
     Rect box;
-    if (!displayBounds(_bones, getNodeToParentTransform(), box)) {
+    if (!displayBounds(_bones, true, getNodeToParentTransform(), box)) {
         return Rect(getPosition(), Size::ZERO);
     }
     return box;
-}
-
-const AffineTransform& Armature::getNodeToParentTransform() const {
-    Vec2 shift = _restOrigin;
-    if (!isIgnoreAnchorPointForPosition()) {
-        shift = shift + getAnchorPointInPoints();
-    }
-    _armatureTransform =
-        AffineTransform::makeTranslation(-shift.x, -shift.y)
-            .concat(AffineTransform::makeScale(getScaleX(), getScaleY()))
-            .concat(AffineTransform::makeRotationDegrees(getRotation()))
-            .concat(AffineTransform::makeTranslation(getPositionX(), getPositionY()));
-    return _armatureTransform;
 }
 
 void Armature::onEnter() {

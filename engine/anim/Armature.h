@@ -31,16 +31,15 @@ public:
     // The data it was built from.
     const ArmatureData& getArmatureData() const { return *_data; }
 
-    // Parent-space rectangle around the visible displays of visible bones (a zero-size
-    // rectangle at the position when nothing is shown).
+    // Parent-space rectangle around the visible displays of visible bones in their current
+    // pose (a zero-size rectangle at the position when nothing is shown). Called through a
+    // Node pointer, Node's version gives the rest-pose box instead.
     Rect getBoundingBox() const;
-    // The same around the armature's own space.
+    // The same in armature space (the space bone rest transforms are given in).
     Rect getBoundingBoxInArmatureSpace() const;
     // Recomputes every bone's transform after poses changed.
     void updateBoneTransforms();
 
-    // Position, rotation and scale, with the anchor measured on the rest-pose box.
-    const AffineTransform& getNodeToParentTransform() const override;
     // Starts animating when the armature enters the running scene.
     void onEnter() override;
     // Advances the current movement.
@@ -53,8 +52,8 @@ private:
     std::shared_ptr<const ArmatureData> _data;
     std::vector<Bone*> _bones;
     ArmatureAnimation* _animation = nullptr;
-    Vec2 _restOrigin;  // bottom-left of the rest-pose box in armature space
-    mutable AffineTransform _armatureTransform;
+    // Content space starts at the bottom-left of the rest-pose box: armature space + this.
+    Vec2 _contentOffset;
 };
 
 }  // namespace eng

@@ -91,15 +91,16 @@ void Bone::setPose(const BonePose& pose) {
     setOpacity(static_cast<uint8_t>(opacity + 0.5f));
 }
 
-void Bone::updateTransform() {
+void Bone::updateTransform(const Vec2& contentOffset) {
     AffineTransform local = AffineTransform::makeScale(_pose.scaleX, _pose.scaleY)
                                 .concat(AffineTransform::makeRotationDegrees(_pose.rotation))
                                 .concat(AffineTransform::makeTranslation(_pose.x, _pose.y));
     _toArmature = _parentBone ? local.concat(_parentBone->_toArmature) : local;
+    _toParent = _toArmature.translate(contentOffset.x, contentOffset.y);
 }
 
 const AffineTransform& Bone::getNodeToParentTransform() const {
-    return _toArmature;
+    return _toParent;
 }
 
 }  // namespace eng

@@ -55,8 +55,9 @@ public:
     void applyKeyFrameDisplay(int index);
     // Bone space to armature space, valid after the armature updated its transforms.
     const AffineTransform& getBoneToArmatureTransform() const { return _toArmature; }
-    // Recomputes the bone-to-armature transform from the pose and the parent's transform.
-    void updateTransform();
+    // Recomputes the transforms from the pose and the parent bone's; `contentOffset` maps
+    // armature space into the armature node's content space.
+    void updateTransform(const Vec2& contentOffset);
 
     // The bone's place inside the armature.
     const AffineTransform& getNodeToParentTransform() const override;
@@ -75,6 +76,7 @@ private:
     bool _displayForced = false;
     BonePose _pose;
     AffineTransform _toArmature;
+    AffineTransform _toParent;
 };
 
 }  // namespace eng

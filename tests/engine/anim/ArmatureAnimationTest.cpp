@@ -272,6 +272,8 @@ TEST_F(AnimTest, CallbackMayRemoveTheArmatureWhileTheDirectorSteps) {
                 }
             });
         puppet->getAnimation()->play(c.movement);
+        // One short frame first, so only the scene holds the armature when it is removed.
+        director->step(kFrame);
         for (int i = 0; i < 20; ++i) {
             director->step(c.dt);
         }
