@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/core/Core.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 
 namespace eng {
 
@@ -74,7 +75,7 @@ std::vector<std::string> AudioFiles::candidates(const std::string& name) {
 std::string AudioFiles::resolve(const std::string& name) {
     const auto found = candidates(name);
     if (found.empty()) {
-        log("audio: no playable file for \"%s\"", name.c_str());
+        logWarning("audio: no playable file for \"%s\"", name.c_str());
         return "";
     }
     return found.front();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioFiles.h"
-#include "engine/core/Core.h"
+#include "engine/core/Log.h"
 
 namespace eng {
 
@@ -101,7 +101,7 @@ std::string RecordingAudio::resolve(const std::string& file) {
     }
     // With an inner backend, that one reports the missing file.
     if (!m_inner && m_reportedMissing.insert(file).second) {
-        log("audio: no playable file for \"%s\"", file.c_str());
+        logWarning("audio: no playable file for \"%s\"", file.c_str());
     }
     return "";
 }

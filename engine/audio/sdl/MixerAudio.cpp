@@ -6,7 +6,8 @@
 #include <cmath>
 
 #include "engine/audio/AudioFiles.h"
-#include "engine/core/Core.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 
 namespace eng {
 
@@ -22,12 +23,12 @@ int mixerVolume(float volume) {
 
 MixerAudio::MixerAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("audio: no sound (%s); playing silently", SDL_GetError());
+        logWarning("audio: no sound (%s); playing silently", SDL_GetError());
         return;
     }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("audio: cannot open the sound device (%s); playing silently", Mix_GetError());
+        logWarning("audio: cannot open the sound device (%s); playing silently", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -78,7 +79,7 @@ Mix_Music* MixerAudio::loadMusic(const std::string& file) {
     const auto paths = AudioFiles::candidates(file);
     if (paths.empty()) {
         if (reportOnce(file)) {
-            log("audio: no playable file for \"%s\"", file.c_str());
+            logWarning("audio: no playable file for \"%s\"", file.c_str());
         }
         return nullptr;
     }
@@ -95,7 +96,7 @@ Mix_Music* MixerAudio::loadMusic(const std::string& file) {
             return music;
         }
         if (reportOnce(path)) {
-            log("audio: cannot decode \"%s\" (%s)", path.c_str(), Mix_GetError());
+            logWarning("audio: cannot decode \"%s\" (%s)", path.c_str(), Mix_GetError());
         }
     }
     return nullptr;
@@ -112,7 +113,7 @@ Mix_Chunk* MixerAudio::loadEffect(const std::string& file) {
     const auto paths = AudioFiles::candidates(file);
     if (paths.empty()) {
         if (reportOnce(file)) {
-            log("audio: no playable file for \"%s\"", file.c_str());
+            logWarning("audio: no playable file for \"%s\"", file.c_str());
         }
         return nullptr;
     }
@@ -129,7 +130,7 @@ Mix_Chunk* MixerAudio::loadEffect(const std::string& file) {
             return chunk;
         }
         if (reportOnce(path)) {
-            log("audio: cannot decode \"%s\" (%s)", path.c_str(), Mix_GetError());
+            logWarning("audio: cannot decode \"%s\" (%s)", path.c_str(), Mix_GetError());
         }
     }
     return nullptr;
@@ -151,7 +152,7 @@ void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
     }
     // Playing halts whatever music was on; -1 loops for ever, 1 plays once.
     if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
-        log("audio: cannot play \"%s\" (%s)", file.c_str(), Mix_GetError());
+        logWarning("audio: cannot play \"%s\" (%s)", file.c_str(), Mix_GetError());
         return;
     }
     Mix_VolumeMusic(mixerVolume(m_musicVolume));
@@ -230,7 +231,7 @@ unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch,
     }
     const int channel = freeChannel();
     if (channel < 0) {
-        log("audio: no free channel for \"%s\"", file.c_str());
+        logWarning("audio: no free channel for \"%s\"", file.c_str());
         return 0;
     }
     // The channel's previous effect is over; forget its id so it cannot stop the new one.
@@ -244,7 +245,7 @@ unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch,
     const auto right = static_cast<Uint8>(std::lround(255.0f * (p < 0.0f ? 1.0f + p : 1.0f)));
     Mix_SetPanning(channel, left, right);
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-        log("audio: cannot play \"%s\" (%s)", file.c_str(), Mix_GetError());
+        logWarning("audio: cannot play \"%s\" (%s)", file.c_str(), Mix_GetError());
         m_channelIds[channel] = 0;
         return 0;
     }

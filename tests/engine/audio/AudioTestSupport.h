@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Core.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 
 namespace kvtest {
 
