@@ -23,6 +23,11 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         audio = std::make_unique<MixerAudio>();
         ASSERT_TRUE(audio->isOpen()) << SDL_GetError();
+        // The mixer marks a paused channel with the tick count, so a pause at tick 0 (the
+        // first millisecond after SDL started) would not register.
+        while (SDL_GetTicks() == 0) {
+            SDL_Delay(1);
+        }
     }
     void TearDown() override { audio.reset(); }
 
