@@ -7,6 +7,7 @@ beside the asked-for name (Vorbis with a fixed stream serial). Same input, same 
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -82,6 +83,9 @@ def main():
     parser.add_argument("--only", nargs="*", help="make only these names (for trying a sound)")
     args = parser.parse_args()
     entries = read_list(os.path.join(HERE, "sounds.txt"))
+    os.makedirs(os.path.join(args.out, "audio"), exist_ok=True)
+    shutil.copyfile(os.path.join(HERE, "audio-README.md"),
+                    os.path.join(args.out, "audio", "README.md"))
     with tempfile.TemporaryDirectory() as tmp:
         for name, recipe, _ in entries:
             if args.only and name not in args.only:
