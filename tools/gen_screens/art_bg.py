@@ -90,7 +90,7 @@ def home_bg():
     s += shine(1180, 66, 26, 12)
     s += hills()
     # clinic building on the right
-    bx, by = 930, 300
+    bx, by = 960, 330
     s += rect(bx, by + 40, 320, 300, 26, "cream", "outline", 8)
     s += poly([(bx - 26, by + 54), (bx + 160, by - 60), (bx + 346, by + 54)], "coral", "outline", 8)
     s += circle(bx + 160, by + 10, 34, "white", "outline", 6) + cross(bx + 160, by + 10, 22, "red", "outline", 4)
@@ -144,21 +144,22 @@ def game_bg():
         for y in range(500, 780, 70):
             s += rect(x + 4, y + 4, 92, 62, 10, "white", None, 0, 0.25)
     s += rect(0, 488, W, 24, 8, "white", "outline", 6)
-    # wall things: clock, cross sign, bone poster, heart chart (kept out of the pet's place)
-    s += circle(330, 170, 56, "white", "outline", 8) + line(330, 170, 330, 134, "outline", 7) + line(330, 170, 356, 182, "outline", 7)
-    s += rect(560, 60, 280, 110, 30, "white", "outline", 8) + cross(620, 115, 30, "red", "outline", 5)
-    s += paw(710, 115, 22, "pink", "outline", 4) + heart(790, 112, 22, "coral", "outline", 5)
-    s += rect(1040, 110, 150, 190, 20, "cream", "outline", 7) + bone(1115, 180, 90, 22, "bone", "outline", 4, -20)
-    s += line(1070, 250, 1160, 250, "sky_deep", 8) + line(1070, 275, 1130, 275, "sky_deep", 8)
+    # wall things: clock, cross sign, bone poster (kept clear of the pet and the instruments)
+    s += circle(560, 150, 52, "white", "outline", 8) + line(560, 150, 560, 116, "outline", 7) + line(560, 150, 584, 162, "outline", 7)
+    s += rect(790, 70, 250, 100, 30, "white", "outline", 8) + cross(845, 120, 28, "red", "outline", 5)
+    s += paw(925, 120, 20, "pink", "outline", 4) + heart(995, 117, 20, "coral", "outline", 5)
+    s += rect(1226, 120, 140, 180, 20, "cream", "outline", 7) + bone(1296, 186, 84, 20, "bone", "outline", 4, -20)
+    s += line(1254, 252, 1338, 252, "sky_deep", 8) + line(1254, 276, 1310, 276, "sky_deep", 8)
+    s += rect(40, 120, 140, 180, 20, "cream", "outline", 7) + heart(110, 190, 30, "red", "outline", 5)
     # examination table under the pet
     s += rect(440, 500, 520, 60, 26, "white", "outline", 8)
     s += rect(460, 560, 30, 140, 12, "grey", "outline", 7) + rect(910, 560, 30, 140, 12, "grey", "outline", 7)
     s += rect(420, 690, 560, 26, 12, "charcoal", "outline", 7)
     s += rect(460, 510, 480, 12, 6, "sky", None, 0, 0.6)
     # shelf on the left where the instruments wait
-    s += rect(196, 300, 200, 26, 12, "brown", "outline", 7)
-    s += rect(196, 440, 200, 26, 12, "brown", "outline", 7)
-    s += ellipse(300, 470, 70, 10, "shadow", None, 0)
+    s += rect(150, 312, 250, 26, 12, "brown", "outline", 7)
+    s += rect(150, 536, 250, 26, 12, "brown", "outline", 7)
+    s += rect(170, 562, 24, 150, 10, "brown", "outline", 6) + rect(356, 562, 24, 150, 10, "brown", "outline", 6)
     # plant in the corner
     s += rect(1230, 600, 90, 100, 18, "coral", "outline", 7)
     for a in (-40, -10, 20, 50):
