@@ -1,14 +1,14 @@
 """Dress-up items: 14 stickers, 6 outfits for each of the four pets, 11 collars, and the
 picker icons of all of them.
 
-Outfits replace the picture of the pets' "dress" bone: each is 220 x 170, a coat seen from
-the side (neck at the left, tail end at the right), centred on the bone. Stickers are
+Outfits replace the picture of the pets' "dress" bone: each is drawn on that pet's outfit
+canvas (CANVAS), a coat seen from the side with its collar at the left, under the head. Stickers are
 234 x 160 with the art in the middle. Collars are 160 x 80, a band with its charm at the
 bottom centre.
 """
 import math
 
-from svglib import (bone, circle, cloud, cross, doc, ellipse, g, heart, line, n, path, paw, poly,
+from svglib import (OUT as OUT_C, bone, circle, cloud, cross, doc, ellipse, g, heart, line, n, path, paw, poly,
                     rect, shine, star, star_pts, tr)
 
 DW, DH = 234, 160
@@ -87,9 +87,13 @@ def sticker(i):
 
 
 # ---- outfits ----------------------------------------------------------------
-OW, OH = 220, 170
-COAT = ("M34,36 Q70,20 110,26 Q160,20 196,40 Q214,70 206,112 Q196,146 160,150 L60,150 "
-        "Q24,146 16,112 Q8,70 34,36 Z")
+# Each pet's outfit canvas: the torso's box plus 14 px on every side (the pets' own default
+# outfit uses the same canvas, so the picture lines up with the "dress" bone). Pets face
+# left: the collar of the coat is at the left end, under the head.
+CANVAS = {  # category: canvas w, h, torso corner radius
+    "clothes1": (412, 228, 95), "clothes2": (312, 192, 78),
+    "clothes3": (328, 184, 74), "clothes4": (348, 200, 82),
+}
 
 # each outfit: (main colour, trim colour, pattern)
 OUTFITS = [
@@ -105,39 +109,52 @@ ORDER = {"clothes1": [0, 1, 4, 3, 5, 2], "clothes2": [1, 4, 0, 5, 3, 2],
          "clothes3": [2, 5, 3, 0, 1, 4], "clothes4": [5, 2, 1, 4, 0, 3]}
 
 
-def outfit_art(k, collar_colour):
+def outfit_art(cat, k):
+    W, H, R = CANVAS[cat]
     main, trim, pat = OUTFITS[k]
-    s = ellipse(112, 160, 90, 8, "shadow", None, 0)
-    s += path(COAT, main, "outline", 8)
-    s += "<clipPath id='c%d'><path d='%s'/></clipPath>" % (k, COAT)
-    inner = ""
+    x0, y0, w, h = 14, 14, W - 28, H - 28
+    # the coat covers the back two thirds of the torso, from behind the head to the tail
+    cx0 = x0 + w * 0.16
+    coat_w = w * 0.78
+    shape = '<rect x="%s" y="%s" width="%s" height="%s" rx="%s"/>' % (n(cx0), n(y0 - 4), n(coat_w), n(h + 2), n(min(R, h / 2)))
+    cid = "%s_%d" % (cat, k)
+    s = "<clipPath id='%s'>%s</clipPath>" % (cid, shape)
+    inner = rect(0, 0, W, H, 0, main, None, 0)
+    cx, cy = cx0 + coat_w / 2, y0 + h / 2
+    sc = h / 150.0
     if pat == "stripes":
-        for y in range(44, 150, 26):
-            inner += rect(0, y, OW, 11, 0, trim, None, 0)
+        y = y0 + 10
+        while y < y0 + h:
+            inner += rect(0, y, W, 14 * sc, 0, trim, None, 0)
+            y += 32 * sc
     elif pat == "dots":
-        for y in range(44, 150, 30):
-            for x in range(30 + (y // 30 % 2) * 15, 210, 30):
-                inner += circle(x, y, 7, trim, None, 0)
+        for j, y in enumerate(range(int(y0 + 16), int(y0 + h), int(34 * sc))):
+            for x in range(int(cx0 + 10 + (j % 2) * 17 * sc), int(cx0 + coat_w), int(34 * sc)):
+                inner += circle(x, y, 8 * sc, trim, None, 0)
     elif pat == "star":
-        inner += star(110, 90, 36, trim, "outline", 6)
+        inner += star(cx, cy, 44 * sc, trim, "outline", 6)
     elif pat == "bolt":
-        inner += poly([(120, 40), (86, 96), (112, 96), (98, 144), (140, 82), (114, 82), (130, 40)], trim, "outline", 6)
+        inner += g(poly([(12, -50), (-26, 8), (2, 8), (-14, 56), (32, -10), (4, -10), (22, -50)], trim, "outline", 6), tr(cx, cy, 0, sc))
     elif pat == "buttons":
-        inner += line(60, 34, 60, 150, "outline", 5)
-        for y in (60, 92, 124):
-            inner += circle(78, y, 8, trim, "outline", 4)
+        inner += line(cx0 + coat_w * 0.22, 0, cx0 + coat_w * 0.22, H, "outline", 5)
+        for f in (0.28, 0.5, 0.72):
+            inner += circle(cx0 + coat_w * 0.3, y0 + h * f, 9 * sc, trim, "outline", 4)
+        inner += rect(cx0 + coat_w * 0.55, y0 + h * 0.45, coat_w * 0.25, h * 0.3, 10, trim, "outline", 5)
     elif pat == "heart":
-        inner += heart(110, 88, 30, trim, "outline", 6)
-    s += "<g clip-path='url(#c%d)'>%s</g>" % (k, inner)
-    s += path(COAT, None, "outline", 8)
-    s += path("M34,36 Q22,80 34,124", None, collar_colour, 14)
-    s += path("M34,36 Q22,80 34,124", None, "outline", 3)
-    s += shine(80, 46, 36, 8, -6, 0.35)
+        inner += heart(cx, cy - 4 * sc, 36 * sc, trim, "outline", 6)
+    inner += rect(cx0, y0 + h - 18 * sc, coat_w, 18 * sc, 0, trim, None, 0, 0.9)
+    s += "<g clip-path='url(#%s)'>%s</g>" % (cid, inner)
+    s += shape.replace("/>", ' fill="none" stroke="%s" stroke-width="8"/>' % OUT_C)
+    # collar band at the front end, under the head
+    s += path("M%s,%s Q%s,%s %s,%s" % (n(cx0 + 6), n(y0 + 4), n(cx0 - 10), n(y0 + h / 2), n(cx0 + 6), n(y0 + h - 2)), None, "outline", 22)
+    s += path("M%s,%s Q%s,%s %s,%s" % (n(cx0 + 6), n(y0 + 4), n(cx0 - 10), n(y0 + h / 2), n(cx0 + 6), n(y0 + h - 2)), None, trim, 12)
+    s += shine(cx0 + coat_w * 0.4, y0 + h * 0.16, coat_w * 0.26, 6 * sc, -4, 0.35)
     return s
 
 
-def outfit(k):
-    return doc(OW, OH, outfit_art(k, OUTFITS[k][1]))
+def outfit(cat, k):
+    W, H, _ = CANVAS[cat]
+    return doc(W, H, outfit_art(cat, k))
 
 
 # ---- collars ----------------------------------------------------------------
@@ -205,9 +222,10 @@ def pictures():
         P.append(("decoration/icon/%d.png" % i, 100, 88, icon_tile(100, 88, svg, DW, DH, "cream")))
     for cat, order in sorted(ORDER.items()):
         for idx, k in enumerate(order):
-            svg = outfit(k)
-            P.append(("%s/%d.png" % (cat, idx), OW, OH, svg))
-            P.append(("%s/icon/%d.png" % (cat, idx), 100, 88, icon_tile(100, 88, svg, OW, OH, "white")))
+            svg = outfit(cat, k)
+            W, H, _ = CANVAS[cat]
+            P.append(("%s/%d.png" % (cat, idx), W, H, svg))
+            P.append(("%s/icon/%d.png" % (cat, idx), 100, 88, icon_tile(100, 88, svg, W, H, "white", 14)))
     for i in range(11):
         svg = collar(i)
         P.append(("content/necklet/necklet_%d.png" % i, CW, CH, svg))

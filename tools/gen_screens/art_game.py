@@ -328,36 +328,6 @@ def speech_box():
     return doc(w, h, s)
 
 
-def bad_bone(kind):
-    """The x-ray skeleton with the broken front leg bone shown in red (for the "x_ray" bone)."""
-    w, h = 300, 240
-    dog = kind.startswith("dog")
-    s = rect(0, 0, w, h, 30, "charcoal", None, 0, 0.0)
-    body = ""
-    # spine and ribs
-    body += path("M70,110 Q150,92 226,112", None, "bone", 12)
-    for x in range(100, 200, 18):
-        body += path("M%d,104 Q%d,140 %d,150" % (x, x + 6, x - 4), None, "bone", 6)
-    # skull
-    body += ellipse(58, 86, 34 if dog else 30, 28, "bone", None, 0)
-    body += circle(50, 82, 7, "charcoal", None, 0)
-    if dog:
-        body += ellipse(26, 98, 20, 12, "bone", None, 0)
-    # tail
-    body += path("M226,112 Q262,98 278,%d" % (70 if not dog else 84), None, "bone", 8)
-    # legs: back legs fine, front leg broken
-    for x0 in (200, 222):
-        body += path("M%d,124 L%d,176 L%d,222" % (x0, x0 - 6, x0 - 2), None, "bone", 10)
-    body += path("M104,124 L100,170 L102,222", None, "bone", 10)
-    # the broken leg bone (front, nearest to the viewer)
-    body += path("M80,122 L78,160", None, "bone", 10)
-    body += path("M76,176 L78,222", None, "bone", 10)
-    body += path("M70,164 L84,168 L72,172 L86,176", None, "red", 6)
-    body += circle(78, 168, 16, None, "red", 5, 0.9)
-    s = g(body, opacity=None)
-    return doc(w, h, s)
-
-
 def pictures():
     P = []
 
@@ -399,6 +369,4 @@ def pictures():
     add(G + "point.png", point_dot())
     add(G + "circle.png", pulse_ring())
     add(G + "dialogbox_bg.png", speech_box())
-    for k in ("dog1", "cat2", "dog2", "cat1"):
-        add(G + "x_ray/%s_bad_bone.png" % k, bad_bone(k))
     return P

@@ -1,16 +1,16 @@
 """The four pets as friendly portraits (selection cards, frames of reference for the art).
 
-Told apart at a glance: Rover is a big sandy dog with long floppy chocolate ears, Jackie an
-orange striped cat, Ringo a small grey dog with pointed ears and a dark eye patch, Miss
-Pirss a lavender cat with a white chest and a pink bow.
+Drawn like the pets of the examination: Rover a big sandy dog with long floppy ears, Jackie
+an orange tabby cat, Ringo a small white dog with chocolate spots and pointed ears, Miss
+Pirss a grey cat with a white chest and dark socks.
 """
 from svglib import circle, ellipse, g, line, path, poly, shine, tr
 
 PETS = {
     0: dict(key="dog1", name="Rover", kind="dog", fur="sand", dark="chocolate", ears="floppy"),
     1: dict(key="cat2", name="Jackie", kind="cat", fur="orange", dark="brown", ears="cat", stripes=True),
-    2: dict(key="dog2", name="Ringo", kind="dog", fur="grey", dark="charcoal", ears="pointy", patch=True),
-    3: dict(key="cat1", name="Miss Pirss", kind="cat", fur="lavender", dark="purple", ears="cat", bow=True),
+    2: dict(key="dog2", name="Ringo", kind="dog", fur="white", dark="chocolate", ears="pointy", patch=True),
+    3: dict(key="cat1", name="Miss Pirss", kind="cat", fur="grey", dark="charcoal", ears="cat", socks=True),
 }
 
 
@@ -23,7 +23,7 @@ def head(pet, s=1.0):
             b += g(ellipse(0, 0, 34, 70, dark, "outline", 7), tr(side * 86, 10, side * -18))
     elif pet["ears"] == "pointy":
         for side in (-1, 1):
-            b += poly([(side * 40, -60), (side * 90, -120), (side * 96, -30)], fur, "outline", 7)
+            b += poly([(side * 40, -60), (side * 90, -120), (side * 96, -30)], dark, "outline", 7)
             b += poly([(side * 52, -62), (side * 84, -100), (side * 86, -46)], "pink", None, 0)
     else:
         for side in (-1, 1):
@@ -35,7 +35,7 @@ def head(pet, s=1.0):
             b += path("M%d,-84 Q%d,-62 %d,-50" % (dx, dx + 4, dx), None, dark, 8)
     if pet.get("patch"):
         b += ellipse(38, -14, 30, 26, dark, None, 0, 0.9)
-    b += ellipse(0, 34, 56, 40, "cream" if pet["kind"] == "cat" else "white", None, 0)
+    b += ellipse(0, 34, 56, 40, "cream" if pet["fur"] in ("white", "orange") else "white", None, 0)
     for side in (-1, 1):
         b += ellipse(side * 36, -14, 14, 17, "outline", None, 0)
         b += circle(side * 36 - 4, -20, 5, "white", None, 0)
@@ -68,9 +68,11 @@ def body_sitting(pet, s=1.0):
         b += path("M70,50 Q130,30 120,-20", None, "outline", 30)
         b += path("M70,50 Q130,30 120,-20", None, fur, 18)
     b += ellipse(0, 20, 86, 90, fur, "outline", 8)
-    b += ellipse(0, 36, 50, 62, "white" if pet["kind"] == "dog" else "cream", None, 0)
+    b += ellipse(0, 36, 50, 62, "white" if pet["fur"] == "grey" else "cream", None, 0)
+    if pet.get("patch"):
+        b += ellipse(-52, -10, 22, 18, dark, None, 0, 0.9) + ellipse(50, 40, 16, 13, dark, None, 0, 0.9)
     for side in (-1, 1):
-        b += ellipse(side * 38, 104, 30, 18, fur, "outline", 7)
+        b += ellipse(side * 38, 104, 30, 18, dark if pet.get("socks") else fur, "outline", 7)
         b += line(side * 38 - 8, 104, side * 38 - 8, 116, "outline", 3)
         b += line(side * 38 + 8, 104, side * 38 + 8, 116, "outline", 3)
     return g(b, tr(0, 0, 0, s))
