@@ -107,7 +107,7 @@ def head_shapes(p):
 def eye_pictures(p, side, key):
     *_, hx, hy, hrx, hry = _geom(p)
     ex, ey = hx + side * hrx * 0.33, hy - hry * 0.08
-    rx, ry = hrx * 0.11, hry * 0.15
+    rx, ry = (hrx * 0.14, hry * 0.18) if p["kind"] == "cat" else (hrx * 0.11, hry * 0.15)
     iris = "grass" if p["kind"] == "cat" else "outline"
     opened = [ellipse(ex, ey, rx, ry, "white", "outline", 4)]
     if p["kind"] == "cat":
@@ -191,8 +191,8 @@ def torso_pictures(p):
     # haunch and shoulder curves suggest the legs joining the body
     hx = p["legs"]["near_hind"]
     fx = p["legs"]["near_front"]
-    lines = [smooth_open([(hx - rx * 0.28, ty + ry * 0.9), (hx - rx * 0.3, ty + ry * 0.1),
-                          (hx - rx * 0.05, ty - ry * 0.45)], "outline", 4.5),
+    lines = [smooth_open([(hx - rx * 0.3, ty + ry * 0.92), (hx - rx * 0.27, ty + ry * 0.45),
+                          (hx - rx * 0.12, ty + ry * 0.1)], "outline", 4.5),
              smooth_open([(fx + rx * 0.16, ty + ry * 0.92), (fx + rx * 0.2, ty + ry * 0.35)], "outline", 4.5)]
     shapes = [torso_shape(p, p["fur"], None), clip_group(torso_shape(p, p["fur"], None), inner)]
     shapes += lines
@@ -311,20 +311,19 @@ def outfit_box(p):
 
 
 def dress_picture(p):
-    """The default outfit: a little vest. Outfit pictures share this canvas (outfit_box)."""
+    """The default outfit: a little coat. Outfit pictures share this canvas (outfit_box)."""
     tx, ty, rx, ry, *_ = _geom(p)
     c = p["outfit_colour"]
-    x0, x1 = tx - rx * 0.62, tx + rx * 0.42
-    vest = [rrect(x0, ty - ry - 6, x1 - x0, 2 * ry + 12, 30, c, None)]
+    cx = tx - rx * 0.08
+    coat = ellipse(cx, ty - ry * 0.05, rx * 0.72, ry * 1.35, c, None)
+    trim = [ellipse(cx, ty - ry * 0.05, rx * 0.72, ry * 1.35, "none", "outline", 12),
+            ellipse(cx, ty - ry * 0.05, rx * 0.72, ry * 1.35, "none", "white", 4)]
     dots = []
-    for i, dx in enumerate((0.15, 0.4, 0.65, 0.9)):
-        for j, dy in enumerate((0.22, 0.55, 0.85)):
-            if (i + j) % 2 == 0:
-                dots.append(circle(x0 + dx * (x1 - x0), ty - ry + dy * 2 * ry, 9, "white", None))
-    shapes = [clip_group(torso_shape(p, c, None, 0), vest + dots)]
-    shapes.append(clip_group(torso_shape(p, c, None, 0),
-                             [rrect(x0, ty - ry - 30, x1 - x0, 2 * ry + 60, 26, "none", "outline", 10)]))
-    shapes.append(clip_group(rrect(x0 - 8, ty - ry - 20, x1 - x0 + 16, 2 * ry + 40, 0, "none", None),
+    for (dx, dy) in ((-0.4, -0.45), (-0.05, -0.6), (0.3, -0.4), (-0.25, 0.0), (0.12, -0.05), (0.45, 0.05),
+                     (-0.45, 0.4), (0.0, 0.42), (0.35, 0.5)):
+        dots.append(circle(cx + dx * rx, ty + dy * ry, 8, "white", None, opacity=0.9))
+    shapes = [clip_group(torso_shape(p, c, None, 0), [coat] + dots + trim)]
+    shapes.append(clip_group(ellipse(cx, ty - ry * 0.05, rx * 0.72 + 8, ry * 1.35 + 8, "none", None),
                              [torso_shape(p, "none")]))
     return (tx, ty), Picture(p["key"] + "_dress", shapes, box=outfit_box(p))
 

@@ -101,9 +101,9 @@ def act_bark(arm, dog):
 
 def act_foot(arm, dog):
     m = arm.movement("foot", 44, False, 6)
-    m.keys("leg_near_front", [(0, dict(rotation=0, y=0)), (8, dict(rotation=32, y=14)),
-                              (14, dict(rotation=22, y=14)), (20, dict(rotation=32, y=14)),
-                              (26, dict(rotation=22, y=14)), (34, dict(rotation=30, y=14)),
+    m.keys("leg_near_front", [(0, dict(rotation=0, y=0)), (8, dict(rotation=24, y=16)),
+                              (14, dict(rotation=16, y=16)), (20, dict(rotation=24, y=16)),
+                              (26, dict(rotation=16, y=16)), (34, dict(rotation=22, y=16)),
                               (44, dict(rotation=0, y=0))])
     if dog:
         m.keys("head", [(0, dict(rotation=0)), (8, dict(rotation=6)), (34, dict(rotation=6)),

@@ -62,12 +62,16 @@ def glyph(ch, x, y, w, h, colour, sw=9):
 def text_shapes(text, cx, cy, h, colour):
     w = h * 0.5
     gap = h * 0.22
-    widths = [w * 0.5 if ch == "°" else w for ch in text]
+    widths = [w * 0.5 if ch == "°" else (w * 0.3 if ch == "1" else w) for ch in text]
     total = sum(widths) + gap * (len(text) - 1)
     x = cx - total / 2
     shapes = []
     for ch, cw in zip(text, widths):
-        shapes += glyph(ch, x, cy - h / 2, cw if ch != "°" else w, h, colour)
+        if ch == "1":
+            shapes += [line(x + cw / 2, cy - h / 2, x + cw / 2, cy + h / 2, colour, 9),
+                       line(x + cw / 2, cy - h / 2, x - cw * 0.4, cy - h / 2 + 10, colour, 9)]
+        else:
+            shapes += glyph(ch, x, cy - h / 2, cw if ch != "°" else w, h, colour)
         x += cw + gap
     return shapes
 
@@ -209,19 +213,20 @@ def food_pictures(p, cx, cy):
                 smooth_open([(x + 2, y - 10), (x + 8, y), (x + 2, y + 10)], "outline", 3)]
 
     item = biscuit if dog else (lambda x, y, rot: fish(x, y))
-    full = item(cx - 26, cy - 12, -15) + item(cx + 24, cy - 16, 12)
-    half = item(cx + 6, cy - 12, 8)
+    full = item(cx - 30, cy - 14, -15) + item(cx + 28, cy - 18, 12) + item(cx, cy - 30, 4)
+    half = item(cx + 6, cy - 14, 8)
     crumbs = [circle(cx - 20, cy - 8, 4, "sand" if dog else "sky", "outline", 2.5),
               circle(cx + 4, cy - 12, 3, "sand" if dog else "sky", "outline", 2.5),
               circle(cx + 24, cy - 7, 4, "sand" if dog else "sky", "outline", 2.5)]
-    box = (cx - 78, cy - 46, cx + 78, cy + 14)
+    box = (cx - 84, cy - 60, cx + 84, cy + 14)
     return [Picture("plate_food_full", full, box=box), Picture("plate_food_half", half, box=box),
             Picture("plate_food_crumbs", crumbs, box=box)]
 
 
 def dish_picture(cx, cy):
-    return Picture("plate_dish", [ellipse(cx, cy + 6, 84, 22, "sky_deep"), ellipse(cx, cy, 76, 16, "white"),
-                                  ellipse(cx, cy, 50, 9, "cream", None)])
+    return Picture("plate_dish", [ellipse(cx, cy + 8, 96, 26, "sky_deep"), ellipse(cx, cy, 86, 18, "white"),
+                                  ellipse(cx, cy, 58, 10, "cream", None), circle(cx - 60, cy + 12, 5, "white", None),
+                                  circle(cx + 60, cy + 12, 5, "white", None), circle(cx, cy + 20, 5, "white", None)])
 
 
 # ---- tool armature ----------------------------------------------------------------------------------
@@ -267,7 +272,7 @@ def build_tools(p):
     arm.add(Bone("plate_food", dc, food_pictures(p, dc[0], dc[1]), origin=pet_at))
     for i, dx in enumerate((-30, 34)):
         hp = (hx + dx, hy - hry - 10)
-        arm.add(Bone("plate_heart%d" % (i + 1), hp, [Picture("plate_heart%d" % (i + 1), [heart(hp[0], hp[1], 20 - 3 * i, "coral" if i == 0 else "pink")])],
+        arm.add(Bone("plate_heart%d" % (i + 1), hp, [Picture("plate_heart%d" % (i + 1), [heart(hp[0], hp[1], 28 - 4 * i, "coral" if i == 0 else "pink")])],
                      origin=pet_at))
 
     # the louse picked from the fur ("insects" area)
@@ -343,7 +348,8 @@ def needle_move(m):
     m.keys("needle_syringe", [(0, dict(x=ax * far, y=ay * far, opacity=0)), (8, dict(x=ax * far, y=ay * far, opacity=255)),
                               (16, dict(x=0, y=0)), (36, dict(x=0, y=0)), (44, dict(x=ax * far, y=ay * far, opacity=255)),
                               (52, dict(x=ax * far * 1.3, y=ay * far * 1.3, opacity=0))])
-    m.keys("needle_plunger", [(0, dict(x=0)), (18, dict(x=0)), (34, dict(x=-44)), (56, dict(x=-44))])
+    m.keys("needle_plunger", [(0, dict(x=0, opacity=0)), (8, dict(x=0, opacity=255)), (18, dict(x=0)), (34, dict(x=-44)),
+                              (44, dict(x=-44, opacity=255)), (52, dict(x=-44, opacity=0))])
     m.key("needle_plaster", 38, display=0)
     m.keys("needle_plaster", [(38, dict(scaleX=0.2, scaleY=0.2)), (43, dict(scaleX=1.2, scaleY=1.2)), (47, dict(scaleX=1, scaleY=1))])
     m.key("needle_heart", 42, display=0)
@@ -412,7 +418,7 @@ def build_thermometer():
         m.key("reading", 0, display=-1).key("heat", 0, display=-1)
         m.keys("thermometer", [(0, dict(opacity=0, scaleX=0.8, scaleY=0.8)), (6, dict(opacity=255, scaleX=1, scaleY=1)),
                                (52, dict(opacity=255)), (60, dict(opacity=0))])
-        lv = [(0, dict(scaleX=0.15)), (8, dict(scaleX=0.15)), (30, dict(scaleX=level))]
+        lv = [(0, dict(scaleX=0.15, opacity=0)), (6, dict(scaleX=0.15, opacity=255)), (30, dict(scaleX=level))]
         if hot:
             lv += [(34, dict(scaleX=level * 0.94)), (38, dict(scaleX=level))]
         lv += [(52, dict(scaleX=level, opacity=255)), (60, dict(scaleX=level, opacity=0))]
