@@ -1,0 +1,381 @@
+#include "engine/audio/RecordingAudio.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioFiles.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+using Kind = AudioCall::Kind;
+
+const char* toString(AudioCall::Kind kind) {
+    switch (kind) {
+        case Kind::PreloadMusic:
+            return "music_preloaded";
+        case Kind::PlayMusic:
+            return "music_started";
+        case Kind::StopMusic:
+            return "music_stopped";
+        case Kind::PauseMusic:
+            return "music_paused";
+        case Kind::ResumeMusic:
+            return "music_resumed";
+        case Kind::MusicVolume:
+            return "music_volume";
+        case Kind::EffectsVolume:
+            return "effects_volume";
+        case Kind::PlayEffect:
+            return "effect_played";
+        case Kind::StopEffect:
+            return "effect_stopped";
+        case Kind::StopAllEffects:
+            return "effects_stopped";
+        case Kind::PauseEffect:
+            return "effect_paused";
+        case Kind::PauseAllEffects:
+            return "effects_paused";
+        case Kind::ResumeEffect:
+            return "effect_resumed";
+        case Kind::ResumeAllEffects:
+            return "effects_resumed";
+        case Kind::PreloadEffect:
+            return "effect_preloaded";
+        case Kind::UnloadEffect:
+            return "effect_unloaded";
+    }
+    return "unknown";
+}
+
+RecordingAudio::RecordingAudio(std::unique_ptr<AudioEngine> inner) : m_inner(std::move(inner)) {}
+
+RecordingAudio* RecordingAudio::install(std::unique_ptr<AudioEngine> inner) {
+    auto recorder = std::make_unique<RecordingAudio>(std::move(inner));
+    RecordingAudio* raw = recorder.get();
+    AudioEngine::setInstance(std::move(recorder));
+    return raw;
+}
+
+RecordingAudio* RecordingAudio::current() {
+    return dynamic_cast<RecordingAudio*>(AudioEngine::getInstance());
+}
+
+std::vector<AudioCall> RecordingAudio::getCalls(AudioCall::Kind kind) const {
+    std::vector<AudioCall> out;
+    std::copy_if(m_calls.begin(), m_calls.end(), std::back_inserter(out),
+                 [kind](const AudioCall& c) { return c.kind == kind; });
+    return out;
+}
+
+std::vector<std::string> RecordingAudio::getPlayedEffects() const {
+    std::vector<std::string> out;
+    for (const auto& c : m_calls) {
+        if (c.kind == Kind::PlayEffect) {
+            out.push_back(c.file);
+        }
+    }
+    return out;
+}
+
+void RecordingAudio::reset() {
+    m_calls.clear();
+    m_state = AudioState{};
+    m_reportedMissing.clear();
+}
+
+int RecordingAudio::addObserver(Observer observer) {
+    m_observers.emplace_back(++m_lastObserver, std::move(observer));
+    return m_lastObserver;
+}
+
+void RecordingAudio::removeObserver(int handle) {
+    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(),
+                                     [handle](const auto& o) { return o.first == handle; }),
+                      m_observers.end());
+}
+
+std::string RecordingAudio::resolve(const std::string& file) {
+    const auto found = AudioFiles::candidates(file);
+    if (!found.empty()) {
+        return found.front();
+    }
+    // With an inner backend, that one reports the missing file.
+    if (!m_inner && m_reportedMissing.insert(file).second) {
+        logWarning("audio: no playable file for \"%s\"", file.c_str());
+    }
+    return "";
+}
+
+AudioCall RecordingAudio::callFor(AudioCall::Kind kind, unsigned id) const {
+    AudioCall call;
+    call.kind = kind;
+    call.id = id;
+    const auto it = m_state.effects.find(id);
+    if (it != m_state.effects.end()) {
+        call.file = it->second.file;
+        call.path = it->second.path;
+        call.loop = it->second.loop;
+    }
+    return call;
+}
+
+void RecordingAudio::record(AudioCall call) {
+    m_calls.push_back(std::move(call));
+    // Copies: an observer may add or remove observers, or make more calls, while being told.
+    const auto observers = m_observers;
+    const AudioCall copy = m_calls.back();
+    for (const auto& o : observers) {
+        if (o.second) {
+            o.second(copy);
+        }
+    }
+}
+
+void RecordingAudio::preloadBackgroundMusic(const std::string& file) {
+    AudioCall call;
+    call.kind = Kind::PreloadMusic;
+    call.file = file;
+    call.path = resolve(file);
+    if (m_inner) {
+        m_inner->preloadBackgroundMusic(file);
+    }
+    record(std::move(call));
+}
+
+void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
+    AudioCall call;
+    call.kind = Kind::PlayMusic;
+    call.file = file;
+    call.path = resolve(file);
+    call.loop = loop;
+    if (m_inner) {
+        m_inner->playBackgroundMusic(file, loop);
+    }
+    m_state.musicFile = file;
+    m_state.musicPath = call.path;
+    m_state.musicLoop = loop;
+    m_state.musicStarted = true;
+    m_state.musicPaused = false;
+    record(std::move(call));
+}
+
+void RecordingAudio::stopBackgroundMusic() {
+    AudioCall call;
+    call.kind = Kind::StopMusic;
+    call.file = m_state.musicFile;
+    call.path = m_state.musicPath;
+    if (m_inner) {
+        m_inner->stopBackgroundMusic();
+    }
+    m_state.musicFile.clear();
+    m_state.musicPath.clear();
+    m_state.musicLoop = false;
+    m_state.musicStarted = false;
+    m_state.musicPaused = false;
+    record(std::move(call));
+}
+
+void RecordingAudio::pauseBackgroundMusic() {
+    AudioCall call;
+    call.kind = Kind::PauseMusic;
+    call.file = m_state.musicFile;
+    call.path = m_state.musicPath;
+    if (m_inner) {
+        m_inner->pauseBackgroundMusic();
+    }
+    if (m_state.musicStarted) {
+        m_state.musicPaused = true;
+    }
+    record(std::move(call));
+}
+
+void RecordingAudio::resumeBackgroundMusic() {
+    AudioCall call;
+    call.kind = Kind::ResumeMusic;
+    call.file = m_state.musicFile;
+    call.path = m_state.musicPath;
+    if (m_inner) {
+        m_inner->resumeBackgroundMusic();
+    }
+    m_state.musicPaused = false;
+    record(std::move(call));
+}
+
+bool RecordingAudio::isBackgroundMusicPlaying() const {
+    if (m_inner) {
+        return m_inner->isBackgroundMusicPlaying();
+    }
+    return m_state.musicStarted && !m_state.musicPaused;
+}
+
+void RecordingAudio::setBackgroundMusicVolume(float volume) {
+    AudioCall call;
+    call.kind = Kind::MusicVolume;
+    call.volume = clampVolume(volume);
+    if (m_inner) {
+        m_inner->setBackgroundMusicVolume(volume);
+    }
+    m_state.musicVolume = call.volume;
+    record(std::move(call));
+}
+
+void RecordingAudio::setEffectsVolume(float volume) {
+    AudioCall call;
+    call.kind = Kind::EffectsVolume;
+    call.volume = clampVolume(volume);
+    if (m_inner) {
+        m_inner->setEffectsVolume(volume);
+    }
+    m_state.effectsVolume = call.volume;
+    record(std::move(call));
+}
+
+unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                    float gain) {
+    AudioCall call;
+    call.kind = Kind::PlayEffect;
+    call.file = file;
+    call.path = resolve(file);
+    call.loop = loop;
+    call.pitch = pitch;
+    call.pan = pan;
+    call.gain = gain;
+    if (m_inner) {
+        call.id = m_inner->playEffect(file, loop, pitch, pan, gain);
+    } else {
+        call.id = ++m_lastId;
+        if (call.id == 0) {  // wrapped around: 0 stays "nothing started"
+            call.id = ++m_lastId;
+        }
+    }
+    if (call.id != 0 && loop) {
+        RecordedEffect effect;
+        effect.id = call.id;
+        effect.file = file;
+        effect.path = call.path;
+        effect.loop = loop;
+        effect.pitch = pitch;
+        effect.pan = pan;
+        effect.gain = gain;
+        m_state.effects[call.id] = effect;
+    }
+    const unsigned id = call.id;
+    record(std::move(call));
+    return id;
+}
+
+void RecordingAudio::stopEffect(unsigned id) {
+    AudioCall call = callFor(Kind::StopEffect, id);
+    if (m_inner) {
+        m_inner->stopEffect(id);
+    }
+    m_state.effects.erase(id);
+    record(std::move(call));
+}
+
+void RecordingAudio::stopAllEffects() {
+    AudioCall call;
+    call.kind = Kind::StopAllEffects;
+    for (const auto& e : m_state.effects) {
+        call.ids.push_back(e.first);
+    }
+    if (m_inner) {
+        m_inner->stopAllEffects();
+    }
+    m_state.effects.clear();
+    record(std::move(call));
+}
+
+void RecordingAudio::pauseEffect(unsigned id) {
+    AudioCall call = callFor(Kind::PauseEffect, id);
+    if (m_inner) {
+        m_inner->pauseEffect(id);
+    }
+    const auto it = m_state.effects.find(id);
+    if (it != m_state.effects.end()) {
+        it->second.paused = true;
+    }
+    record(std::move(call));
+}
+
+void RecordingAudio::pauseAllEffects() {
+    AudioCall call;
+    call.kind = Kind::PauseAllEffects;
+    if (m_inner) {
+        m_inner->pauseAllEffects();
+    }
+    for (auto& e : m_state.effects) {
+        if (!e.second.paused) {
+            e.second.paused = true;
+            call.ids.push_back(e.first);
+        }
+    }
+    record(std::move(call));
+}
+
+void RecordingAudio::resumeEffect(unsigned id) {
+    AudioCall call = callFor(Kind::ResumeEffect, id);
+    if (m_inner) {
+        m_inner->resumeEffect(id);
+    }
+    const auto it = m_state.effects.find(id);
+    if (it != m_state.effects.end()) {
+        it->second.paused = false;
+    }
+    record(std::move(call));
+}
+
+void RecordingAudio::resumeAllEffects() {
+    AudioCall call;
+    call.kind = Kind::ResumeAllEffects;
+    if (m_inner) {
+        m_inner->resumeAllEffects();
+    }
+    for (auto& e : m_state.effects) {
+        if (e.second.paused) {
+            e.second.paused = false;
+            call.ids.push_back(e.first);
+        }
+    }
+    record(std::move(call));
+}
+
+bool RecordingAudio::isEffectPlaying(unsigned id) const {
+    if (m_inner) {
+        return m_inner->isEffectPlaying(id);
+    }
+    return m_state.effects.count(id) != 0;
+}
+
+void RecordingAudio::preloadEffect(const std::string& file) {
+    AudioCall call;
+    call.kind = Kind::PreloadEffect;
+    call.file = file;
+    call.path = resolve(file);
+    if (m_inner) {
+        m_inner->preloadEffect(file);
+    }
+    record(std::move(call));
+}
+
+void RecordingAudio::unloadEffect(const std::string& file) {
+    AudioCall call;
+    call.kind = Kind::UnloadEffect;
+    call.file = file;
+    call.path = resolve(file);
+    if (m_inner) {
+        m_inner->unloadEffect(file);
+    }
+    // Unloading stops the effect wherever it plays.
+    for (auto it = m_state.effects.begin(); it != m_state.effects.end();) {
+        if (it->second.file == file) {
+            call.ids.push_back(it->first);
+            it = m_state.effects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    record(std::move(call));
+}
+
+}  // namespace eng

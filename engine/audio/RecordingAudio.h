@@ -1,0 +1,145 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioEngine.h"
+
+namespace eng {
+
+// One call the game made on the audio engine, as the recorder saw it.
+struct AudioCall {
+    enum class Kind {
+        PreloadMusic,
+        PlayMusic,
+        StopMusic,
+        PauseMusic,
+        ResumeMusic,
+        MusicVolume,
+        EffectsVolume,
+        PlayEffect,
+        StopEffect,
+        StopAllEffects,
+        PauseEffect,
+        PauseAllEffects,
+        ResumeEffect,
+        ResumeAllEffects,
+        PreloadEffect,
+        UnloadEffect,
+    };
+    Kind kind = Kind::PlayEffect;
+    std::string file;           // the name the game used; for calls by id, that effect's name
+    std::string path;           // the resolved file ("" when nothing playable was found)
+    unsigned id = 0;            // the effect id given or acted on
+    bool loop = false;          // music and effects
+    float pitch = 1.0f;         // effects
+    float pan = 0.0f;           // effects
+    float gain = 1.0f;          // effects
+    float volume = 0.0f;        // volume calls: the clamped value set
+    std::vector<unsigned> ids;  // calls on all effects: the ids they reached
+};
+
+// A short stable name for a call kind ("music_started", "effect_played", ...), for traces.
+const char* toString(AudioCall::Kind kind);
+
+// A looping effect that is playing (or paused) right now.
+struct RecordedEffect {
+    unsigned id = 0;
+    std::string file;
+    std::string path;
+    bool loop = false;
+    float pitch = 1.0f;
+    float pan = 0.0f;
+    float gain = 1.0f;
+    bool paused = false;
+};
+
+// What would be heard right now.
+struct AudioState {
+    std::string musicFile;  // the music last started ("" after a stop)
+    std::string musicPath;
+    bool musicLoop = false;
+    bool musicStarted = false;  // started and not stopped (paused or not)
+    bool musicPaused = false;
+    float musicVolume = 1.0f;
+    float effectsVolume = 1.0f;
+    // Looping effects by id. The recorder has no clock, so an effect played once counts as
+    // finished as soon as it started and shows only in the calls.
+    std::map<unsigned, RecordedEffect> effects;
+};
+
+// The audio backend for headless runs and tests: keeps the ordered list of calls and the
+// current state, and tells observers about each call. It is silent on its own; given an
+// inner backend (the mixer) it forwards every call to it, so the trace works with sound too.
+class RecordingAudio : public AudioEngine {
+public:
+    using Observer = std::function<void(const AudioCall&)>;
+
+    // A silent recorder, or one that forwards to `inner` (its ids are then the inner ones).
+    explicit RecordingAudio(std::unique_ptr<AudioEngine> inner = nullptr);
+
+    // Installs a fresh recorder as the current backend and returns it.
+    static RecordingAudio* install(std::unique_ptr<AudioEngine> inner = nullptr);
+    // The current backend if it is a recorder, else nullptr.
+    static RecordingAudio* current();
+
+    // Every call so far, oldest first.
+    const std::vector<AudioCall>& getCalls() const { return m_calls; }
+    // The calls of one kind, oldest first.
+    std::vector<AudioCall> getCalls(AudioCall::Kind kind) const;
+    // The names of the effects played, oldest first.
+    std::vector<std::string> getPlayedEffects() const;
+    // What plays now.
+    const AudioState& getState() const { return m_state; }
+    // Forgets the calls, keeping the state.
+    void clearCalls() { m_calls.clear(); }
+    // Forgets the calls and the state (volumes back to 1); observers stay.
+    void reset();
+
+    // Registers an observer told after each call; returns a handle for removeObserver.
+    int addObserver(Observer observer);
+    // Unregisters an observer; safe from inside the observer itself.
+    void removeObserver(int handle);
+
+    void preloadBackgroundMusic(const std::string& file) override;
+    void playBackgroundMusic(const std::string& file, bool loop = true) override;
+    void stopBackgroundMusic() override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    bool isBackgroundMusicPlaying() const override;
+    float getBackgroundMusicVolume() const override { return m_state.musicVolume; }
+    void setBackgroundMusicVolume(float volume) override;
+
+    float getEffectsVolume() const override { return m_state.effectsVolume; }
+    void setEffectsVolume(float volume) override;
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
+                        float pan = 0.0f, float gain = 1.0f) override;
+    void stopEffect(unsigned id) override;
+    void stopAllEffects() override;
+    void pauseEffect(unsigned id) override;
+    void pauseAllEffects() override;
+    void resumeEffect(unsigned id) override;
+    void resumeAllEffects() override;
+    bool isEffectPlaying(unsigned id) const override;
+    void preloadEffect(const std::string& file) override;
+    void unloadEffect(const std::string& file) override;
+
+private:
+    std::string resolve(const std::string& file);
+    AudioCall callFor(AudioCall::Kind kind, unsigned id) const;
+    void record(AudioCall call);
+
+    std::unique_ptr<AudioEngine> m_inner;
+    std::vector<AudioCall> m_calls;
+    AudioState m_state;
+    unsigned m_lastId = 0;
+    std::set<std::string> m_reportedMissing;
+    std::vector<std::pair<int, Observer>> m_observers;
+    int m_lastObserver = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,348 @@
+#include "engine/audio/sdl/MixerAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+
+#include "engine/audio/AudioFiles.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kInitialChannels = 16;
+
+int mixerVolume(float volume) {
+    return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+MixerAudio::MixerAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logWarning("audio: no sound (%s); playing silently", SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        logWarning("audio: cannot open the sound device (%s); playing silently", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    m_open = true;
+    const int channels = Mix_AllocateChannels(kInitialChannels);
+    m_channelIds.assign(channels, 0);
+    m_channelGains.assign(channels, 1.0f);
+    Mix_VolumeMusic(mixerVolume(m_musicVolume));
+}
+
+MixerAudio::~MixerAudio() {
+    if (!m_open) {
+        return;
+    }
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& c : m_chunks) {
+        Mix_FreeChunk(c.second);
+    }
+    for (auto& m : m_music) {
+        Mix_FreeMusic(m.second);
+    }
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MixerAudio::reportOnce(const std::string& name) {
+    return m_reported.insert(name).second;
+}
+
+unsigned MixerAudio::nextId() {
+    if (++m_lastId == 0) {  // 0 stays "nothing started"
+        ++m_lastId;
+    }
+    return m_lastId;
+}
+
+Mix_Music* MixerAudio::loadMusic(const std::string& file) {
+    const auto named = m_names.find(file);
+    if (named != m_names.end()) {
+        const auto cached = m_music.find(named->second);
+        if (cached != m_music.end()) {
+            return cached->second;
+        }
+    }
+    const auto paths = AudioFiles::candidates(file);
+    if (paths.empty()) {
+        if (reportOnce(file)) {
+            logWarning("audio: no playable file for \"%s\"", file.c_str());
+        }
+        return nullptr;
+    }
+    for (const auto& path : paths) {
+        const auto cached = m_music.find(path);
+        if (cached != m_music.end()) {
+            m_names[file] = path;
+            return cached->second;
+        }
+        Mix_Music* music = Mix_LoadMUS(path.c_str());
+        if (music) {
+            m_music[path] = music;
+            m_names[file] = path;
+            return music;
+        }
+        if (reportOnce(path)) {
+            logWarning("audio: cannot decode \"%s\" (%s)", path.c_str(), Mix_GetError());
+        }
+    }
+    return nullptr;
+}
+
+Mix_Chunk* MixerAudio::loadEffect(const std::string& file) {
+    const auto named = m_names.find(file);
+    if (named != m_names.end()) {
+        const auto cached = m_chunks.find(named->second);
+        if (cached != m_chunks.end()) {
+            return cached->second;
+        }
+    }
+    const auto paths = AudioFiles::candidates(file);
+    if (paths.empty()) {
+        if (reportOnce(file)) {
+            logWarning("audio: no playable file for \"%s\"", file.c_str());
+        }
+        return nullptr;
+    }
+    for (const auto& path : paths) {
+        const auto cached = m_chunks.find(path);
+        if (cached != m_chunks.end()) {
+            m_names[file] = path;
+            return cached->second;
+        }
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (chunk) {
+            m_chunks[path] = chunk;
+            m_names[file] = path;
+            return chunk;
+        }
+        if (reportOnce(path)) {
+            logWarning("audio: cannot decode \"%s\" (%s)", path.c_str(), Mix_GetError());
+        }
+    }
+    return nullptr;
+}
+
+void MixerAudio::preloadBackgroundMusic(const std::string& file) {
+    if (m_open) {
+        loadMusic(file);
+    }
+}
+
+void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
+    if (!m_open) {
+        return;
+    }
+    Mix_Music* music = loadMusic(file);
+    if (!music) {
+        return;
+    }
+    // Playing halts whatever music was on; -1 loops for ever, 1 plays once.
+    if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+        logWarning("audio: cannot play \"%s\" (%s)", file.c_str(), Mix_GetError());
+        return;
+    }
+    Mix_VolumeMusic(mixerVolume(m_musicVolume));
+}
+
+void MixerAudio::stopBackgroundMusic() {
+    if (m_open) {
+        Mix_HaltMusic();
+    }
+}
+
+void MixerAudio::pauseBackgroundMusic() {
+    if (m_open) {
+        Mix_PauseMusic();
+    }
+}
+
+void MixerAudio::resumeBackgroundMusic() {
+    if (m_open) {
+        Mix_ResumeMusic();
+    }
+}
+
+bool MixerAudio::isBackgroundMusicPlaying() const {
+    return m_open && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+}
+
+void MixerAudio::setBackgroundMusicVolume(float volume) {
+    m_musicVolume = clampVolume(volume);
+    if (m_open) {
+        Mix_VolumeMusic(mixerVolume(m_musicVolume));
+    }
+}
+
+void MixerAudio::applyChannelVolume(int channel) {
+    Mix_Volume(channel, mixerVolume(m_effectsVolume * m_channelGains[channel]));
+}
+
+void MixerAudio::setEffectsVolume(float volume) {
+    m_effectsVolume = clampVolume(volume);
+    if (!m_open) {
+        return;
+    }
+    for (int ch = 0; ch < getChannelCount(); ++ch) {
+        applyChannelVolume(ch);
+    }
+}
+
+int MixerAudio::freeChannel() {
+    for (int ch = 0; ch < getChannelCount(); ++ch) {
+        if (Mix_Playing(ch) == 0) {
+            return ch;
+        }
+    }
+    // All busy: double the channels rather than cut a sound short.
+    const int before = getChannelCount();
+    const int after = Mix_AllocateChannels(before * 2);
+    if (after <= before) {
+        return -1;
+    }
+    m_channelIds.resize(after, 0);
+    m_channelGains.resize(after, 1.0f);
+    return before;
+}
+
+unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                float gain) {
+    (void)pitch;
+    if (!m_open) {
+        // Silent: the game still gets ids so that it behaves as with sound.
+        return AudioFiles::candidates(file).empty() ? 0 : nextId();
+    }
+    Mix_Chunk* chunk = loadEffect(file);
+    if (!chunk) {
+        return 0;
+    }
+    const int channel = freeChannel();
+    if (channel < 0) {
+        logWarning("audio: no free channel for \"%s\"", file.c_str());
+        return 0;
+    }
+    // The channel's previous effect is over; forget its id so it cannot stop the new one.
+    if (m_channelIds[channel] != 0) {
+        m_idChannels.erase(m_channelIds[channel]);
+    }
+    m_channelGains[channel] = clampVolume(gain);
+    applyChannelVolume(channel);
+    const float p = pan < -1.0f ? -1.0f : (pan > 1.0f ? 1.0f : pan);
+    const auto left = static_cast<Uint8>(std::lround(255.0f * (p > 0.0f ? 1.0f - p : 1.0f)));
+    const auto right = static_cast<Uint8>(std::lround(255.0f * (p < 0.0f ? 1.0f + p : 1.0f)));
+    Mix_SetPanning(channel, left, right);
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        logWarning("audio: cannot play \"%s\" (%s)", file.c_str(), Mix_GetError());
+        m_channelIds[channel] = 0;
+        return 0;
+    }
+    const unsigned id = nextId();
+    m_channelIds[channel] = id;
+    m_idChannels[id] = channel;
+    return id;
+}
+
+int MixerAudio::getChannelForEffect(unsigned id) const {
+    if (!m_open || id == 0) {
+        return -1;
+    }
+    const auto it = m_idChannels.find(id);
+    if (it == m_idChannels.end()) {
+        return -1;
+    }
+    const int channel = it->second;
+    if (m_channelIds[channel] != id || Mix_Playing(channel) == 0) {
+        return -1;
+    }
+    return channel;
+}
+
+void MixerAudio::stopEffect(unsigned id) {
+    const int channel = getChannelForEffect(id);
+    if (channel >= 0) {
+        Mix_HaltChannel(channel);
+    }
+}
+
+void MixerAudio::stopAllEffects() {
+    if (m_open) {
+        Mix_HaltChannel(-1);
+    }
+}
+
+void MixerAudio::pauseEffect(unsigned id) {
+    const int channel = getChannelForEffect(id);
+    if (channel >= 0) {
+        Mix_Pause(channel);
+    }
+}
+
+void MixerAudio::pauseAllEffects() {
+    if (m_open) {
+        Mix_Pause(-1);
+    }
+}
+
+void MixerAudio::resumeEffect(unsigned id) {
+    const int channel = getChannelForEffect(id);
+    if (channel >= 0) {
+        Mix_Resume(channel);
+    }
+}
+
+void MixerAudio::resumeAllEffects() {
+    if (m_open) {
+        Mix_Resume(-1);
+    }
+}
+
+bool MixerAudio::isEffectPlaying(unsigned id) const {
+    return getChannelForEffect(id) >= 0;
+}
+
+void MixerAudio::preloadEffect(const std::string& file) {
+    if (m_open) {
+        loadEffect(file);
+    }
+}
+
+void MixerAudio::unloadEffect(const std::string& file) {
+    if (!m_open) {
+        return;
+    }
+    const auto named = m_names.find(file);
+    if (named == m_names.end()) {
+        return;
+    }
+    const std::string path = named->second;
+    const auto cached = m_chunks.find(path);
+    if (cached == m_chunks.end()) {
+        return;
+    }
+    // A chunk must not be freed while a channel still plays it.
+    for (int ch = 0; ch < getChannelCount(); ++ch) {
+        if (Mix_Playing(ch) != 0 && Mix_GetChunk(ch) == cached->second) {
+            Mix_HaltChannel(ch);
+        }
+    }
+    Mix_FreeChunk(cached->second);
+    m_chunks.erase(cached);
+    for (auto it = m_names.begin(); it != m_names.end();) {
+        it = it->second == path ? m_names.erase(it) : std::next(it);
+    }
+}
+
+}  // namespace eng

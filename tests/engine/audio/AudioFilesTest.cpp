@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/Audio.h"
+#include "tests/engine/audio/AudioTestSupport.h"
+
+namespace {
+
+using kvtest::AudioFixtureScope;
+
+struct ResolveCase {
+    const char* asked;
+    const char* expected;  // fixture name, "" when nothing is playable
+};
+
+TEST(AudioFilesTest, ResolvesToTheFileOrADecodableSibling) {
+    AudioFixtureScope scope;
+    const ResolveCase cases[] = {
+        {"sfx/beep.wav", "sfx/beep.wav"},  // exists and decodes
+        {"sfx/real.mp3", "sfx/real.mp3"},  // mp3 effects play as they are
+        {"sfx/beep.mp3", "sfx/beep.ogg"},  // missing: .ogg is preferred over .wav
+        {"sfx/only.mp3", "sfx/only.wav"},  // missing: the .wav sibling
+        {"bg/tune.m4a", "bg/tune.ogg"},    // exists but AAC: the .ogg beside it
+        {"bg/quiet.m4a", ""},              // nothing of that base name
+        {"sfx/none.mp3", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string want = *c.expected ? AudioFixtureScope::fixture(c.expected) : "";
+        EXPECT_EQ(eng::AudioFiles::resolve(c.asked), want) << c.asked;
+    }
+}
+
+TEST(AudioFilesTest, ListsEveryCandidateBestFirstSoACorruptFileCanFallBack) {
+    AudioFixtureScope scope;
+    const auto found = eng::AudioFiles::candidates("sfx/bad.mp3");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], AudioFixtureScope::fixture("sfx/bad.mp3"));
+    EXPECT_EQ(found[1], AudioFixtureScope::fixture("sfx/bad.wav"));
+    // An undecodable original never shows, even though the file exists.
+    EXPECT_EQ(eng::AudioFiles::candidates("bg/tune.m4a"),
+              std::vector<std::string>{AudioFixtureScope::fixture("bg/tune.ogg")});
+}
+
+TEST(AudioFilesTest, MissingSoundLogsOneLineNamingIt) {
+    AudioFixtureScope scope;
+    EXPECT_EQ(eng::AudioFiles::resolve("bg/none.m4a"), "");
+    EXPECT_EQ(scope.lines().size(), 1u);
+    EXPECT_EQ(scope.linesWith("bg/none.m4a"), 1);
+}
+
+TEST(AudioFilesTest, AacContainersAreNotDecodable) {
+    for (const char* name : {"a.m4a", "dir.mp3/a.AAC", "a.mp4"}) {
+        EXPECT_FALSE(eng::AudioFiles::isDecodable(name)) << name;
+    }
+    for (const char* name : {"a.ogg", "a.wav", "a.MP3", "dir.m4a/noext"}) {
+        EXPECT_TRUE(eng::AudioFiles::isDecodable(name)) << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/platform/sdl/SdlWindowBackend.h"
+#include "engine/render/CairoRenderer.h"
+#include "engine/render/Texture2D.h"
+
+namespace {
+
+using eng::Director;
+using eng::SdlWindowBackend;
+
+// Counts the lifecycle calls the window makes.
+class CountingApp : public eng::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { events.push_back("background"); }
+    void applicationWillEnterForeground() override { events.push_back("foreground"); }
+    std::vector<std::string> events;
+};
+
+void push(const SDL_Event& e) {
+    SDL_Event copy = e;
+    ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+}
+
+SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event windowEvent(Uint8 event, int w = 0, int h = 0) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    e.window.data1 = w;
+    e.window.data2 = h;
+    return e;
+}
+
+// A window on SDL's dummy video driver: no display needed, same event queue.
+class SdlWindowBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        Director::getInstance()->reset();
+        backend = std::make_unique<SdlWindowBackend>();
+        ASSERT_TRUE(backend->open());
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        backend.reset();
+        Director::getInstance()->reset();
+        eng::NotificationCenter::getInstance()->reset();
+    }
+
+    eng::View* view() { return Director::getInstance()->getOpenGLView(); }
+
+    std::unique_ptr<SdlWindowBackend> backend;
+};
+
+TEST_F(SdlWindowBackendTest, OpensAtTheFrameSizeAndAttachesARenderer) {
+    EXPECT_EQ(view()->getFrameSize().width, 1136.0f);
+    EXPECT_EQ(view()->getFrameSize().height, 640.0f);
+    EXPECT_TRUE(view()->hasWindow());
+    ASSERT_NE(backend->getRenderer(), nullptr);
+    EXPECT_EQ(Director::getInstance()->getRenderer(), backend->getRenderer());
+    EXPECT_EQ(backend->getRenderer()->getFrameWidth(), 1136);
+    backend.reset();
+    EXPECT_EQ(Director::getInstance()->getRenderer(), nullptr);
+}
+
+TEST_F(SdlWindowBackendTest, MouseReachesTheSceneAsOneTouchInDesignUnits) {
+    // A frame twice the design size: frame pixel (200, 100) from the top is design (100, 270).
+    view()->setDesignResolutionSize(568.0f, 320.0f, eng::ResolutionPolicy::NO_BORDER);
+    auto* scene = eng::Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    std::vector<std::string> seen;
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](eng::Touch* t, eng::Event*) {
+        seen.push_back("began " + std::to_string(int(t->getLocation().x)) + "," +
+                       std::to_string(int(t->getLocation().y)));
+        return true;
+    };
+    listener->onTouchMoved = [&](eng::Touch*, eng::Event*) { seen.push_back("moved"); };
+    listener->onTouchEnded = [&](eng::Touch*, eng::Event*) { seen.push_back("ended"); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+
+    push(mouse(SDL_MOUSEBUTTONDOWN, 200, 100));
+    push(mouse(SDL_MOUSEMOTION, 210, 100));
+    push(mouse(SDL_MOUSEBUTTONUP, 210, 100));
+    EXPECT_TRUE(backend->runFrame(1.0f / 60));
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 100,270", "moved", "ended"}));
+}
+
+TEST_F(SdlWindowBackendTest, BackKeyFocusAndLifecycleReachTheGame) {
+    CountingApp app;
+    int lostFocus = 0;
+    eng::NotificationCenter::getInstance()->addObserver(
+        this, [&](eng::Ref*) { ++lostFocus; }, "NotifyGLViewWillLoseFocus");
+    auto* scene = eng::Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    std::vector<std::string> keys;
+    auto* listener = eng::EventListenerKeyboard::create();
+    listener->onKeyReleased = [&](eng::EventKeyboard::KeyCode code, eng::Event*) {
+        keys.push_back(code == eng::EventKeyboard::KeyCode::KEY_BACK ? "back" : "other");
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+
+    SDL_Event escape{};
+    escape.type = SDL_KEYUP;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    push(escape);
+    push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    push(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    push(windowEvent(SDL_WINDOWEVENT_RESTORED));
+    backend->runFrame(1.0f / 60);
+    EXPECT_EQ(keys, std::vector<std::string>{"back"});
+    EXPECT_EQ(lostFocus, 1);
+    EXPECT_EQ(app.events, (std::vector<std::string>{"background", "foreground"}));
+    eng::NotificationCenter::getInstance()->removeAllObservers(this);
+}
+
+TEST_F(SdlWindowBackendTest, ResizeUpdatesTheFrameAndCallsTheGame) {
+    std::vector<std::pair<int, int>> sizes;
+    backend->setResizeCallback([&](int w, int h) {
+        sizes.emplace_back(w, h);
+        view()->setDesignResolutionSize(w / 2.0f, h / 2.0f, eng::ResolutionPolicy::NO_BORDER);
+    });
+    push(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600));
+    EXPECT_TRUE(backend->processEvents());
+    ASSERT_EQ(sizes, (std::vector<std::pair<int, int>>{{800, 600}}));
+    EXPECT_EQ(view()->getFrameSize().width, 800.0f);
+    EXPECT_EQ(backend->getRenderer()->getFrameWidth(), 800);
+    EXPECT_EQ(backend->getRenderer()->getFrameHeight(), 600);
+    EXPECT_FLOAT_EQ(backend->getRenderer()->getScale(), 2.0f);
+}
+
+TEST_F(SdlWindowBackendTest, PresentShowsTheFramePixels) {
+    backend->getRenderer()->getFrameTexture()->clear(eng::Color4B(200, 40, 10, 255));
+    backend->present();
+    SDL_Renderer* renderer = SDL_GetRenderer(backend->getWindow());
+    ASSERT_NE(renderer, nullptr);
+    Uint32 pixel = 0;
+    SDL_Rect one{5, 5, 1, 1};
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0)
+        << SDL_GetError();
+    EXPECT_EQ(pixel & 0xffffffu, 0xc8280au);
+}
+
+TEST_F(SdlWindowBackendTest, F11TogglesFullScreenAndQuitEndsTheLoop) {
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    push(f11);
+    backend->processEvents();
+    EXPECT_TRUE(backend->isFullscreen());
+    backend->setFullscreen(false);
+    EXPECT_FALSE(backend->isFullscreen());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(backend->processEvents());
+    EXPECT_EQ(backend->run(), 0);  // returns at once: quitting was asked
+}
+
+TEST(SdlWindowBackendNoDisplayTest, OpenFailsWithOneLogLine) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    std::vector<std::string> lines;
+    eng::Log::setSink([&](eng::LogLevel, const std::string& l) { lines.push_back(l); });
+    SdlWindowBackend backend;
+    EXPECT_FALSE(backend.open());
+    EXPECT_FALSE(backend.isOpen());
+    backend.present();  // harmless without a window
+    eng::Log::setSink(nullptr);
+    EXPECT_EQ(lines.size(), 1u);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+TEST(SdlWindowBackendFrameTimeTest, ClampsMeasuredTime) {
+    const struct {
+        double measured;
+        float given;
+    } cases[] = {
+        {1.0 / 60, 1.0f / 60}, {2.0, SdlWindowBackend::kMaxFrameTime}, {-0.5, 0.0f}, {0.0, 0.0f}};
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(SdlWindowBackend::clampFrameTime(c.measured), c.given) << c.measured;
+    }
+}
+
+}  // namespace
