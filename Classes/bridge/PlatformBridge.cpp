@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "engine/core/Core.h"
-#include "engine/render/Render.h"
+#include "engine/render/Image.h"
 
 namespace {
 

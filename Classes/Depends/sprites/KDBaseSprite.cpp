@@ -24,6 +24,23 @@ KDBaseSprite* KDBaseSprite::createWithFrameName(const std::string& frameName) {
     return nullptr;
 }
 
+bool KDBaseSprite::initWithFile(const std::string& fileName) {
+    eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(fileName);
+    if (texture == nullptr) {
+        return false;
+    }
+    return initWithTexture(texture, eng::Rect(eng::Vec2::ZERO, texture->getContentSize()));
+}
+
+bool KDBaseSprite::initWithSpriteFrameName(const std::string& frameName) {
+    eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    if (frame == nullptr) {
+        eng::logWarning("KDBaseSprite: no sprite frame named %s", frameName.c_str());
+        return false;
+    }
+    return initWithSpriteFrame(frame);
+}
+
 void KDBaseSprite::addKDTouchDelegate(KDSpriteTouchDelegate* delegate) {
     if (delegate == nullptr) {
         return;

@@ -5,7 +5,10 @@
 
 #include "Classes/Depends/sprites/KDSpriteTouchDelegate.h"
 #include "Classes/Depends/sprites/Polygon.h"
-#include "engine/render/Render.h"
+#include "engine/core/Core.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 
 namespace kids {
 
@@ -17,6 +20,10 @@ public:
     static KDBaseSprite* create(const std::string& fileName);
     // A sprite from a frame of a loaded sprite sheet; null when the frame is unknown.
     static KDBaseSprite* createWithFrameName(const std::string& frameName);
+
+    // Sprite set-up from an image file or a frame name; false when it cannot be loaded.
+    virtual bool initWithFile(const std::string& fileName);
+    virtual bool initWithSpriteFrameName(const std::string& frameName);
 
     // Appends a listener unless it is already listed; listeners are not owned.
     void addKDTouchDelegate(KDSpriteTouchDelegate* delegate);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/render/Render.h"
+#include "engine/core/Core.h"
+#include "engine/render/Sprite.h"
 
 namespace kids {
 

@@ -11,7 +11,8 @@
 #include "Classes/Depends/sprites/PositionTipNode.h"
 #include "Classes/Depends/util/KDUtil.h"
 #include "engine/core/Core.h"
-#include "engine/render/Render.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
 
 using namespace kids;
 
