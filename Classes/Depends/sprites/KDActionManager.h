@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include "Classes/Depends/sprites/KDTargetRectSprite.h"
+#include "Classes/SingleTon.h"
+
+namespace kids {
+
+// Clears the other examination instruments off the screen while one is in use. Keeps every
+// tool it is given alive until it is dropped again.
+class KDActionManager : public SingleTon<KDActionManager> {
+public:
+    ~KDActionManager();
+
+    // Appends the tool unless it is already listed; the list keeps it alive.
+    void addObject(KDTargetRectSprite* tool);
+    // Drops one tool from the list (the screen that made it is going).
+    void removeObject(KDTargetRectSprite* tool);
+    // Drops every tool, so a finished visit's instruments are neither kept nor moved.
+    void removeAllObjects();
+    const std::vector<KDTargetRectSprite*>& getObjects() const { return m_vTools; }
+
+    // Places every other listed tool at its move-out point at once.
+    void moveOtnerToolOutScreen(KDTargetRectSprite* inUse);
+    // Places every other listed tool back on its start location at once.
+    void moveOtnerToolInScreen(KDTargetRectSprite* inUse);
+    // Places every listed tool at its move-out point at once.
+    void moveAllTOolOutScreen();
+    // The start location shifted by one screen in the tool's move-out direction.
+    eng::Vec2 getMoveOutPoint(KDTargetRectSprite* tool);
+
+private:
+    friend class SingleTon<KDActionManager>;
+    KDActionManager() = default;
+
+    std::vector<KDTargetRectSprite*> m_vTools;
+};
+
+}  // namespace kids

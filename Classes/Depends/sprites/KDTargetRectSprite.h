@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Classes/Depends/sprites/KDSprite.h"
+
+namespace kids {
+
+class KDTargetRectSprite;
+
+// Running figures of one target; never reset while the target exists.
+struct KDTargetRectSpriteParam {
+    float totalTime = 0.0f;      // seconds of all counted moves
+    float deltaTime = 0.0f;      // seconds since the previous counted move or the touch start
+    float totalDistance = 0.0f;  // finger travel of all counted moves
+    float deltaDistance = 0.0f;  // finger travel of this move
+};
+
+// Hears a tool's collision rectangle entering, leaving and being released over targets.
+class KDTargetRectSpriteDelegate : public KDSpriteDelegate {
+public:
+    virtual void onItemDidMovedInTarget(KDTargetRectSprite* /*sprite*/, int /*index*/,
+                                        KDTargetRectSpriteParam /*param*/) {}
+    virtual void onItemDidMovedOutTarget(KDTargetRectSprite* /*sprite*/, int /*index*/) {}
+    virtual bool onItemDidEndedInTarget(KDTargetRectSprite* /*sprite*/, int /*index*/) {
+        return false;
+    }
+    virtual void onItemDidEndedInNoneOfTarget(KDTargetRectSprite* /*sprite*/) {}
+
+protected:
+    ~KDTargetRectSpriteDelegate() = default;
+};
+
+// A draggable tool with world target rectangles and a small collision rectangle of its own.
+class KDTargetRectSprite : public KDSprite {
+public:
+    // Where KDActionManager moves the tool when it clears it away: 1 left, 2 right, 3 up, 4 down.
+    int m_moveOutDirection = 0;
+
+    // A tool from an image file; null when the picture cannot be loaded.
+    static KDTargetRectSprite* create(const std::string& fileName);
+
+    // Appends a world rectangle as the next target, with zeroed figures.
+    void addTargetRect(const eng::Rect& rect);
+    // Appends a snapshot of the node's content rectangle in world coordinates.
+    void addTargetRect(eng::Node* node);
+    // addTargetRect(node) for each node in order.
+    void addTargetRects(const std::vector<eng::Node*>& nodes);
+    // Removes target `index`; later targets move down one index.
+    void removeTargetRect(int index);
+    void removeAllTargetRects();
+    int getTargetCount() const { return static_cast<int>(m_vTargetRects.size()); }
+    const eng::Rect& getTargetRect(int index) const {
+        return m_vTargetRects.at(static_cast<size_t>(index));
+    }
+    int getCurrentTarget() const { return m_iCurrentTarget; }
+
+    // The part of the tool (own coordinates) that must touch a target; ignored with a zero side.
+    void setCollisionRect(const eng::Rect& rect);
+    const eng::Rect& getCollisionRect() const { return m_collisionRect; }
+
+    // Also makes the object the sprite delegate and a touch delegate.
+    void setKDTargetRectSpriteDelegate(KDTargetRectSpriteDelegate* delegate);
+    KDTargetRectSpriteDelegate* getKDTargetRectSpriteDelegate() const { return m_pTargetDelegate; }
+
+    // The collision rectangle with its origin in world coordinates, size as it is.
+    eng::Rect _getActionRectWorld();
+
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
+    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    void onTouchCancelled(eng::Touch* touch, eng::Event* event) override;
+
+protected:
+    KDTargetRectSprite() = default;
+
+private:
+    int firstTargetHit();
+    void reportEnd();
+
+    std::vector<eng::Rect> m_vTargetRects;
+    std::vector<KDTargetRectSpriteParam> m_vTargetParams;
+    KDTargetRectSpriteDelegate* m_pTargetDelegate = nullptr;
+    int m_iCurrentTarget = -1;
+    int32_t m_iLastMoveTime = 0;
+    eng::Rect m_collisionRect;
+};
+
+}  // namespace kids

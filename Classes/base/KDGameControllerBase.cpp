@@ -1,0 +1,34 @@
+#include "Classes/base/KDGameControllerBase.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Core.h"
+
+const char* const KDGameControllerBase::kMusicStateKey = "music_state";
+std::function<void()> KDGameControllerBase::m_fEnterHomeScene;
+
+KDGameControllerBase* KDGameControllerBase::getInstance() {
+    static KDGameControllerBase* s_instance = new KDGameControllerBase();
+    return s_instance;
+}
+
+void KDGameControllerBase::enterScene(eng::Scene* scene) {
+    auto* director = eng::Director::getInstance();
+    if (director->getRunningScene() != nullptr) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+}
+
+bool KDGameControllerBase::getSoundState() {
+    return eng::UserDefault::getInstance()->getBoolForKey(kMusicStateKey, true);
+}
+
+void KDGameControllerBase::setSoundState(bool on) {
+    auto* settings = eng::UserDefault::getInstance();
+    settings->setBoolForKey(kMusicStateKey, on);
+    settings->flush();
+    auto* audio = eng::AudioEngine::getInstance();
+    audio->setBackgroundMusicVolume(on ? 0.8f : 0.0f);
+    audio->setEffectsVolume(on ? 1.0f : 0.0f);
+}

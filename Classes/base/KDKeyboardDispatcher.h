@@ -1,0 +1,38 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Core.h"
+
+// Hears the back key; returning true consumes it.
+class KDKeyboardDispatcherDelegate {
+public:
+    virtual bool onKeyReleased() { return false; }
+
+protected:
+    ~KDKeyboardDispatcherDelegate() = default;
+};
+
+// A process-wide stack of back-key listeners: the most recently added is asked first.
+class KDKeyboardDispatcher : public eng::Ref {
+public:
+    // The one dispatcher, built on first use; its keyboard listener stays registered.
+    static KDKeyboardDispatcher* getInstance();
+
+    // Appends a listener (duplicates allowed).
+    void addDelegate(KDKeyboardDispatcherDelegate* delegate);
+    // Removes the first entry equal to `delegate`, if any.
+    void removeDelegate(KDKeyboardDispatcherDelegate* delegate);
+    // Asks the listeners from the newest to the oldest until one consumes the key.
+    virtual void onKeyBackClicked();
+
+    const std::vector<KDKeyboardDispatcherDelegate*>& getDelegates() const { return m_vDelegates; }
+    // Registers the keyboard listener again (after the engine dropped every listener).
+    void registerListener();
+
+private:
+    KDKeyboardDispatcher() = default;
+
+    std::vector<KDKeyboardDispatcherDelegate*> m_vDelegates;
+    eng::EventListenerKeyboard* m_pListener = nullptr;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace eng {
+class Image;
+}
+
+// The game's reach into the application around it: the more-games page, analytics, the news
+// pop-up and the photo album. On a desktop each service is a stand-alone implementation.
+
+// How the more-games page appears; the game always asks for 2.
+enum MoreGameAnimationType {
+    MoreGameAnimationTypeNone = 0,
+    MoreGameAnimationTypeFade = 1,
+    MoreGameAnimationTypeSlide = 2,
+};
+
+// The cross-promotion page.
+class CrossPromoService {
+public:
+    static CrossPromoService* getInstance();
+    // Opens the more-games page.
+    void show(MoreGameAnimationType animation,
+              const std::map<std::string, std::string>* parameters = nullptr);
+
+private:
+    CrossPromoService() = default;
+};
+
+// The analytics session.
+class Analytics {
+public:
+    static Analytics* getInstance();
+    // Closes the session just before the game ends.
+    void endSession();
+
+private:
+    Analytics() = default;
+};
+
+// News pop-up, photo album and storage.
+class DeviceServices {
+public:
+    static DeviceServices* getInstance();
+
+    // Asks for the news pop-up.
+    void doNewsBlast();
+    // Writes the picture as a JPEG named by the local time into <storage>/<albumName> and
+    // calls done(success) before returning. Never replaces an earlier picture.
+    void saveToAlbum(const eng::Image& image, const std::function<void(bool)>& done,
+                     const std::string& albumName);
+
+    // The storage folder pictures go under: the user's pictures folder unless overridden.
+    std::string getSDCardPath();
+    // Overrides the storage folder (the program's --pictures-dir); empty restores the default.
+    void setStoragePath(const std::string& path) { m_strStoragePath = path; }
+    // Creates a folder with its parents; an existing folder counts as success.
+    bool createDirectory(const std::string& path);
+    // Tells the gallery about a new file.
+    void refreshDCIM(const std::string& path);
+    // The local time used for picture names (replaceable for tests).
+    std::function<std::string()> m_fTimeStamp;
+
+private:
+    DeviceServices();
+    std::string m_strStoragePath;
+};
