@@ -31,7 +31,7 @@ KDSprite::~KDSprite() {
 }
 
 bool KDSprite::initWithFile(const std::string& fileName) {
-    if (!eng::Sprite::initWithFile(fileName)) {
+    if (!KDBaseSprite::initWithFile(fileName)) {
         return false;
     }
     _initialization(fileName);
@@ -39,7 +39,7 @@ bool KDSprite::initWithFile(const std::string& fileName) {
 }
 
 bool KDSprite::initWithSpriteFrameName(const std::string& frameName) {
-    if (!eng::Sprite::initWithSpriteFrameName(frameName)) {
+    if (!KDBaseSprite::initWithSpriteFrameName(frameName)) {
         return false;
     }
     _initialization(frameName);
