@@ -1,0 +1,178 @@
+#include "app/Options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace kv {
+
+namespace {
+
+// The largest frame side we accept: bigger is a typo, not a screen.
+constexpr long kMaxFrameSide = 16384;
+
+bool parseInt(const std::string& text, long lo, long hi, long* out) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])))) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) {
+        return false;
+    }
+    *out = static_cast<long>(v);
+    return true;
+}
+
+bool parseFrame(const std::string& text, int* w, int* h) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) {
+        return false;
+    }
+    long a = 0;
+    long b = 0;
+    if (!parseInt(text.substr(0, x), 1, kMaxFrameSide, &a) ||
+        !parseInt(text.substr(x + 1), 1, kMaxFrameSide, &b)) {
+        return false;
+    }
+    *w = static_cast<int>(a);
+    *h = static_cast<int>(b);
+    return true;
+}
+
+bool parseLanguage(const std::string& text, std::string* out) {
+    if (text.empty()) {
+        out->clear();
+        return true;
+    }
+    if (text.size() != 2 || !std::isalpha(static_cast<unsigned char>(text[0])) ||
+        !std::isalpha(static_cast<unsigned char>(text[1]))) {
+        return false;
+    }
+    out->assign(1, static_cast<char>(std::tolower(static_cast<unsigned char>(text[0]))));
+    out->push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(text[1]))));
+    return true;
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+    ParsedOptions result;
+    Options& o = result.options;
+    auto fail = [&result](const std::string& message) {
+        result.status = ParsedOptions::Status::Error;
+        result.error = message;
+        return result;
+    };
+
+    // Flags without a value.
+    const std::map<std::string, bool*> switches = {
+        {"--fullscreen", &o.fullscreen},
+        {"--headless", &o.headless},
+        {"--verbose", &o.verbose},
+    };
+    // Flags with a value: what to do with it; false means the value is bad.
+    using Setter = std::function<bool(const std::string&)>;
+    auto text = [](std::string* field) {
+        return Setter([field](const std::string& v) {
+            *field = v;
+            return !v.empty();
+        });
+    };
+    const std::map<std::string, std::pair<Setter, const char*>> valued = {
+        {"--frame",
+         {[&o](const std::string& v) { return parseFrame(v, &o.frameWidth, &o.frameHeight); },
+          "WIDTHxHEIGHT in pixels, for example 1136x640"}},
+        {"--lang",
+         {[&o](const std::string& v) {
+              o.languageSet = true;
+              return parseLanguage(v, &o.language);
+          },
+          "a two-letter language code, for example en"}},
+        {"--seed",
+         {[&o](const std::string& v) {
+              long s = 0;
+              if (!parseInt(v, 0, 4294967295L, &s)) {
+                  return false;
+              }
+              o.seed = static_cast<uint32_t>(s);
+              o.seedSet = true;
+              return true;
+          },
+          "a whole number from 0 to 4294967295"}},
+        {"--script", {text(&o.script), "a file name"}},
+        {"--trace", {text(&o.trace), "a file name"}},
+        {"--screenshot-dir", {text(&o.screenshotDir), "a folder name"}},
+        {"--pictures-dir", {text(&o.picturesDir), "a folder name"}},
+        {"--config-dir", {text(&o.configDir), "a folder name"}},
+        {"--resources", {text(&o.resources), "a folder name"}},
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            result.status = ParsedOptions::Status::Help;
+            return result;
+        }
+        std::string name = arg;
+        std::string value;
+        bool inlineValue = false;
+        size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        auto sw = switches.find(name);
+        if (sw != switches.end()) {
+            if (inlineValue) {
+                return fail(name + " takes no value");
+            }
+            *sw->second = true;
+            continue;
+        }
+        auto va = valued.find(name);
+        if (va == valued.end()) {
+            if (arg.rfind("-", 0) == 0) {
+                return fail("unknown option " + name);
+            }
+            return fail("unexpected argument " + arg);
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                return fail(name + " needs a value: " + va->second.second);
+            }
+            value = args[++i];
+        }
+        if (!va->second.first(value)) {
+            return fail("bad value '" + value + "' for " + name + ": expected " +
+                        va->second.second);
+        }
+    }
+    return result;
+}
+
+std::string usageText(const std::string& program) {
+    return "Usage: " + program +
+           " [options]\n"
+           "Kids Vet: a vet game for children. Opens a window when there is a display.\n"
+           "\n"
+           "  --frame WxH           window / frame size in pixels (default 1136x640)\n"
+           "  --fullscreen          start full screen (F11 toggles)\n"
+           "  --lang LL             language code instead of the one from the locale\n"
+           "  --headless            no window, no sound\n"
+           "  --seed N              seed the random source (reproducible hidden ailment)\n"
+           "  --script FILE         play a script headless, then exit\n"
+           "  --trace FILE          write every observable event as one JSON line\n"
+           "  --screenshot-dir DIR  where the script's shots go (default: current folder)\n"
+           "  --pictures-dir DIR    where saved pictures go\n"
+           "  --config-dir DIR      where settings.json lives\n"
+           "  --resources DIR       the game's resource folder\n"
+           "  --verbose             print debug log lines\n"
+           "  --help                this text\n";
+}
+
+}  // namespace kv

@@ -1,0 +1,41 @@
+// Command-line options of the kidsvet program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct Options {
+    int frameWidth = 1136;  // window / frame size in pixels
+    int frameHeight = 640;
+    bool fullscreen = false;
+    std::string language;  // two-letter code, or "" for none; only used when languageSet
+    bool languageSet = false;
+    bool headless = false;
+    bool seedSet = false;
+    uint32_t seed = 0;
+    std::string script;
+    std::string trace;
+    std::string screenshotDir;
+    std::string picturesDir;
+    std::string configDir;
+    std::string resources;
+    bool verbose = false;
+};
+
+struct ParsedOptions {
+    enum class Status { Run, Help, Error };
+    Status status = Status::Run;
+    Options options;
+    std::string error;  // for Error: what was wrong, one line without the program name
+};
+
+// Parses the arguments after the program name. Accepts "--flag value" and "--flag=value".
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+
+// The usage text, several lines ending with a newline.
+std::string usageText(const std::string& program);
+
+}  // namespace kv

@@ -1,0 +1,341 @@
+#include "app/Program.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+
+#include "app/GameTrace.h"
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "app/TraceWriter.h"
+#include "Classes/bridge/PlatformBridge.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudio.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/UserDefault.h"
+#include "engine/platform/HeadlessDriver.h"
+#include "engine/render/CairoRenderer.h"
+#include "engine/render/Image.h"
+
+#ifdef KV_HAVE_SDL
+#include "engine/audio/sdl/MixerAudio.h"
+#include "engine/platform/sdl/SdlWindowBackend.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace kv {
+
+namespace {
+
+// Creates a folder with its parents and checks that files can be written into it.
+bool prepareFolder(const std::string& dir, std::string* why) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        *why = ec.message();
+        return false;
+    }
+    if (!fs::is_directory(dir, ec)) {
+        *why = "not a folder";
+        return false;
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        *why = "not writable";
+        return false;
+    }
+    return true;
+}
+
+bool readFile(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in || fs::is_directory(path)) {
+        return false;
+    }
+    std::stringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return true;
+}
+
+// Everything set up before the game starts and torn down after it, in one place so that
+// every way out of the program undoes it.
+class Session {
+public:
+    Session(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err,
+            const std::string& program)
+        : m_options(options), m_hooks(hooks), m_out(out), m_err(err), m_program(program) {}
+
+    ~Session() {
+        eng::Director* d = eng::Director::getInstance();
+        d->setDrawHook(nullptr);
+        d->setRenderer(nullptr);
+        m_gameTrace.reset();
+        eng::AudioEngine::setInstance(nullptr);
+        eng::Log::setSink(nullptr);
+    }
+
+    int fail(int status, const std::string& message) {
+        m_err << m_program << ": " << message << "\n";
+        return status;
+    }
+
+    int run(const ProgramContext& context) {
+        const Options& o = m_options;
+        eng::Log::setVerbose(o.verbose);
+
+        // The script is read first: a malformed one must not open a window or write a file.
+        ParsedScript script;
+        if (!o.script.empty()) {
+            std::string text;
+            if (!readFile(o.script, &text)) {
+                return fail(kExitUsage, "cannot read the script " + o.script);
+            }
+            script = parseScript(text, o.script);
+            if (!script.ok) {
+                m_err << script.error << "\n";
+                return kExitUsage;
+            }
+        }
+
+        std::string resources =
+            o.resources.empty() ? defaultResourceDir(context.executablePath) : o.resources;
+        std::error_code ec;
+        if (!fs::is_directory(resources, ec) || !fs::is_directory(resources + "/res-normal", ec)) {
+            return fail(kExitFailure, "no game resources in '" + resources +
+                                          "' (give the Resources folder with --resources)");
+        }
+        eng::FileUtils::getInstance()->setResourceRoot(resources);
+
+        std::string why;
+        if (!o.configDir.empty()) {
+            if (!prepareFolder(o.configDir, &why)) {
+                return fail(kExitFailure,
+                            "cannot use the settings folder " + o.configDir + ": " + why);
+            }
+            eng::UserDefault::getInstance()->setFilePath(o.configDir + "/settings.json");
+        }
+        if (!o.picturesDir.empty()) {
+            if (!prepareFolder(o.picturesDir, &why)) {
+                return fail(kExitFailure,
+                            "cannot use the pictures folder " + o.picturesDir + ": " + why);
+            }
+            DeviceServices::getInstance()->setStoragePath(o.picturesDir);
+        }
+        bool hasShots = false;
+        for (const ScriptCommand& c : script.commands) {
+            hasShots = hasShots || c.kind == ScriptCommand::Kind::Shot;
+        }
+        std::string shotDir = o.screenshotDir.empty() ? "." : o.screenshotDir;
+        if (hasShots && !prepareFolder(shotDir, &why)) {
+            return fail(kExitFailure, "cannot write screenshots into " + shotDir + ": " + why);
+        }
+        if (!o.trace.empty() && !m_trace.open(o.trace, &why)) {
+            return fail(kExitFailure, "cannot write the trace " + o.trace + ": " + why);
+        }
+        m_trace.setClock([](unsigned* frame, double* seconds) {
+            *frame = eng::Director::getInstance()->getTotalFrames();
+            *seconds = eng::Director::getInstance()->getTotalTime();
+        });
+
+        if (o.seedSet) {
+            eng::Random::seed(o.seed);
+        }
+        std::string language;
+        if (o.languageSet) {
+            language = o.language;
+        } else if (context.env) {
+            language = languageFromEnvironment(context.env);
+        } else {
+            language = languageFromEnvironment();
+        }
+
+        bool headless = o.headless || !o.script.empty() || !context.allowWindow;
+#ifdef KV_HAVE_SDL
+        if (!headless) {
+            int status = 0;
+            if (runWindow(language, &status)) {
+                return status;
+            }
+            m_out << m_program << ": no display found, running headless"
+                  << (o.script.empty() ? " (give --script FILE to play a script)" : "") << "\n";
+        }
+#else
+        if (!headless) {
+            m_out << m_program << ": built without a window, running headless\n";
+        }
+#endif
+        return runHeadless(language, script);
+    }
+
+private:
+    std::unique_ptr<eng::Application> makeApp(const std::string& language) {
+        std::unique_ptr<eng::Application> app = m_hooks.makeApplication();
+        if (app) {
+            app->setCurrentLanguageCode(language);
+        }
+        return app;
+    }
+
+    void startTrace() {
+        m_gameTrace = std::make_unique<GameTrace>(m_trace);
+        if (m_trace.isOpen()) {
+            m_gameTrace->attach();
+            m_gameTrace->watchSettingsFile(eng::UserDefault::getInstance()->getFilePath());
+        }
+    }
+
+    int runHeadless(const std::string& language, const ParsedScript& script) {
+        eng::HeadlessDriver driver(static_cast<float>(m_options.frameWidth),
+                                   static_cast<float>(m_options.frameHeight));
+        eng::RecordingAudio::install();
+        startTrace();
+
+        // The renderer draws only for shots: playing does not need the pictures and the
+        // headless run stays fast. The draw hook is the one call at the end of each frame.
+        eng::CairoRenderer renderer;
+        eng::Director* d = eng::Director::getInstance();
+        d->setRenderer(&renderer);
+        struct Detach {
+            ~Detach() {
+                eng::Director::getInstance()->setDrawHook(nullptr);
+                eng::Director::getInstance()->setRenderer(nullptr);
+            }
+        } detach;
+        d->setDrawHook([this](eng::Renderer&, eng::Scene&) { m_gameTrace->afterFrame(); });
+        driver.setScreenshotFunction([this, &renderer](const std::string& path) {
+            renderer.setFrameFromView();
+            renderer.renderScene(eng::Director::getInstance()->getRunningScene());
+            bool ok = renderer.saveFrame(path);
+            TraceWriter::Fields f = TraceWriter::Fields::object();
+            f["path"] = path;
+            f["success"] = ok;
+            m_trace.write("shot", f);
+            return ok;
+        });
+
+        std::unique_ptr<eng::Application> app = makeApp(language);
+        if (!app) {
+            return fail(kExitFailure, "the game could not be created");
+        }
+        if (!driver.launch(*app)) {
+            return fail(kExitFailure, "the game did not start");
+        }
+        ScriptRunner runner(driver, m_options.screenshotDir);
+        runner.setCommandObserver([this](const ScriptCommand& c) {
+            TraceWriter::Fields f = TraceWriter::Fields::object();
+            f["line"] = c.line;
+            f["command"] = commandName(c.kind);
+            if (!c.numbers.empty()) {
+                f["args"] = c.numbers;
+            }
+            if (!c.name.empty()) {
+                f["name"] = c.name;
+            }
+            m_trace.write("command", f);
+        });
+        std::string error;
+        bool ok = runner.run(script.commands, m_options.script, &error);
+        m_trace.write(ok ? "script_done" : "script_failed");
+        if (!ok) {
+            m_err << error << "\n";
+            return kExitFailure;
+        }
+        return kExitOk;
+    }
+
+#ifdef KV_HAVE_SDL
+    // True when a window opened (then *status is the program's exit status).
+    bool runWindow(const std::string& language, int* status) {
+        eng::SdlWindowOptions wo;
+        wo.width = m_options.frameWidth;
+        wo.height = m_options.frameHeight;
+        wo.fullscreen = m_options.fullscreen;
+        eng::Director::getInstance()->reset();
+        eng::SdlWindowBackend backend(wo);
+        if (!backend.open()) {
+            return false;
+        }
+        eng::AudioEngine::setInstance(
+            std::make_unique<eng::RecordingAudio>(std::make_unique<eng::MixerAudio>()));
+        startTrace();
+        eng::CairoRenderer* renderer = backend.getRenderer();
+        eng::Director::getInstance()->setDrawHook(
+            [this, renderer](eng::Renderer&, eng::Scene& scene) {
+                renderer->renderScene(&scene);
+                m_gameTrace->afterFrame();
+            });
+        std::unique_ptr<eng::Application> app = makeApp(language);
+        if (!app || !app->applicationDidFinishLaunching()) {
+            *status = fail(kExitFailure, "the game did not start");
+            backendShutdown();
+            return true;
+        }
+        backend.syncFrameWithView();
+        if (m_hooks.onResize) {
+            backend.setResizeCallback(m_hooks.onResize);
+        }
+        *status = backend.run();
+        backendShutdown();
+        return true;
+    }
+
+    // The draw hook and the mixer go before the window and SDL do.
+    void backendShutdown() {
+        eng::Director::getInstance()->setDrawHook(nullptr);
+        m_gameTrace.reset();
+        eng::AudioEngine::setInstance(nullptr);
+    }
+#endif
+
+    const Options& m_options;
+    const GameHooks& m_hooks;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::string m_program;
+    TraceWriter m_trace;
+    std::unique_ptr<GameTrace> m_gameTrace;
+};
+
+}  // namespace
+
+std::string defaultResourceDir(const std::string& executablePath) {
+    if (!executablePath.empty()) {
+        std::error_code ec;
+        fs::path exe = fs::weakly_canonical(executablePath, ec);
+        if (!ec) {
+            fs::path installed = exe.parent_path().parent_path() / "share" / "kidsvet";
+            if (fs::is_directory(installed / "res-normal", ec)) {
+                return installed.string();
+            }
+        }
+    }
+    return KV_SOURCE_RESOURCE_DIR;
+}
+
+int runProgram(const std::vector<std::string>& args, const GameHooks& hooks,
+               const ProgramContext& context, std::ostream& out, std::ostream& err) {
+    ParsedOptions parsed = parseOptions(args);
+    if (parsed.status == ParsedOptions::Status::Help) {
+        out << usageText(context.programName);
+        return kExitOk;
+    }
+    if (parsed.status == ParsedOptions::Status::Error) {
+        err << context.programName << ": " << parsed.error << "\n"
+            << usageText(context.programName);
+        return kExitUsage;
+    }
+    Session session(parsed.options, hooks, out, err, context.programName);
+    return session.run(context);
+}
+
+}  // namespace kv

@@ -1,0 +1,39 @@
+// The script language of headless play: one command a line, "#" starts a comment.
+//
+//   tap X Y                  down, one frame, up, one frame
+//   drag X1 Y1 X2 Y2 STEPS   down, STEPS moves (one frame each), up
+//   down X Y / move X Y / up X Y   raw touch, each followed by one frame
+//   wait SECONDS             game time in 1/60 s frames
+//   back                     the back key
+//   background / foreground  the program leaves / comes back
+//   shot NAME                NAME.png into the screenshot folder
+//
+// Coordinates are design units of the visible screen, (0, 0) at the bottom left.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct ScriptCommand {
+    enum class Kind { Tap, Drag, Down, Move, Up, Wait, Back, Background, Foreground, Shot };
+    Kind kind = Kind::Wait;
+    std::vector<double> numbers;  // the command's numbers in order (drag: x1 y1 x2 y2 steps)
+    std::string name;             // shot
+    int line = 0;                 // 1-based line in the script file
+};
+
+struct ParsedScript {
+    bool ok = true;
+    std::vector<ScriptCommand> commands;
+    std::string error;  // "<file>:<line>: <message>" when not ok
+};
+
+// Parses a whole script; stops at the first malformed line.
+ParsedScript parseScript(const std::string& text, const std::string& fileName);
+
+// The command word of a kind ("tap", "drag", ...).
+const char* commandName(ScriptCommand::Kind kind);
+
+}  // namespace kv

@@ -1,0 +1,40 @@
+// Plays a parsed script on the headless driver, command by command.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Script.h"
+
+namespace eng {
+class HeadlessDriver;
+}
+
+namespace kv {
+
+class ScriptRunner {
+public:
+    // Shots go to `screenshotDir`/NAME.png.
+    ScriptRunner(eng::HeadlessDriver& driver, std::string screenshotDir);
+
+    // Told before each command runs (the trace records it).
+    void setCommandObserver(std::function<void(const ScriptCommand&)> fn) {
+        m_onCommand = std::move(fn);
+    }
+
+    // Runs every command in order. False with "<file>:<line>: <message>" in `error` when a
+    // shot could not be written; the commands after it do not run.
+    bool run(const std::vector<ScriptCommand>& commands, const std::string& fileName,
+             std::string* error);
+
+    // The file a shot command writes.
+    std::string shotPath(const std::string& name) const;
+
+private:
+    eng::HeadlessDriver& m_driver;
+    std::string m_dir;
+    std::function<void(const ScriptCommand&)> m_onCommand;
+};
+
+}  // namespace kv

@@ -1,0 +1,43 @@
+// Writes the trace: one JSON object per line, each with the frame number, the game time in
+// seconds and the event's name first, then the event's own fields. Every line is flushed at
+// once so a trace survives a killed program.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace kv {
+
+class TraceWriter {
+public:
+    using Fields = nlohmann::ordered_json;
+    // Where frame and time come from (the Director's counters in the program).
+    using Clock = std::function<void(unsigned* frame, double* seconds)>;
+
+    TraceWriter() = default;
+    ~TraceWriter();
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+
+    // Opens (truncates) the file; false with a reason in `error` when it cannot.
+    bool open(const std::string& path, std::string* error);
+    bool isOpen() const { return m_file != nullptr; }
+    void close();
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // One line: {"frame":..,"t":..,"event":event, ...fields}. `fields` must be an object or
+    // null. Text that is not valid UTF-8 is written with replacement characters.
+    void write(const std::string& event, const Fields& fields = Fields());
+
+    // The line write() would produce, without the newline (for tests and other sinks).
+    std::string format(const std::string& event, const Fields& fields) const;
+
+private:
+    std::FILE* m_file = nullptr;
+    Clock m_clock;
+};
+
+}  // namespace kv
