@@ -19,8 +19,8 @@ class KDDialog;
 class LayerBase : public eng::Layer, public KDDialogDelegate, public KDKeyboardDispatcherDelegate {
 public:
     // Tag of the base back dialog while open, and while it closes.
-    static const int kTagBackDialog = 10000;
-    static const int kTagDialogClosing = -10;
+    static constexpr int kTagBackDialog = 10000;
+    static constexpr int kTagDialogClosing = -10;
     // Seconds a pressed button ignores taps.
     static constexpr float kButtonDisableSeconds = 0.5f;
 

@@ -15,8 +15,8 @@ class Sprite;
 class StudioLayer : public LayerBase {
 public:
     // z-orders of the background and of the layout.
-    static const int kZBackground = 0;
-    static const int kZLayout = 200;
+    static constexpr int kZBackground = 0;
+    static constexpr int kZLayout = 200;
 
     using ButtonCallback = std::function<void(eng::Ref*, eng::ui::Widget::TouchEventType)>;
     using CheckBoxCallback = std::function<void(eng::Ref*, eng::ui::CheckBox::EventType)>;

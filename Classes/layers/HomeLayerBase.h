@@ -23,7 +23,7 @@ enum TAG_HOME_LAYER {
 class HomeLayerBase : public LayerBase {
 public:
     // Tag of the exit confirmation.
-    static const int kTagExitDialog = 0;
+    static constexpr int kTagExitDialog = 0;
 
     // The open exit confirmation, null when none.
     static kids::KDDialog* s_pExitDialog;

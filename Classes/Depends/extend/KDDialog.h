@@ -31,12 +31,12 @@ class KDDialog : public eng::Layer {
 public:
     // Construction kinds for show(): a self-drawn box without or with a box size, or the
     // layout file named by m_strStudioJsonPath.
-    static const int kInitTypeSprite = 0xaa0;
-    static const int kInitTypeScale9 = 0xab0;
-    static const int kInitTypeStudio = 0xac0;
+    static constexpr int kInitTypeSprite = 0xaa0;
+    static constexpr int kInitTypeScale9 = 0xab0;
+    static constexpr int kInitTypeStudio = 0xac0;
     // Tags of the two buttons.
-    static const int kTagPositive = 11;
-    static const int kTagNegative = 12;
+    static constexpr int kTagPositive = 11;
+    static constexpr int kTagNegative = 12;
     // Seconds of the pop-in and of the pop-out.
     static constexpr float kPopDuration = 0.3f;
 
