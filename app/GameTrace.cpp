@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -10,11 +11,14 @@
 #include <typeinfo>
 
 #include "app/TraceWriter.h"
+#include "Classes/Depends/extend/KDDialog.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/Text.h"
 
 namespace kv {
 
@@ -44,9 +48,58 @@ bool isVolumeCall(eng::AudioCall::Kind kind) {
 
 }  // namespace
 
+// Stands between a dialog and its screen: reports the answer, then passes it on.
+struct GameTrace::TrackedDialog : public KDDialogDelegate {
+    TrackedDialog(GameTrace& owner, kids::KDDialog* dialog, std::string message)
+        : owner(owner), dialog(dialog), message(std::move(message)) {}
+
+    void answered(const char* answer) {
+        TraceWriter::Fields f = TraceWriter::Fields::object();
+        f["message"] = message;
+        f["answer"] = answer;
+        owner.m_trace.write("dialog_answered", f);
+    }
+    void onPositiveClicked(eng::Node* d) override {
+        answer = "yes";
+        answered("yes");
+        if (inner) {
+            inner->onPositiveClicked(d);
+        }
+    }
+    void onNegativeClicked(eng::Node* d) override {
+        answer = "no";
+        answered("no");
+        if (inner) {
+            inner->onNegativeClicked(d);
+        }
+    }
+    void onDialogDismiss() override {
+        if (answer.empty()) {
+            answer = "dismissed";
+            answered("dismissed");
+        }
+        if (inner) {
+            inner->onDialogDismiss();
+        }
+    }
+
+    GameTrace& owner;
+    eng::RefPtr<kids::KDDialog> dialog;  // kept until it has left the scene graph
+    std::string message;
+    std::string answer;
+    KDDialogDelegate* inner = nullptr;
+};
+
 GameTrace::GameTrace(TraceWriter& trace) : m_trace(trace) {}
 
 GameTrace::~GameTrace() {
+    // Dialogs still open get their screens back as delegates.
+    for (auto& [dialog, tracked] : m_dialogs) {
+        if (dialog->getDelegate() == tracked.get()) {
+            dialog->setDelegate(tracked->inner);
+        }
+    }
+    m_dialogs.clear();
     if (m_attachedLog) {
         eng::Log::setSink(nullptr);
     }
@@ -77,7 +130,7 @@ void GameTrace::attach() {
                 f["loop"] = call.loop;
             }
             if (isVolumeCall(call.kind)) {
-                f["volume"] = call.volume;
+                f["volume"] = std::round(call.volume * 1000.0) / 1000.0;
             }
             if (!call.ids.empty()) {
                 f["ids"] = call.ids;
@@ -144,7 +197,63 @@ std::string GameTrace::screenName(const eng::Scene* scene) {
 
 void GameTrace::afterFrame() {
     checkScenes();
+    checkDialogs();
     checkSettings();
+}
+
+void GameTrace::findDialogs(eng::Node* node, std::vector<kids::KDDialog*>* out) const {
+    if (auto* dialog = dynamic_cast<kids::KDDialog*>(node)) {
+        out->push_back(dialog);
+    }
+    for (eng::Node* child : node->getChildren()) {
+        findDialogs(child, out);
+    }
+}
+
+void GameTrace::checkDialogs() {
+    // Dialogs that left the scene graph are let go (their answer was heard on the way out).
+    for (auto it = m_dialogs.begin(); it != m_dialogs.end();) {
+        kids::KDDialog* dialog = it->first;
+        if (dialog->getParent() == nullptr) {
+            if (dialog->getDelegate() == it->second.get()) {
+                dialog->setDelegate(it->second->inner);
+            }
+            if (it->second->answer.empty()) {
+                it->second->answered("closed");
+            }
+            it = m_dialogs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (!running) {
+        return;
+    }
+    std::vector<kids::KDDialog*> found;
+    findDialogs(running, &found);
+    for (kids::KDDialog* dialog : found) {
+        auto it = m_dialogs.find(dialog);
+        if (it == m_dialogs.end()) {
+            std::string message =
+                dialog->getTextWidget() ? dialog->getTextWidget()->getString() : "";
+            auto tracked = std::make_unique<TrackedDialog>(*this, dialog, message);
+            TraceWriter::Fields f = TraceWriter::Fields::object();
+            f["message"] = message;
+            f["buttons"] = dialog->getType() == kids::KDDialogTypeOneButton
+                               ? std::vector<std::string>{"yes"}
+                               : std::vector<std::string>{"yes", "no"};
+            m_trace.write("dialog_shown", f);
+            it = m_dialogs.emplace(dialog, std::move(tracked)).first;
+        }
+        // The screen may set (or set again) its delegate after showing the dialog.
+        TrackedDialog* tracked = it->second.get();
+        KDDialogDelegate* current = dialog->getDelegate();
+        if (current != tracked) {
+            tracked->inner = current;
+            dialog->setDelegate(tracked);
+        }
+    }
 }
 
 void GameTrace::checkScenes() {

@@ -1,9 +1,13 @@
 // Connects the trace to what the game does: scene changes (derived from the Director's
 // running scene and stack size after every frame, since the Director reports no changes),
 // audio calls (through the recording audio backend), log lines, the album save (from the
-// bridge's log line) and settings writes (the settings file replaced on disk).
+// bridge's log line), settings writes (the settings file replaced on disk) and dialogs (found
+// in the running scene; their answers heard through a delegate put between the dialog and
+// its screen, which passes every call on).
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,9 @@ namespace eng {
 class Node;
 class Scene;
 }  // namespace eng
+namespace kids {
+class KDDialog;
+}
 
 namespace kv {
 
@@ -43,6 +50,10 @@ private:
     void onLog(int level, const std::string& line);
     void checkScenes();
     void checkSettings();
+    void checkDialogs();
+    void findDialogs(eng::Node* node, std::vector<kids::KDDialog*>* out) const;
+
+    struct TrackedDialog;
 
     TraceWriter& m_trace;
     bool m_attachedLog = false;
@@ -54,6 +65,7 @@ private:
     ino_t m_settingsInode = 0;
     long long m_settingsMtime = 0;
     long long m_settingsSize = -1;
+    std::map<kids::KDDialog*, std::unique_ptr<TrackedDialog>> m_dialogs;
 };
 
 }  // namespace kv

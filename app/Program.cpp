@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -67,21 +68,45 @@ bool readFile(const std::string& path, std::string* text) {
     return true;
 }
 
+class Session;
+// The program that runs now, for requestExit.
+Session* g_session = nullptr;
+
 // Everything set up before the game starts and torn down after it, in one place so that
 // every way out of the program undoes it.
 class Session {
 public:
     Session(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err,
             const std::string& program)
-        : m_options(options), m_hooks(hooks), m_out(out), m_err(err), m_program(program) {}
+        : m_options(options), m_hooks(hooks), m_out(out), m_err(err), m_program(program) {
+        g_session = this;
+    }
 
     ~Session() {
+        g_session = nullptr;
         eng::Director* d = eng::Director::getInstance();
         d->setDrawHook(nullptr);
         d->setRenderer(nullptr);
         m_gameTrace.reset();
         eng::AudioEngine::setInstance(nullptr);
         eng::Log::setSink(nullptr);
+    }
+
+    // The game asked to end.
+    void exitRequested(int status) {
+        if (m_exitRequested) {
+            return;
+        }
+        m_exitRequested = true;
+        m_exitStatus = status;
+        TraceWriter::Fields f = TraceWriter::Fields::object();
+        f["status"] = status;
+        m_trace.write("exit", f);
+#ifdef KV_HAVE_SDL
+        if (m_backend) {
+            m_backend->requestQuit();
+        }
+#endif
     }
 
     int fail(int status, const std::string& message) {
@@ -231,6 +256,7 @@ private:
             return fail(kExitFailure, "the game did not start");
         }
         ScriptRunner runner(driver, m_options.screenshotDir);
+        runner.setStopCondition([this] { return m_exitRequested; });
         runner.setCommandObserver([this](const ScriptCommand& c) {
             TraceWriter::Fields f = TraceWriter::Fields::object();
             f["line"] = c.line;
@@ -245,11 +271,15 @@ private:
         });
         std::string error;
         bool ok = runner.run(script.commands, m_options.script, &error);
-        m_trace.write(ok ? "script_done" : "script_failed");
         if (!ok) {
+            m_trace.write("script_failed");
             m_err << error << "\n";
             return kExitFailure;
         }
+        if (m_exitRequested) {
+            return m_exitStatus;
+        }
+        m_trace.write("script_done");
         return kExitOk;
     }
 
@@ -265,6 +295,7 @@ private:
         if (!backend.open()) {
             return false;
         }
+        m_backend = &backend;
         eng::AudioEngine::setInstance(
             std::make_unique<eng::RecordingAudio>(std::make_unique<eng::MixerAudio>()));
         startTrace();
@@ -285,12 +316,16 @@ private:
             backend.setResizeCallback(m_hooks.onResize);
         }
         *status = backend.run();
+        if (m_exitRequested) {
+            *status = m_exitStatus;
+        }
         backendShutdown();
         return true;
     }
 
     // The draw hook and the mixer go before the window and SDL do.
     void backendShutdown() {
+        m_backend = nullptr;
         eng::Director::getInstance()->setDrawHook(nullptr);
         m_gameTrace.reset();
         eng::AudioEngine::setInstance(nullptr);
@@ -304,9 +339,22 @@ private:
     std::string m_program;
     TraceWriter m_trace;
     std::unique_ptr<GameTrace> m_gameTrace;
+    bool m_exitRequested = false;
+    int m_exitStatus = 0;
+#ifdef KV_HAVE_SDL
+    eng::SdlWindowBackend* m_backend = nullptr;
+#endif
 };
 
 }  // namespace
+
+void requestExit(int status) {
+    if (g_session) {
+        g_session->exitRequested(status);
+    } else {
+        std::exit(status);
+    }
+}
 
 std::string defaultResourceDir(const std::string& executablePath) {
     if (!executablePath.empty()) {

@@ -42,6 +42,10 @@ struct ProgramContext {
 int runProgram(const std::vector<std::string>& args, const GameHooks& hooks,
                const ProgramContext& context, std::ostream& out, std::ostream& err);
 
+// Asks the running program to end after the current frame with `status`: the game's own
+// exit. Without a running program it exits the process at once.
+void requestExit(int status);
+
 // The resource folder used without --resources: ../share/kidsvet next to the executable
 // when it exists there, else the source tree's Resources.
 std::string defaultResourceDir(const std::string& executablePath);

@@ -21,7 +21,11 @@ std::string ScriptRunner::shotPath(const std::string& name) const {
 bool ScriptRunner::run(const std::vector<ScriptCommand>& commands, const std::string& fileName,
                        std::string* error) {
     using Kind = ScriptCommand::Kind;
+    auto stopped = [this] { return m_stop && m_stop(); };
     for (const ScriptCommand& c : commands) {
+        if (stopped()) {
+            return true;
+        }
         if (m_onCommand) {
             m_onCommand(c);
         }
@@ -46,9 +50,14 @@ bool ScriptRunner::run(const std::vector<ScriptCommand>& commands, const std::st
                 m_driver.touchUp(eng::Vec2(n[0], n[1]));
                 m_driver.stepFrame();
                 break;
-            case Kind::Wait:
-                m_driver.advance(n[0]);
+            case Kind::Wait: {
+                // Frame by frame, so that an exit in the middle ends the wait.
+                long frames = std::lround(n[0] / eng::HeadlessDriver::FRAME_DT);
+                for (long i = 0; i < frames && !stopped(); ++i) {
+                    m_driver.stepFrame();
+                }
                 break;
+            }
             case Kind::Back:
                 m_driver.pressBack();
                 break;

@@ -23,6 +23,10 @@ public:
         m_onCommand = std::move(fn);
     }
 
+    // Asked before each command and each frame of a wait; true ends the run early (the game
+    // asked to exit).
+    void setStopCondition(std::function<bool()> fn) { m_stop = std::move(fn); }
+
     // Runs every command in order. False with "<file>:<line>: <message>" in `error` when a
     // shot could not be written; the commands after it do not run.
     bool run(const std::vector<ScriptCommand>& commands, const std::string& fileName,
@@ -35,6 +39,7 @@ private:
     eng::HeadlessDriver& m_driver;
     std::string m_dir;
     std::function<void(const ScriptCommand&)> m_onCommand;
+    std::function<bool()> m_stop;
 };
 
 }  // namespace kv

@@ -70,7 +70,14 @@ public:
     bool init() override {
         eng::Layer::init();
         setTouchEnabled(true);
+        setKeyboardEnabled(true);
         return true;
+    }
+    // Back on the home screen leaves the game, the way the real one does after its dialog.
+    void onKeyReleased(eng::EventKeyboard::KeyCode code, eng::Event*) override {
+        if (code == eng::EventKeyboard::KeyCode::KEY_BACK) {
+            kv::requestExit(3);
+        }
     }
     void onEnter() override {
         eng::Layer::onEnter();
@@ -357,6 +364,19 @@ TEST_F(ProgramTest, SeedMakesTheRandomSourceReproducible) {
     uint32_t a = firstRandomWith("42");
     EXPECT_EQ(firstRandomWith("42"), a);
     EXPECT_NE(firstRandomWith("43"), a);
+}
+
+TEST_F(ProgramTest, GameExitEndsTheScriptWithItsStatus) {
+    std::string script = writeScript("wait 0.1\nback\nwait 30\nshot never\n");
+    Outcome r = run(flags(script));
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_FALSE(fs::exists(path("shots") + "/never.png"));
+    std::vector<json> events = trace();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["event"], "exit");
+    EXPECT_EQ(events.back()["status"], 3);
+    // The long wait was cut short by the exit.
+    EXPECT_LT(events.back()["t"].get<double>(), 1.0);
 }
 
 TEST_F(ProgramTest, FrameSizeSetsTheShotSize) {
