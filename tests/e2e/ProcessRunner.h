@@ -1,0 +1,24 @@
+// Runs a program as a child process with its output in files, for the end-to-end tests.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct ProcessResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs `argv` (argv[0] is the program path) in `workDir` with the current environment
+// changed by `env` (an empty value removes the variable); waits for it to end.
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& workDir,
+                         const std::map<std::string, std::string>& env = {});
+
+// Whether a program is found on PATH.
+bool onPath(const std::string& program);
+
+}  // namespace e2e

@@ -1,0 +1,174 @@
+// The real program, headless, driven by scripts as a tester would drive it. Coordinates are
+// those of the 1136 x 640 default frame: the play button sits in the middle of the home
+// screen, the exit dialog's buttons below its message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ProcessRunner.h"
+#include "TraceFile.h"
+#include "engine/render/Image.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScriptedPlay : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(testing::TempDir()) /
+              ("kidsvet_e2e_" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    std::string writeScript(const std::string& text) {
+        std::ofstream(path("play.script")) << text;
+        return path("play.script");
+    }
+
+    e2e::ProcessResult kidsvet(std::vector<std::string> args) {
+        args.insert(args.begin(), KIDSVET_BIN);
+        return e2e::runProcess(args, dir.string());
+    }
+
+    // A headless run with every file it writes under the test folder.
+    e2e::ProcessResult play(const std::string& script, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"--headless",
+                                         "--script",
+                                         writeScript(script),
+                                         "--trace",
+                                         path("trace.jsonl"),
+                                         "--screenshot-dir",
+                                         path("shots"),
+                                         "--config-dir",
+                                         path("config"),
+                                         "--pictures-dir",
+                                         path("pictures"),
+                                         "--lang",
+                                         "en"};
+        args.insert(args.end(), more.begin(), more.end());
+        return kidsvet(args);
+    }
+
+    void expectShot(const std::string& name, int width, int height) {
+        eng::Image image;
+        ASSERT_TRUE(image.initWithFile(path("shots") + "/" + name + ".png")) << name;
+        EXPECT_EQ(image.getWidth(), width);
+        EXPECT_EQ(image.getHeight(), height);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ScriptedPlay, PlayLeadsToThePetSelectionAndBackHome) {
+    e2e::ProcessResult r = play(
+        "# the home screen, its play button, the pet selection, back home\n"
+        "wait 0.5\n"
+        "shot home\n"
+        "tap 568 222\n"
+        "wait 1\n"
+        "shot select\n"
+        "back\n"
+        "wait 1\n"
+        "# back on the home screen asks whether to leave; no stays\n"
+        "back\n"
+        "wait 0.5\n"
+        "shot asked\n"
+        "tap 678 193\n"
+        "wait 1\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectShot("home", 1136, 640);
+    expectShot("select", 1136, 640);
+    expectShot("asked", 1136, 640);
+
+    std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
+    EXPECT_EQ(e2e::summary(events, {"scene_run", "scene_replaced", "scene_pushed", "scene_popped",
+                                    "dialog_shown", "dialog_answered"}),
+              (std::vector<std::string>{"scene_run HomeLayer", "scene_replaced SelectLayer",
+                                        "scene_replaced HomeLayer", "dialog_shown",
+                                        "dialog_answered no"}));
+    // The play button's sound, and the home music found as its .ogg sibling.
+    std::vector<std::string> sounds = e2e::summary(events, {"effect_played", "music_started"});
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "effect_played ui/button_play.mp3"),
+              sounds.end());
+    bool musicPlays = false;
+    for (const nlohmann::json& e : events) {
+        if (e["event"] == "music_started") {
+            std::string p = e["path"];
+            musicPlays = p.size() > 4 && p.substr(p.size() - 4) == ".ogg";
+        }
+        if (e["event"] == "dialog_shown") {
+            EXPECT_EQ(e["buttons"], nlohmann::json::array({"yes", "no"}));
+            EXPECT_NE(e["message"].get<std::string>().find("exit"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(musicPlays);
+    EXPECT_EQ(events.back()["event"], "script_done");
+}
+
+TEST_F(ScriptedPlay, YesToTheExitQuestionEndsTheProgram) {
+    e2e::ProcessResult r = play("back\nwait 0.5\ntap 457 193\nwait 5\nshot never\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(path("shots") + "/never.png"));
+    std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
+    std::vector<std::string> end = e2e::summary(events, {"dialog_answered", "exit", "script_done"});
+    EXPECT_EQ(end, (std::vector<std::string>{"dialog_answered yes", "exit"}));
+    // The sound setting is written to the settings folder.
+    EXPECT_TRUE(fs::exists(path("config") + "/settings.json"));
+}
+
+TEST_F(ScriptedPlay, MalformedScriptFailsWithItsLineNumber) {
+    e2e::ProcessResult r = play("wait 1\n\n# fine so far\ntap 568\nshot never\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, path("play.script") + ":4: expected 'tap X Y'\n");
+    EXPECT_FALSE(fs::exists(path("trace.jsonl")));
+    EXPECT_FALSE(fs::exists(path("shots")));
+}
+
+TEST_F(ScriptedPlay, FlagsAndBadInput) {
+    e2e::ProcessResult help = kidsvet({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+
+    e2e::ProcessResult bad = kidsvet({"--frame", "big"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("bad value 'big' for --frame"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("Usage:"), std::string::npos);
+
+    e2e::ProcessResult noResources = play("wait 0\n", {"--resources", path("nowhere")});
+    EXPECT_EQ(noResources.status, 1);
+    EXPECT_NE(noResources.err.find("no game resources"), std::string::npos) << noResources.err;
+
+    std::ofstream(path("file")) << "x";
+    e2e::ProcessResult badShots = play("shot a\n", {"--screenshot-dir", path("file") + "/shots"});
+    EXPECT_EQ(badShots.status, 1);
+    EXPECT_NE(badShots.err.find("cannot write screenshots"), std::string::npos) << badShots.err;
+}
+
+TEST_F(ScriptedPlay, AnotherFrameSizeGivesShotsOfThatSize) {
+    // A 4:3 frame instead of the default 16:9 one.
+    e2e::ProcessResult r = play("wait 0.2\nshot tall\n", {"--frame", "1024x768"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectShot("tall", 1024, 768);
+}
+
+TEST_F(ScriptedPlay, WithoutADisplayItSaysSoAndRunsHeadless) {
+    // No display for the window: X11 asked for, with no X server named.
+    e2e::ProcessResult r = e2e::runProcess(
+        {KIDSVET_BIN, "--trace", path("trace.jsonl"), "--config-dir", path("config")}, dir.string(),
+        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("no display found, running headless"), std::string::npos) << r.out;
+    std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
+    EXPECT_EQ(e2e::summary(events, {"scene_run"}),
+              (std::vector<std::string>{"scene_run HomeLayer"}));
+}
+
+}  // namespace
