@@ -28,6 +28,8 @@
 #include "engine/render/Image.h"
 
 #ifdef KV_HAVE_SDL
+#include <SDL.h>
+
 #include "engine/audio/sdl/MixerAudio.h"
 #include "engine/platform/sdl/SdlWindowBackend.h"
 #endif
@@ -160,8 +162,9 @@ public:
         for (const ScriptCommand& c : script.commands) {
             hasShots = hasShots || c.kind == ScriptCommand::Kind::Shot;
         }
+        // Shots come from the script, or from F12 in the window when a folder is given.
         std::string shotDir = o.screenshotDir.empty() ? "." : o.screenshotDir;
-        if (hasShots && !prepareFolder(shotDir, &why)) {
+        if ((hasShots || !o.screenshotDir.empty()) && !prepareFolder(shotDir, &why)) {
             return fail(kExitFailure, "cannot write screenshots into " + shotDir + ": " + why);
         }
         if (!o.trace.empty() && !m_trace.open(o.trace, &why)) {
@@ -304,7 +307,14 @@ private:
             [this, renderer](eng::Renderer&, eng::Scene& scene) {
                 renderer->renderScene(&scene);
                 m_gameTrace->afterFrame();
+                if (m_windowShotRequested) {
+                    m_windowShotRequested = false;
+                    windowShot(*renderer);
+                }
             });
+        if (!m_options.screenshotDir.empty()) {
+            SDL_AddEventWatch(&Session::watchShotKey, this);
+        }
         std::unique_ptr<eng::Application> app = makeApp(language);
         if (!app || !app->applicationDidFinishLaunching()) {
             *status = fail(kExitFailure, "the game did not start");
@@ -323,8 +333,30 @@ private:
         return true;
     }
 
+    // F12 in the window: a shot of the next frame into the screenshot folder. The window
+    // backend handles the other keys; this only watches.
+    static int watchShotKey(void* self, SDL_Event* event) {
+        if (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_F12 && !event->key.repeat) {
+            static_cast<Session*>(self)->m_windowShotRequested = true;
+        }
+        return 0;
+    }
+
+    void windowShot(eng::CairoRenderer& renderer) {
+        std::string path = m_options.screenshotDir + "/shot-" +
+                           std::to_string(eng::Director::getInstance()->getTotalFrames()) + ".png";
+        bool ok = renderer.saveFrame(path);
+        TraceWriter::Fields f = TraceWriter::Fields::object();
+        f["path"] = path;
+        f["success"] = ok;
+        m_trace.write("shot", f);
+    }
+
     // The draw hook and the mixer go before the window and SDL do.
     void backendShutdown() {
+        if (!m_options.screenshotDir.empty()) {
+            SDL_DelEventWatch(&Session::watchShotKey, this);
+        }
         m_backend = nullptr;
         eng::Director::getInstance()->setDrawHook(nullptr);
         m_gameTrace.reset();
@@ -343,6 +375,7 @@ private:
     int m_exitStatus = 0;
 #ifdef KV_HAVE_SDL
     eng::SdlWindowBackend* m_backend = nullptr;
+    bool m_windowShotRequested = false;
 #endif
 };
 

@@ -7,7 +7,7 @@ PACKAGES=(
     libsdl2-dev libsdl2-mixer-dev libcairo2-dev libpixman-1-dev libfreetype-dev
     libpng-dev libjpeg62-turbo-dev nlohmann-json3-dev libpugixml-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core xvfb xauth
+    fonts-dejavu-core xvfb xauth xdotool
 )
 # The asset generator's tools; only needed to regenerate Resources/.
 if [[ "${1:-}" == "--generator" ]]; then
