@@ -10,8 +10,11 @@ game=build/default/app/kidsvet
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     exec "$game" --resources Resources "$@"
 fi
-shots=build/demo-shots
-mkdir -p "$shots"
-echo "No display found: running the headless demo; screenshots go to $shots/"
+out=build/demo-shots
+rm -rf "$out"
+mkdir -p "$out"
+echo "No display found: running the headless demo; screenshots and trace go to $out/"
+# The demo keeps its settings to itself so the player's sound setting stays as it was.
 exec "$game" --resources Resources --headless --script tools/demo.script \
-    --screenshot-dir "$shots" "$@"
+    --screenshot-dir "$out" --trace "$out/trace.jsonl" --config-dir "$out/config" \
+    --pictures-dir "$out/pictures" "$@"
