@@ -68,9 +68,9 @@ def select():
         ]})
     return root("select_root", [
         {"kind": "PageView", "name": "select_PageView", "size": [960, 640], "position": [0, 0], "pages": pages},
-        button("public_btn_home", UI + "public/btn_home.png", 70, 570),
-        music_box(770, 570),
-        button("public_btn_more", UI + "public/btn_more.png", 886, 570),
+        button("public_btn_home", UI + "public/btn_home.png", 78, 562),
+        music_box(768, 562),
+        button("public_btn_more", UI + "public/btn_more.png", 882, 562),
     ])
 
 
@@ -80,7 +80,7 @@ def game():
         # the anchor keeps them 90 units inside the right edge once the tray has slid in
         {"kind": "ImageView", "name": "surgicaltray", "image": "content/game/surgicaltray.png",
          "anchor": [0.18, 0], "position": [866, -63], "z": 1},
-        button("public_btn_back", UI + "public/btn_back.png", 66, 574, z=2),
+        button("public_btn_back", UI + "public/btn_back.png", 78, 562, z=2),
     ])
 
 
@@ -88,7 +88,7 @@ def dressup():
     return root("dressup_root", [
         {"kind": "Panel", "name": "dressup_box_sub", "size": [170, 430], "anchor": [0.5, 0.5],
          "position": [740, 296], "backgroundImage": UI + "dressup/box_sub.png", "visible": False},
-        button("public_btn_back", UI + "public/btn_back.png", 66, 574),
+        button("public_btn_back", UI + "public/btn_back.png", 78, 562),
         button("clothes_1", UI + "dressup/btn_clothes.png", 884, 474),
         button("accessories_1", UI + "dressup/btn_accessories.png", 884, 356),
         button("plate_1", UI + "dressup/btn_plate.png", 884, 238),
@@ -101,14 +101,14 @@ def design():
     ds = UI + "design/"
     kids = [
         {"kind": "ImageView", "name": "design_panel", "image": ds + "panel.png", "position": [836, 334]},
-        button("public_btn_back", UI + "public/btn_back.png", 66, 574),
+        button("public_btn_back", UI + "public/btn_back.png", 78, 562),
         button("design_btn_scrawl", ds + "btn_scrawl.png", 784, 548),
         button("design_btn_reset", ds + "btn_reset.png", 888, 548),
     ]
     for k, i in enumerate(range(51, 57)):
         kids.append(button("Button_%d" % i, ds + "pen_%d.png" % i, 784 + (k % 2) * 104, 442 - (k // 2) * 104))
     kids.append(button("design_btn_photoframe", ds + "btn_photoframe.png", 784, 120))
-    kids.append(button("design_btn_save", ds + "btn_save.png", 888, 120))
+    kids.append(button("design_btn_save", ds + "btn_save.png", 884, 120))
     return root("design_root", kids)
 
 
