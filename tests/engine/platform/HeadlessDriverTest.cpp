@@ -118,14 +118,14 @@ TEST_F(DriverTest, BackKeyBackgroundAndTime) {
         &observer, [&](Ref*) { ++notified; }, EVENT_COME_TO_FOREGROUND);
     driver.enterBackground();
     unsigned before = Director::getInstance()->getTotalFrames();
-    driver.tap(10, 10);  // nothing runs while in the background
+    driver.tap(10, 10);  // nothing runs while in the background, and the tap is lost
     EXPECT_EQ(Director::getInstance()->getTotalFrames(), before);
     driver.enterForeground();
-    driver.stepFrame();
+    driver.tap(20, 20);
     EXPECT_EQ(custom, 1);
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(app.events,
-              (Events{"key 6", "background", "foreground", "began 10,10", "ended 10,10"}));
+              (Events{"key 6", "background", "foreground", "began 20,20", "ended 20,20"}));
     NotificationCenter::getInstance()->removeAllObservers(&observer);
 }
 
