@@ -136,12 +136,12 @@ void CairoRenderer::setFrame(int width, int height, float scale, float originX, 
     _stack.clear();
     _frame.reset();
     if (width <= 0 || height <= 0 || !(scale > 0.f)) {
-        log("CairoRenderer: frame %dx%d at scale %g is not drawable", width, height, scale);
+        logWarning("CairoRenderer: frame %dx%d at scale %g is not drawable", width, height, scale);
         return;
     }
     auto* frame = new Texture2D();
     if (!frame->initWithSize(width, height)) {
-        log("CairoRenderer: cannot allocate a %dx%d frame", width, height);
+        logWarning("CairoRenderer: cannot allocate a %dx%d frame", width, height);
         frame->release();
         return;
     }
@@ -162,7 +162,7 @@ void CairoRenderer::setFrame(int width, int height, float scale, float originX, 
 void CairoRenderer::setFrameFromView() {
     View* view = Director::getInstance()->getOpenGLView();
     if (!view) {
-        log("CairoRenderer: the Director has no view to take the frame size from");
+        logWarning("CairoRenderer: the Director has no view to take the frame size from");
         return;
     }
     const Size frame = view->getFrameSize();
@@ -291,6 +291,21 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
     if (!unitBox(device, layer.width, layer.height, x0, y0, x1, y1)) {
         return;
     }
+    // Upright quads cover the pixels whose centres they contain and repeat their edge pixels
+    // (crisp edges, like a GPU); rotated ones fade their edges into transparency instead.
+    const bool upright = near(device.b, 0) && near(device.c, 0);
+    if (upright) {
+        double ax, ay, bx, by;
+        applyTo(device, 0, 0, ax, ay);
+        applyTo(device, 1, 1, bx, by);
+        x0 = std::max(0, static_cast<int>(std::lround(std::min(ax, bx))));
+        y0 = std::max(0, static_cast<int>(std::lround(std::min(ay, by))));
+        x1 = std::min(layer.width, static_cast<int>(std::lround(std::max(ax, bx))));
+        y1 = std::min(layer.height, static_cast<int>(std::lround(std::max(ay, by))));
+        if (x0 >= x1 || y0 >= y1) {
+            return;
+        }
+    }
     Matrix toUv;
     if (!inverse(device, toUv)) {
         return;
@@ -338,6 +353,7 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
     } else {
         ensureCleared(false);
         setTransform(src, toTexel);
+        pixman_image_set_repeat(src, upright ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
         pixman_image_set_filter(src, _bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
                                 nullptr, 0);
         if (tinted) {
@@ -355,6 +371,7 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
         }
         if (!view) {
             pixman_image_set_transform(src, nullptr);
+            pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
             pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
         }
     }
@@ -536,7 +553,7 @@ void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
 
 void CairoRenderer::beginStencil() {
     if (_stack.empty() || top().kind != LayerKind::ClipContent) {
-        log("CairoRenderer: beginStencil without beginClip");
+        logWarning("CairoRenderer: beginStencil without beginClip");
         return;
     }
     Layer layer = top();
@@ -550,7 +567,7 @@ void CairoRenderer::beginStencil() {
 
 void CairoRenderer::endClip(float alphaThreshold) {
     if (_stack.size() < 3 || top().kind != LayerKind::ClipStencil) {
-        log("CairoRenderer: endClip without beginClip and beginStencil");
+        logWarning("CairoRenderer: endClip without beginClip and beginStencil");
         return;
     }
     const Layer stencil = _stack.back();
@@ -601,7 +618,7 @@ void CairoRenderer::pushTarget(Texture2D& target) {
 
 void CairoRenderer::popTarget() {
     if (_stack.empty() || top().kind != LayerKind::Target) {
-        log("CairoRenderer: popTarget without pushTarget");
+        logWarning("CairoRenderer: popTarget without pushTarget");
         return;
     }
     Texture2D* texture = top().texture;
