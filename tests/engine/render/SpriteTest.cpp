@@ -116,7 +116,9 @@ TEST_F(SpriteTest, TintMultipliesAndOpacityCascadesOnlyWhenAsked) {
         eng::Color3B tint;
         uint8_t parentOpacity;
         bool cascade;
-        Rgba want;  // over the black frame
+        Rgba want;      // over the black frame
+        int size = 10;  // large pictures take the tinted-copy path
+        float rotation = 0.f;
     };
     const Case cases[] = {
         {"tint red", {255, 0, 0}, 255, false, {255, 0, 0, 255}},
@@ -124,6 +126,9 @@ TEST_F(SpriteTest, TintMultipliesAndOpacityCascadesOnlyWhenAsked) {
         {"parent half, cascading", {255, 255, 255}, 128, true, {128, 128, 128, 255}},
         {"parent half, not cascading", {255, 255, 255}, 128, false, {255, 255, 255, 255}},
         {"tint and cascade", {0, 255, 0}, 64, true, {0, 64, 0, 255}},
+        {"large tint", {255, 0, 0}, 255, false, {255, 0, 0, 255}, 80},
+        {"large tint, rotated, faded", {0, 0, 255}, 128, true, {0, 0, 128, 255}, 80, 30.f},
+        {"large tint changed", {0, 255, 0}, 255, false, {0, 255, 0, 255}, 80},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +137,8 @@ TEST_F(SpriteTest, TintMultipliesAndOpacityCascadesOnlyWhenAsked) {
         parent->setOpacity(c.parentOpacity);
         parent->setCascadeOpacityEnabled(c.cascade);
         eng::Sprite* sprite =
-            eng::Sprite::createWithTexture(rt::solidTexture(10, 10, 255, 255, 255, 255));
+            eng::Sprite::createWithTexture(rt::solidTexture(c.size, c.size, 255, 255, 255, 255));
+        sprite->setRotation(c.rotation);
         sprite->setPosition(32, 24);
         sprite->setColor(c.tint);
         parent->addChild(sprite);
