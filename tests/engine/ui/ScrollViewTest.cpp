@@ -157,8 +157,9 @@ protected:
         });
         button = ui::Button::create("ui/btn_normal.png");
         button->setPosition(Vec2(50, 350));
-        button->addTouchEventListener(
-            [this](Ref*, ui::Widget::TouchEventType t) { buttonEvents.push_back(uitest::name(t)); });
+        button->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType t) {
+            buttonEvents.push_back(uitest::name(t));
+        });
         view->getInnerContainer()->addChild(button);
         scene->addChild(view);
     }

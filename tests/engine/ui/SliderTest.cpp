@@ -65,9 +65,8 @@ TEST_F(SliderTest, WidgetSliderFollowsTheFinger) {
     slider->setPosition(Vec2(200, 200));
     scene->addChild(slider);
     std::vector<int> percents;
-    slider->addEventListener([&](Ref*, ui::Slider::EventType) {
-        percents.push_back(slider->getPercent());
-    });
+    slider->addEventListener(
+        [&](Ref*, ui::Slider::EventType) { percents.push_back(slider->getPercent()); });
     slider->setPercent(130);
     EXPECT_EQ(slider->getPercent(), 100);
     slider->setPercent(-3);
