@@ -131,16 +131,27 @@ TEST_F(WidgetTouchTest, DisablingInTheEndedHandlerIgnoresTheNextTap) {
     EXPECT_EQ(joined(), "began ended");
 }
 
-TEST_F(WidgetTouchTest, ListenerMayRemoveTheButton) {
-    button->addTouchEventListener([this](Ref*, Type t) {
-        events.push_back(uitest::name(t));
-        if (t == Type::ENDED) {
-            button->removeFromParent();
-        }
-    });
-    tap(100, 100);
-    tap(100, 100);
-    EXPECT_EQ(joined(), "began ended");
+TEST_F(WidgetTouchTest, ListenerMayRemoveTheButtonsParentInAnyPhase) {
+    // A close button that removes its whole pop-up on the first event it hears, or on ended.
+    for (Type removeOn : {Type::BEGAN, Type::ENDED}) {
+        SCOPED_TRACE(uitest::name(removeOn));
+        events.clear();
+        root->retain();
+        button->addTouchEventListener([this, removeOn](Ref*, Type t) {
+            events.push_back(uitest::name(t));
+            if (t == removeOn) {
+                root->removeFromParent();
+            }
+        });
+        touchDown(100, 100);
+        touchMove(102, 100);
+        touchUp(102, 100);
+        tap(100, 100);
+        EXPECT_EQ(joined(), removeOn == Type::BEGAN ? "began" : "began moved ended");
+        EXPECT_EQ(root->getParent(), nullptr);
+        scene->addChild(root);
+        root->release();
+    }
 }
 
 TEST_F(WidgetTouchTest, PanelThatCatchesTouchesHidesThemFromWhatIsBeneath) {
