@@ -99,7 +99,8 @@ void Director::setNextScene() {
     if (next == _runningScene) {
         return;
     }
-    if (Scene* old = _runningScene) {
+    Scene* old = _runningScene;
+    if (old) {
         _runningScene = nullptr;
         old->onExitTransitionDidStart();
         old->onExit();
@@ -107,13 +108,16 @@ void Director::setNextScene() {
         if (std::find(_stack.begin(), _stack.end(), old) == _stack.end()) {
             old->cleanup();
         }
-        old->release();
     }
     if (next) {
         next->retain();
         _runningScene = next;
         next->onEnter();
         next->onEnterTransitionDidFinish();
+    }
+    // Freed only after the new scene entered, so nodes handed over between them survive.
+    if (old) {
+        old->release();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/RenderState.h"
+#include "engine/core/Scene.h"
 #include "engine/core/View.h"
 #include "engine/render/Image.h"
 
@@ -121,6 +122,7 @@ CairoRenderer::CairoRenderer() {
 }
 
 CairoRenderer::~CairoRenderer() {
+    detachFromDirector();
     for (auto& scratch : _scratchPool) {
         if (scratch->image) {
             pixman_image_unref(scratch->image);
@@ -134,12 +136,12 @@ void CairoRenderer::setFrame(int width, int height, float scale, float originX, 
     _stack.clear();
     _frame.reset();
     if (width <= 0 || height <= 0 || !(scale > 0.f)) {
-        log("CairoRenderer: frame %dx%d at scale %g is not drawable", width, height, scale);
+        logWarning("CairoRenderer: frame %dx%d at scale %g is not drawable", width, height, scale);
         return;
     }
     auto* frame = new Texture2D();
     if (!frame->initWithSize(width, height)) {
-        log("CairoRenderer: cannot allocate a %dx%d frame", width, height);
+        logWarning("CairoRenderer: cannot allocate a %dx%d frame", width, height);
         frame->release();
         return;
     }
@@ -160,13 +162,27 @@ void CairoRenderer::setFrame(int width, int height, float scale, float originX, 
 void CairoRenderer::setFrameFromView() {
     View* view = Director::getInstance()->getOpenGLView();
     if (!view) {
-        log("CairoRenderer: the Director has no view to take the frame size from");
+        logWarning("CairoRenderer: the Director has no view to take the frame size from");
         return;
     }
     const Size frame = view->getFrameSize();
     const Vec2 origin = view->getVisibleOrigin();
     setFrame(static_cast<int>(frame.width), static_cast<int>(frame.height), view->getScaleX(),
              origin.x, origin.y);
+}
+
+void CairoRenderer::attachToDirector() {
+    Director* director = Director::getInstance();
+    director->setRenderer(this);
+    director->setDrawHook([this](Renderer&, Scene& scene) { renderScene(&scene); });
+}
+
+void CairoRenderer::detachFromDirector() {
+    Director* director = Director::getInstance();
+    if (director->getRenderer() == this) {
+        director->setRenderer(nullptr);
+        director->setDrawHook(nullptr);
+    }
 }
 
 void CairoRenderer::setClearColor(const Color4B& color) {
@@ -183,33 +199,48 @@ void CairoRenderer::ensureCleared(bool fullyCoveredByNextDraw) {
     }
 }
 
-void CairoRenderer::renderScene(Node* root) {
+void CairoRenderer::beginFrame() {
     if (!_frame) {
         return;
     }
     if (_stack.size() != 1) {
-        log("CairoRenderer: %d drawing targets were left open; closing them",
-            static_cast<int>(_stack.size()) - 1);
-        _stack.resize(1);
+        logWarning("CairoRenderer: %d drawing targets were left open; closing them",
+                   static_cast<int>(_stack.size()) - 1);
+        closeOpenLayers();
     }
     _pendingClear = true;
-    if (root) {
-        root->visit(*this, AffineTransform::IDENTITY, RenderState());
+}
+
+void CairoRenderer::endFrame() {
+    if (!_frame) {
+        return;
     }
     if (_stack.size() != 1) {
-        log("CairoRenderer: the scene left %d drawing targets open",
-            static_cast<int>(_stack.size()) - 1);
-        while (_stack.size() > 1) {
-            if (top().kind == LayerKind::Target) {
-                popTarget();
-            } else {
-                giveBackScratch(top().scratch);
-                _stack.pop_back();
-            }
-        }
+        logWarning("CairoRenderer: the scene left %d drawing targets open",
+                   static_cast<int>(_stack.size()) - 1);
+        closeOpenLayers();
     }
     ensureCleared(false);
     _frame->markChanged();
+}
+
+void CairoRenderer::closeOpenLayers() {
+    while (_stack.size() > 1) {
+        if (top().kind == LayerKind::Target) {
+            popTarget();
+        } else {
+            giveBackScratch(top().scratch);
+            _stack.pop_back();
+        }
+    }
+}
+
+void CairoRenderer::renderScene(Node* root) {
+    beginFrame();
+    if (root && _frame) {
+        root->visit(*this, AffineTransform::IDENTITY, RenderState());
+    }
+    endFrame();
 }
 
 Image* CairoRenderer::readFrame() const {
@@ -260,6 +291,21 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
     if (!unitBox(device, layer.width, layer.height, x0, y0, x1, y1)) {
         return;
     }
+    // Upright quads cover the pixels whose centres they contain and repeat their edge pixels
+    // (crisp edges, like a GPU); rotated ones fade their edges into transparency instead.
+    const bool upright = near(device.b, 0) && near(device.c, 0);
+    if (upright) {
+        double ax, ay, bx, by;
+        applyTo(device, 0, 0, ax, ay);
+        applyTo(device, 1, 1, bx, by);
+        x0 = std::max(0, static_cast<int>(std::lround(std::min(ax, bx))));
+        y0 = std::max(0, static_cast<int>(std::lround(std::min(ay, by))));
+        x1 = std::min(layer.width, static_cast<int>(std::lround(std::max(ax, bx))));
+        y1 = std::min(layer.height, static_cast<int>(std::lround(std::max(ay, by))));
+        if (x0 >= x1 || y0 >= y1) {
+            return;
+        }
+    }
     Matrix toUv;
     if (!inverse(device, toUv)) {
         return;
@@ -307,6 +353,7 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
     } else {
         ensureCleared(false);
         setTransform(src, toTexel);
+        pixman_image_set_repeat(src, upright ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
         pixman_image_set_filter(src, _bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
                                 nullptr, 0);
         if (tinted) {
@@ -324,12 +371,56 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
         }
         if (!view) {
             pixman_image_set_transform(src, nullptr);
+            pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
             pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
         }
     }
     if (view) {
         pixman_image_unref(view);
     }
+}
+
+void CairoRenderer::drawTriangles(const Texture2D& texture, const float* vertices, int vertexCount,
+                                  const AffineTransform& world) {
+    if (_stack.empty() || top().empty || !texture.getPixmanImage() || !vertices) {
+        return;
+    }
+    Layer& layer = top();
+    ensureCleared(false);
+    const Matrix toDevice = mul(fromAffine(world), layer.base);
+    pixman_image_t* src = texture.getPixmanImage();
+    pixman_image_set_filter(src, _bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+                            nullptr, 0);
+    for (int i = 0; i + 2 < vertexCount; i += 3) {
+        const float* v = vertices + i * 4;
+        double px[3];
+        double py[3];
+        for (int k = 0; k < 3; ++k) {
+            applyTo(toDevice, v[k * 4], v[k * 4 + 1], px[k], py[k]);
+        }
+        // device → (s, t) along the triangle's edges → texel.
+        const Matrix edges{px[1] - px[0], py[1] - py[0], px[2] - px[0],
+                           py[2] - py[0], px[0],         py[0]};
+        Matrix toEdges;
+        if (!inverse(edges, toEdges)) {
+            continue;
+        }
+        const Matrix uv{double(v[6]) - v[2],
+                        double(v[7]) - v[3],
+                        double(v[10]) - v[2],
+                        double(v[11]) - v[3],
+                        v[2],
+                        v[3]};
+        setTransform(src, mul(toEdges, uv));
+        pixman_triangle_t tri;
+        tri.p1 = {pixman_double_to_fixed(px[0]), pixman_double_to_fixed(py[0])};
+        tri.p2 = {pixman_double_to_fixed(px[1]), pixman_double_to_fixed(py[1])};
+        tri.p3 = {pixman_double_to_fixed(px[2]), pixman_double_to_fixed(py[2])};
+        pixman_composite_triangles(PIXMAN_OP_OVER, src, layer.image, PIXMAN_a8, 0, 0, 0, 0, 1,
+                                   &tri);
+    }
+    pixman_image_set_transform(src, nullptr);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
 }
 
 void CairoRenderer::drawSolidRect(const Rect& rect, const AffineTransform& world,
@@ -462,7 +553,7 @@ void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
 
 void CairoRenderer::beginStencil() {
     if (_stack.empty() || top().kind != LayerKind::ClipContent) {
-        log("CairoRenderer: beginStencil without beginClip");
+        logWarning("CairoRenderer: beginStencil without beginClip");
         return;
     }
     Layer layer = top();
@@ -476,7 +567,7 @@ void CairoRenderer::beginStencil() {
 
 void CairoRenderer::endClip(float alphaThreshold) {
     if (_stack.size() < 3 || top().kind != LayerKind::ClipStencil) {
-        log("CairoRenderer: endClip without beginClip and beginStencil");
+        logWarning("CairoRenderer: endClip without beginClip and beginStencil");
         return;
     }
     const Layer stencil = _stack.back();
@@ -527,7 +618,7 @@ void CairoRenderer::pushTarget(Texture2D& target) {
 
 void CairoRenderer::popTarget() {
     if (_stack.empty() || top().kind != LayerKind::Target) {
-        log("CairoRenderer: popTarget without pushTarget");
+        logWarning("CairoRenderer: popTarget without pushTarget");
         return;
     }
     Texture2D* texture = top().texture;

@@ -40,6 +40,11 @@ public:
     // Pixels per design unit.
     float getScale() const { return _scale; }
 
+    // Makes this the Director's renderer: every Director::step draws the running scene here.
+    void attachToDirector();
+    // Detaches it again (when it is the Director's).
+    void detachFromDirector();
+
     // Colour the frame is cleared to before a scene is drawn (opaque black by default).
     void setClearColor(const Color4B& color);
     // Clears the frame and draws `root` with its whole visible subtree.
@@ -52,9 +57,13 @@ public:
     Texture2D* getFrameTexture() const { return _frame.get(); }
 
     // Renderer
+    void beginFrame() override;
+    void endFrame() override;
     void drawTexture(const Texture2D& texture, const Rect& source, const Rect& dest,
                      const AffineTransform& world, const Color4B& color,
                      const QuadOptions& options) override;
+    void drawTriangles(const Texture2D& texture, const float* vertices, int vertexCount,
+                       const AffineTransform& world) override;
     void drawSolidRect(const Rect& rect, const AffineTransform& world,
                        const Color4B& color) override;
     void beginClip(const Rect& stencilBounds, bool inverted) override;
@@ -96,6 +105,7 @@ private:
 
     Layer& top() { return _stack.back(); }
     void ensureCleared(bool fullyCoveredByNextDraw);
+    void closeOpenLayers();
     Scratch* takeScratch(int width, int height, pixman_format_code_t format);
     void giveBackScratch(Scratch* scratch);
     pixman_image_t* maskFor(uint8_t alpha);

@@ -50,6 +50,13 @@ public:
                              const AffineTransform& world, const Color4B& color,
                              const QuadOptions& options) = 0;
 
+    // Draws textured triangles. Each vertex is four floats: x, y in node space (y up), then
+    // u, v in texture pixels (top-left origin); three vertices per triangle. Meshes (the lens
+    // grid) are drawn this way; edges are antialiased, so draw the undistorted picture first
+    // where seams would show.
+    virtual void drawTriangles(const Texture2D& texture, const float* vertices, int vertexCount,
+                               const AffineTransform& world) = 0;
+
     // Fills the node-space rectangle `rect`, through `world`, with `color` (straight alpha).
     virtual void drawSolidRect(const Rect& rect, const AffineTransform& world,
                                const Color4B& color) = 0;
