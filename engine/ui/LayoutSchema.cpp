@@ -235,20 +235,20 @@ std::string LayoutSchema::validateWidget(const json& widget, const std::string& 
         return path + ": missing \"kind\"";
     }
     const std::string kind = kindIt->get<std::string>();
-    const KindSpec* spec = nullptr;
+    const KindSpec* kindInfo = nullptr;
     for (const auto& k : kKinds) {
         if (kind == k.kind) {
-            spec = &k;
+            kindInfo = &k;
         }
     }
-    if (!spec) {
+    if (!kindInfo) {
         return path + ": unknown kind \"" + kind + "\"";
     }
     std::string unknown;
     for (auto it = widget.begin(); it != widget.end(); ++it) {
         const KeySpec* key = findKey(kCommonKeys, std::size(kCommonKeys), it.key());
         if (!key) {
-            key = findKey(spec->keys, spec->count, it.key());
+            key = findKey(kindInfo->keys, kindInfo->count, it.key());
         }
         if (!key) {
             unknown += (unknown.empty() ? "\"" : ", \"") + it.key() + "\"";
