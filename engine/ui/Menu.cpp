@@ -4,7 +4,9 @@
 
 namespace eng {
 
-Menu* Menu::create() { return createWithArray({}); }
+Menu* Menu::create() {
+    return createWithArray({});
+}
 
 Menu* Menu::create(MenuItem* item, ...) {
     std::vector<MenuItem*> items;
@@ -99,7 +101,9 @@ void Menu::removeChild(Node* child, bool cleanup) {
     Node::removeChild(child, cleanup);
 }
 
-void Menu::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Menu::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
 
 void Menu::removeAllChildrenWithCleanup(bool cleanup) {
     _selectedItem = nullptr;
