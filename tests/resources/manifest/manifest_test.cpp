@@ -658,33 +658,34 @@ TEST(ResourceManifest, PenTableHas24ParseableDistinctColoursPerKind) {
 }
 
 TEST(ResourceManifest, ParticleFilesAreCompleteAndEnd) {
-    const std::vector<std::string> numbers = {"maxParticles",
-                                              "duration",
+    // The particle format (docs/particles.md) defaults what a file leaves out, so a misspelt key
+    // would silently fall back: ours spell out every setting.
+    const std::vector<std::string> numbers = {"format",
+                                              "totalParticles",
                                               "emissionRate",
-                                              "particleLifespan",
-                                              "particleLifespanVariance",
-                                              "angle",
-                                              "angleVariance",
+                                              "duration",
+                                              "life",
+                                              "lifeVariance",
                                               "speed",
                                               "speedVariance",
-                                              "gravityx",
-                                              "gravityy",
-                                              "sourcePositionx",
-                                              "sourcePositiony",
-                                              "sourcePositionVariancex",
-                                              "sourcePositionVariancey",
-                                              "startParticleSize",
-                                              "startParticleSizeVariance",
-                                              "finishParticleSize",
-                                              "finishParticleSizeVariance",
-                                              "startColorRed",
-                                              "startColorGreen",
-                                              "startColorBlue",
-                                              "startColorAlpha",
-                                              "finishColorRed",
-                                              "finishColorGreen",
-                                              "finishColorBlue",
-                                              "finishColorAlpha"};
+                                              "angle",
+                                              "angleVariance",
+                                              "gravityX",
+                                              "gravityY",
+                                              "sourcePositionX",
+                                              "sourcePositionY",
+                                              "positionVarianceX",
+                                              "positionVarianceY",
+                                              "startSize",
+                                              "startSizeVariance",
+                                              "endSize",
+                                              "endSizeVariance",
+                                              "startSpin",
+                                              "startSpinVariance",
+                                              "endSpin",
+                                              "endSpinVariance"};
+    const std::vector<std::string> colours = {"startColor", "startColorVariance", "endColor",
+                                              "endColorVariance"};
     for (const auto& e : entriesOf("particle")) {
         std::string path = resolve(e.fields[0]);
         ASSERT_NE(path, "") << e.fields[0];
@@ -697,13 +698,29 @@ TEST(ResourceManifest, ParticleFilesAreCompleteAndEnd) {
                 << e.fields[0] << " lacks the number " << key;
             v[key] = std::stod(it->second.text);
         }
+        for (const auto& key : colours) {
+            auto it = root->dict.find(key);
+            ASSERT_TRUE(it != root->dict.end() && it->second.kind == PValue::Array &&
+                        it->second.array.size() == 4)
+                << e.fields[0] << " lacks the colour " << key;
+            for (const auto& c : it->second.array) {
+                ASSERT_EQ(c.kind, PValue::Number) << e.fields[0] << ": " << key;
+                EXPECT_GE(std::stod(c.text), 0.0) << e.fields[0] << ": " << key;
+                EXPECT_LE(std::stod(c.text), 1.0) << e.fields[0] << ": " << key;
+            }
+        }
+        EXPECT_EQ(v["format"], 1.0) << e.fields[0];
         // The game lets the effect remove itself when finished: it must stop emitting.
         EXPECT_GT(v["duration"], 0.0) << e.fields[0];
-        EXPECT_GT(v["maxParticles"], 0.0) << e.fields[0];
+        EXPECT_GE(v["totalParticles"], 1.0) << e.fields[0];
         EXPECT_GT(v["emissionRate"], 0.0) << e.fields[0];
-        EXPECT_GT(v["particleLifespan"], 0.0) << e.fields[0];
-        auto tex = root->dict.find("textureFileName");
+        EXPECT_GT(v["life"], 0.0) << e.fields[0];
+        auto blend = root->dict.find("blend");
+        ASSERT_TRUE(blend != root->dict.end()) << e.fields[0];
+        EXPECT_TRUE(blend->second.text == "normal" || blend->second.text == "additive");
+        auto tex = root->dict.find("texture");
         ASSERT_TRUE(tex != root->dict.end() && !tex->second.text.empty()) << e.fields[0];
+        // Like the engine: next to the particle file first, then through the search paths.
         fs::path beside = fs::path(path).parent_path() / tex->second.text;
         std::string texture =
             fs::is_regular_file(beside) ? beside.string() : resolve(tex->second.text);
