@@ -1,0 +1,256 @@
+#include "engine/core/Director.h"
+
+#include <algorithm>
+
+#include "engine/core/ActionManager.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Ref.h"
+#include "engine/core/RenderState.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/View.h"
+
+namespace eng {
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes that outlive main() still reach it from their destructors.
+    static Director* director = new Director();
+    return director;
+}
+
+Director::Director()
+    : _view(new View()),
+      _scheduler(new Scheduler()),
+      _actionManager(new ActionManager()),
+      _dispatcher(new EventDispatcher()) {}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        return;
+    }
+    if (_stack.empty()) {
+        pushScene(scene);
+    } else {
+        replaceScene(scene);
+    }
+    startAnimation();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        return;
+    }
+    if (_stack.empty()) {
+        pushScene(scene);
+        return;
+    }
+    scene->retain();
+    _stack.back()->release();
+    _stack.back() = scene;
+    _nextScene = scene;
+    _ending = false;
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) {
+        return;
+    }
+    scene->retain();
+    _stack.push_back(scene);
+    _nextScene = scene;
+    _ending = false;
+}
+
+void Director::popScene() {
+    if (_stack.empty()) {
+        return;
+    }
+    _stack.back()->release();
+    _stack.pop_back();
+    if (_stack.empty()) {
+        end();
+    } else {
+        _nextScene = _stack.back();
+    }
+}
+
+void Director::popToRootScene() {
+    while (_stack.size() > 1) {
+        _stack.back()->release();
+        _stack.pop_back();
+    }
+    if (!_stack.empty() && _stack.back() != _runningScene) {
+        _nextScene = _stack.back();
+    }
+}
+
+void Director::end() {
+    _ending = true;
+    _nextScene = nullptr;
+}
+
+void Director::setNextScene() {
+    Scene* next = _ending ? nullptr : _nextScene;
+    _nextScene = nullptr;
+    if (_ending) {
+        releaseStack();
+        _ending = false;
+    }
+    if (next == _runningScene) {
+        return;
+    }
+    Scene* old = _runningScene;
+    if (old) {
+        _runningScene = nullptr;
+        old->onExitTransitionDidStart();
+        old->onExit();
+        // A scene still on the stack (pushed over) keeps its actions and schedules.
+        if (std::find(_stack.begin(), _stack.end(), old) == _stack.end()) {
+            old->cleanup();
+        }
+    }
+    if (next) {
+        next->retain();
+        _runningScene = next;
+        next->onEnter();
+        next->onEnterTransitionDidFinish();
+    }
+    // Freed only after the new scene entered, so nodes handed over between them survive.
+    if (old) {
+        old->release();
+    }
+}
+
+void Director::releaseStack() {
+    std::vector<Scene*> stack;
+    stack.swap(_stack);
+    for (Scene* s : stack) {
+        s->release();
+    }
+}
+
+void Director::pause() {
+    _paused = true;
+}
+
+void Director::resume() {
+    _paused = false;
+}
+
+void Director::stopAnimation() {
+    _animating = false;
+}
+
+void Director::startAnimation() {
+    _animating = true;
+}
+
+void Director::setOpenGLView(std::unique_ptr<View> view) {
+    if (view) {
+        _view = std::move(view);
+    }
+}
+
+Size Director::getWinSize() const {
+    return _view->getDesignResolutionSize();
+}
+
+Size Director::getVisibleSize() const {
+    return _view->getVisibleSize();
+}
+
+Vec2 Director::getVisibleOrigin() const {
+    return _view->getVisibleOrigin();
+}
+
+Size Director::getWinSizeInPixels() const {
+    return _view->getFrameSize();
+}
+
+void Director::step(float dt) {
+    if (!_animating) {
+        return;
+    }
+    _deltaTime = dt;
+    _view->dispatchPendingInput();
+    if (!_paused) {
+        _actionManager->update(dt);
+        _scheduler->update(dt);
+    }
+    if (_nextScene || _ending) {
+        setNextScene();
+    }
+    drawScene();
+    AutoreleasePool::getInstance()->clear();
+    ++_totalFrames;
+    _totalTime += dt;
+}
+
+void Director::drawScene() {
+    if (!_renderer || !_runningScene) {
+        return;
+    }
+    if (_drawHook) {
+        _drawHook(*_renderer, *_runningScene);
+    } else {
+        _runningScene->visit(*_renderer, AffineTransform::IDENTITY, RenderState());
+    }
+}
+
+int Director::addPurgeCallback(std::function<void()> fn) {
+    int id = _nextPurgeId++;
+    _purgeCallbacks.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Director::removePurgeCallback(int id) {
+    _purgeCallbacks.erase(std::remove_if(_purgeCallbacks.begin(), _purgeCallbacks.end(),
+                                         [id](const auto& p) { return p.first == id; }),
+                          _purgeCallbacks.end());
+}
+
+void Director::purgeCachedData() {
+    auto callbacks = _purgeCallbacks;
+    for (auto& p : callbacks) {
+        if (p.second) {
+            p.second();
+        }
+    }
+}
+
+void Director::reset() {
+    _nextScene = nullptr;
+    _ending = false;
+    if (Scene* old = _runningScene) {
+        _runningScene = nullptr;
+        if (old->isRunning()) {
+            old->onExitTransitionDidStart();
+            old->onExit();
+        }
+        old->cleanup();
+        old->release();
+    }
+    std::vector<Scene*> stack;
+    stack.swap(_stack);
+    for (Scene* s : stack) {
+        s->cleanup();
+        s->release();
+    }
+    _dispatcher->removeAllEventListeners();
+    _dispatcher->setEnabled(true);
+    _actionManager->removeAllActions();
+    _scheduler->unscheduleAll();
+    _scheduler->setTimeScale(1.f);
+    _view.reset(new View());
+    _paused = false;
+    _animating = true;
+    _interval = 1.0 / 60.0;
+    _renderer = nullptr;
+    _drawHook = nullptr;
+    _totalFrames = 0;
+    _totalTime = 0.0;
+    _deltaTime = 0.f;
+    AutoreleasePool::getInstance()->clear();
+}
+
+}  // namespace eng

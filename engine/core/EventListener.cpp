@@ -1,0 +1,47 @@
+#include "engine/core/EventListener.h"
+
+namespace eng {
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
+    auto* l = new EventListenerTouchOneByOne();
+    l->autorelease();
+    return l;
+}
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
+    auto* l = create();
+    l->onTouchBegan = onTouchBegan;
+    l->onTouchMoved = onTouchMoved;
+    l->onTouchEnded = onTouchEnded;
+    l->onTouchCancelled = onTouchCancelled;
+    l->_swallow = _swallow;
+    return l;
+}
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    auto* l = new EventListenerKeyboard();
+    l->autorelease();
+    return l;
+}
+
+EventListenerKeyboard* EventListenerKeyboard::clone() const {
+    auto* l = create();
+    l->onKeyPressed = onKeyPressed;
+    l->onKeyReleased = onKeyReleased;
+    return l;
+}
+
+EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
+                                                 const std::function<void(EventCustom*)>& cb) {
+    auto* l = new EventListenerCustom();
+    l->_eventName = eventName;
+    l->_callback = cb;
+    l->autorelease();
+    return l;
+}
+
+EventListenerCustom* EventListenerCustom::clone() const {
+    return create(_eventName, _callback);
+}
+
+}  // namespace eng

@@ -1,0 +1,65 @@
+// Reference counting for everything that lives in the scene graph.
+// A Ref starts with one reference owned by its creator; autorelease() hands
+// that reference to the AutoreleasePool, which the Director drains once per frame.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace eng {
+
+class Ref {
+public:
+    virtual ~Ref();
+
+    // Adds one reference.
+    void retain();
+    // Drops one reference; deletes the object when none is left.
+    void release();
+    // Gives one reference to the current autorelease pool; returns this.
+    Ref* autorelease();
+    // Number of references currently held.
+    unsigned int getReferenceCount() const { return _referenceCount; }
+
+protected:
+    Ref() = default;
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+
+private:
+    unsigned int _referenceCount = 1;
+};
+
+// Holds references handed over by autorelease() until the end of the frame.
+class AutoreleasePool {
+public:
+    // The one pool of the program.
+    static AutoreleasePool* getInstance();
+    // Takes over one reference of obj.
+    void addObject(Ref* obj);
+    // Releases everything collected so far (objects added while clearing are kept for the next
+    // drain).
+    void clear();
+    // True if obj is waiting in the pool.
+    bool contains(const Ref* obj) const;
+    // Number of pending references.
+    std::size_t size() const { return _objects.size(); }
+
+private:
+    std::vector<Ref*> _objects;
+};
+
+}  // namespace eng
+
+// Declares `static T* create()`: new T, virtual init(), nullptr (and freed) on failure,
+// otherwise autoreleased.
+#define KV_CREATE_FUNC(T)       \
+    static T* create() {        \
+        T* obj = new T();       \
+        if (obj->init()) {      \
+            obj->autorelease(); \
+            return obj;         \
+        }                       \
+        delete obj;             \
+        return nullptr;         \
+    }

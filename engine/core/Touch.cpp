@@ -1,0 +1,15 @@
+#include "engine/core/Touch.h"
+
+namespace eng {
+
+void Touch::setTouchInfo(int id, const Vec2& p) {
+    _id = id;
+    _location = _previous = _start = p;
+}
+
+void Touch::moveTo(const Vec2& p) {
+    _previous = _location;
+    _location = p;
+}
+
+}  // namespace eng

@@ -1,0 +1,55 @@
+// The persistent key-value settings store: typed getters with defaults, setters, and
+// flush() which writes one small JSON file atomically (temporary file, then rename) so a
+// crash during the write keeps the previous values. The file lives in the user's config
+// folder ($XDG_CONFIG_HOME or ~/.config, then "kidsvet/settings.json") unless setFilePath
+// chose another. A corrupt or unreadable file gives the defaults and one log line.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/core/Value.h"
+
+namespace eng {
+
+class UserDefault {
+public:
+    // The one store; the file is read on first use.
+    static UserDefault* getInstance();
+
+    bool getBoolForKey(const std::string& key, bool def = false);
+    int getIntegerForKey(const std::string& key, int def = 0);
+    float getFloatForKey(const std::string& key, float def = 0.f);
+    double getDoubleForKey(const std::string& key, double def = 0.0);
+    std::string getStringForKey(const std::string& key, const std::string& def = "");
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, int value);
+    void setFloatForKey(const std::string& key, float value);
+    void setDoubleForKey(const std::string& key, double value);
+    void setStringForKey(const std::string& key, const std::string& value);
+    // True when the key holds a value.
+    bool hasKey(const std::string& key);
+    void deleteValueForKey(const std::string& key);
+    // Writes everything to the file; false (and one log line) on failure.
+    bool flush();
+
+    // Uses another file (the directory is created on flush) and reads it now.
+    void setFilePath(const std::string& path);
+    // The file in use.
+    const std::string& getFilePath();
+    // Forgets the values in memory and reads the file again (as after a restart).
+    void reload();
+    // The default file location.
+    static std::string defaultFilePath();
+
+private:
+    UserDefault() = default;
+    void ensureLoaded();
+    void load();
+
+    std::map<std::string, Value> _values;
+    std::string _path;
+    bool _loaded = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,84 @@
+// Runs the engine without a window: fixed 1/60 s frames at a chosen frame size, input
+// injected in world design units, and helpers that read like a player's actions.
+//
+//   eng::HeadlessDriver driver(1920, 1080);
+//   driver.launch(app);          // applicationDidFinishLaunching + first frame
+//   driver.tap(480, 320);        // down, one frame, up, one frame
+//   driver.drag({100, 100}, {300, 100}, 10);
+//   driver.advance(0.5f);        // 30 frames
+//   driver.pressBack();
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Vec2.h"
+
+namespace eng {
+
+class Application;
+class Renderer;
+
+class HeadlessDriver {
+public:
+    // Seconds per frame.
+    static constexpr float FRAME_DT = 1.f / 60.f;
+
+    // Resets the director and gives its view the frame size in pixels.
+    explicit HeadlessDriver(float frameWidth = 960.f, float frameHeight = 640.f);
+    ~HeadlessDriver();
+
+    // Calls app.applicationDidFinishLaunching() and steps one frame so the first scene
+    // enters; returns what the application returned.
+    bool launch(Application& app);
+    Application* getApplication() const { return _app; }
+
+    // One frame of FRAME_DT.
+    void stepFrame();
+    // n frames.
+    void stepFrames(int n);
+    // As many frames as it takes for `seconds` to pass (rounded to whole frames).
+    void advance(float seconds);
+    // Frames stepped through this driver.
+    int getFrameCount() const { return _frames; }
+
+    // Raw touches at world design points; each is handled at the next frame.
+    void touchDown(const Vec2& p, int id = 0);
+    void touchMove(const Vec2& p, int id = 0);
+    void touchUp(const Vec2& p, int id = 0);
+    void touchCancel(const Vec2& p, int id = 0);
+
+    // Down, one frame, up, one frame.
+    void tap(float x, float y);
+    void tap(const Vec2& p) { tap(p.x, p.y); }
+    // Down at from, `steps` moves to to (one frame each), up, one frame.
+    void drag(const Vec2& from, const Vec2& to, int steps);
+    // Down at the first point, then moves along the path split into `steps` equal-time moves
+    // (at least one per segment), up at the last point.
+    void drag(const std::vector<Vec2>& path, int steps);
+    // Back key pressed and released, one frame.
+    void pressBack();
+    // Any key pressed and released, one frame.
+    void pressKey(int keyCode);
+
+    // The application's background / foreground hooks and the engine's announcements.
+    void enterBackground();
+    void enterForeground();
+
+    // Renders the current scene into a picture file; set by whoever owns a renderer.
+    using ScreenshotFunction = std::function<bool(const std::string& path)>;
+    void setScreenshotFunction(ScreenshotFunction fn) { _screenshot = std::move(fn); }
+    // Writes a screenshot; false (and one log line) when no screenshot function is set.
+    bool screenshot(const std::string& path);
+
+    // Converts a world design point to frame pixels (top-left origin).
+    Vec2 toFrame(const Vec2& p) const;
+
+private:
+    Application* _app = nullptr;
+    int _frames = 0;
+    ScreenshotFunction _screenshot;
+};
+
+}  // namespace eng

@@ -1,0 +1,623 @@
+#include "engine/render/CairoRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/AffineTransform.h"
+#include "engine/core/Color.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/RenderState.h"
+#include "engine/core/Scene.h"
+#include "engine/core/View.h"
+#include "engine/render/Image.h"
+
+namespace eng {
+
+namespace {
+
+using Matrix = CairoRenderer::Matrix;
+
+// a then b, like AffineTransform::concat.
+Matrix mul(const Matrix& m, const Matrix& t) {
+    return {m.a * t.a + m.b * t.c, m.a * t.b + m.b * t.d,          m.c * t.a + m.d * t.c,
+            m.c * t.b + m.d * t.d, m.tx * t.a + m.ty * t.c + t.tx, m.tx * t.b + m.ty * t.d + t.ty};
+}
+
+bool inverse(const Matrix& m, Matrix& out) {
+    const double det = m.a * m.d - m.b * m.c;
+    if (std::fabs(det) < 1e-12) {
+        return false;
+    }
+    const double k = 1.0 / det;
+    out.a = m.d * k;
+    out.b = -m.b * k;
+    out.c = -m.c * k;
+    out.d = m.a * k;
+    out.tx = (m.c * m.ty - m.d * m.tx) * k;
+    out.ty = (m.b * m.tx - m.a * m.ty) * k;
+    return true;
+}
+
+Matrix fromAffine(const AffineTransform& t) {
+    return {t.a, t.b, t.c, t.d, t.tx, t.ty};
+}
+
+void applyTo(const Matrix& m, double x, double y, double& ox, double& oy) {
+    ox = m.a * x + m.c * y + m.tx;
+    oy = m.b * x + m.d * y + m.ty;
+}
+
+// Device-pixel box of the unit square mapped by m, clipped to width × height.
+bool unitBox(const Matrix& m, int width, int height, int& x0, int& y0, int& x1, int& y1) {
+    double xs[4];
+    double ys[4];
+    applyTo(m, 0, 0, xs[0], ys[0]);
+    applyTo(m, 1, 0, xs[1], ys[1]);
+    applyTo(m, 0, 1, xs[2], ys[2]);
+    applyTo(m, 1, 1, xs[3], ys[3]);
+    // A hair of slack so exact pixel edges do not grow the box by a whole pixel.
+    const double minX = *std::min_element(xs, xs + 4) + 1e-4;
+    const double maxX = *std::max_element(xs, xs + 4) - 1e-4;
+    const double minY = *std::min_element(ys, ys + 4) + 1e-4;
+    const double maxY = *std::max_element(ys, ys + 4) - 1e-4;
+    x0 = std::max(0, static_cast<int>(std::floor(minX)));
+    y0 = std::max(0, static_cast<int>(std::floor(minY)));
+    x1 = std::min(width, static_cast<int>(std::ceil(maxX)));
+    y1 = std::min(height, static_cast<int>(std::ceil(maxY)));
+    return x0 < x1 && y0 < y1;
+}
+
+bool near(double v, double target) {
+    return std::fabs(v - target) < 1e-4;
+}
+
+bool isInteger(double v) {
+    return near(v, std::round(v));
+}
+
+uint32_t premultipliedPixel(const Color4B& c) {
+    const uint32_t a = c.a;
+    return (a << 24) | (((c.r * a + 127) / 255) << 16) | (((c.g * a + 127) / 255) << 8) |
+           ((c.b * a + 127) / 255);
+}
+
+pixman_color_t pixmanColor(const Color4B& c) {
+    const uint32_t a = c.a;
+    auto channel = [a](uint32_t v) { return static_cast<uint16_t>((v * a + 127) / 255 * 257); };
+    return {channel(c.r), channel(c.g), channel(c.b), static_cast<uint16_t>(a * 257)};
+}
+
+void setTransform(pixman_image_t* image, const Matrix& m) {
+    pixman_f_transform f;
+    f.m[0][0] = m.a;
+    f.m[0][1] = m.c;
+    f.m[0][2] = m.tx;
+    f.m[1][0] = m.b;
+    f.m[1][1] = m.d;
+    f.m[1][2] = m.ty;
+    f.m[2][0] = 0;
+    f.m[2][1] = 0;
+    f.m[2][2] = 1;
+    pixman_transform_t t;
+    pixman_transform_from_pixman_f_transform(&t, &f);
+    pixman_image_set_transform(image, &t);
+}
+
+void fillImage(pixman_image_t* image, int x, int y, int w, int h, uint32_t pixel) {
+    pixman_fill(pixman_image_get_data(image), pixman_image_get_stride(image) / 4, 32, x, y, w, h,
+                pixel);
+}
+
+}  // namespace
+
+CairoRenderer::CairoRenderer() {
+    _mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &_maskPixel, 4);
+    pixman_image_set_repeat(_mask, PIXMAN_REPEAT_NORMAL);
+    _tintMask = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &_tintPixel, 4);
+    pixman_image_set_repeat(_tintMask, PIXMAN_REPEAT_NORMAL);
+    pixman_image_set_component_alpha(_tintMask, 1);
+}
+
+CairoRenderer::~CairoRenderer() {
+    detachFromDirector();
+    for (auto& scratch : _scratchPool) {
+        if (scratch->image) {
+            pixman_image_unref(scratch->image);
+        }
+    }
+    pixman_image_unref(_mask);
+    pixman_image_unref(_tintMask);
+}
+
+void CairoRenderer::setFrame(int width, int height, float scale, float originX, float originY) {
+    _stack.clear();
+    _frame.reset();
+    if (width <= 0 || height <= 0 || !(scale > 0.f)) {
+        log("CairoRenderer: frame %dx%d at scale %g is not drawable", width, height, scale);
+        return;
+    }
+    auto* frame = new Texture2D();
+    if (!frame->initWithSize(width, height)) {
+        log("CairoRenderer: cannot allocate a %dx%d frame", width, height);
+        frame->release();
+        return;
+    }
+    _frame = frame;
+    frame->release();
+    _scale = scale;
+    _originX = originX;
+    _originY = originY;
+    Layer layer;
+    layer.kind = LayerKind::Frame;
+    layer.image = _frame->getPixmanImage();
+    layer.width = width;
+    layer.height = height;
+    layer.base = {scale, 0, 0, -scale, -originX * scale, height + originY * scale};
+    _stack.push_back(layer);
+}
+
+void CairoRenderer::setFrameFromView() {
+    View* view = Director::getInstance()->getOpenGLView();
+    if (!view) {
+        log("CairoRenderer: the Director has no view to take the frame size from");
+        return;
+    }
+    const Size frame = view->getFrameSize();
+    const Vec2 origin = view->getVisibleOrigin();
+    setFrame(static_cast<int>(frame.width), static_cast<int>(frame.height), view->getScaleX(),
+             origin.x, origin.y);
+}
+
+void CairoRenderer::attachToDirector() {
+    Director* director = Director::getInstance();
+    director->setRenderer(this);
+    director->setDrawHook([this](Renderer&, Scene& scene) { renderScene(&scene); });
+}
+
+void CairoRenderer::detachFromDirector() {
+    Director* director = Director::getInstance();
+    if (director->getRenderer() == this) {
+        director->setRenderer(nullptr);
+        director->setDrawHook(nullptr);
+    }
+}
+
+void CairoRenderer::setClearColor(const Color4B& color) {
+    _clearPixel = premultipliedPixel(color);
+}
+
+void CairoRenderer::ensureCleared(bool fullyCoveredByNextDraw) {
+    if (!_pendingClear || _stack.empty() || top().kind != LayerKind::Frame) {
+        return;
+    }
+    _pendingClear = false;
+    if (!fullyCoveredByNextDraw) {
+        fillImage(top().image, 0, 0, top().width, top().height, _clearPixel);
+    }
+}
+
+void CairoRenderer::beginFrame() {
+    if (!_frame) {
+        return;
+    }
+    if (_stack.size() != 1) {
+        logWarning("CairoRenderer: %d drawing targets were left open; closing them",
+                   static_cast<int>(_stack.size()) - 1);
+        closeOpenLayers();
+    }
+    _pendingClear = true;
+}
+
+void CairoRenderer::endFrame() {
+    if (!_frame) {
+        return;
+    }
+    if (_stack.size() != 1) {
+        logWarning("CairoRenderer: the scene left %d drawing targets open",
+                   static_cast<int>(_stack.size()) - 1);
+        closeOpenLayers();
+    }
+    ensureCleared(false);
+    _frame->markChanged();
+}
+
+void CairoRenderer::closeOpenLayers() {
+    while (_stack.size() > 1) {
+        if (top().kind == LayerKind::Target) {
+            popTarget();
+        } else {
+            giveBackScratch(top().scratch);
+            _stack.pop_back();
+        }
+    }
+}
+
+void CairoRenderer::renderScene(Node* root) {
+    beginFrame();
+    if (root && _frame) {
+        root->visit(*this, AffineTransform::IDENTITY, RenderState());
+    }
+    endFrame();
+}
+
+Image* CairoRenderer::readFrame() const {
+    if (!_frame) {
+        return new Image();
+    }
+    return _frame->newImage();
+}
+
+bool CairoRenderer::saveFrame(const std::string& path) const {
+    Image* image = readFrame();
+    const bool ok = image->saveToFile(path, true);
+    image->release();
+    return ok;
+}
+
+pixman_image_t* CairoRenderer::maskFor(uint8_t alpha) {
+    _maskPixel = uint32_t(alpha) << 24;
+    return _mask;
+}
+
+pixman_image_t* CairoRenderer::tintMaskFor(const Color4B& color) {
+    const uint32_t a = color.a;
+    _tintPixel = (a << 24) | (((color.r * a + 127) / 255) << 16) |
+                 (((color.g * a + 127) / 255) << 8) | ((color.b * a + 127) / 255);
+    return _tintMask;
+}
+
+void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, const Rect& dest,
+                                const AffineTransform& world, const Color4B& color,
+                                const QuadOptions& options) {
+    if (_stack.empty() || top().empty || color.a == 0 || !texture.getPixmanImage()) {
+        return;
+    }
+    const int texW = texture.getPixelsWide();
+    const int texH = texture.getPixelsHigh();
+    const int sx = std::max(0, static_cast<int>(std::lround(source.origin.x)));
+    const int sy = std::max(0, static_cast<int>(std::lround(source.origin.y)));
+    const int sw = std::min(texW - sx, static_cast<int>(std::lround(source.size.width)));
+    const int sh = std::min(texH - sy, static_cast<int>(std::lround(source.size.height)));
+    if (sw <= 0 || sh <= 0 || dest.size.width == 0.f || dest.size.height == 0.f) {
+        return;
+    }
+    Layer& layer = top();
+    const Matrix quad{dest.size.width, 0, 0, dest.size.height, dest.origin.x, dest.origin.y};
+    const Matrix device = mul(mul(quad, fromAffine(world)), layer.base);  // uv → pixels
+    int x0, y0, x1, y1;
+    if (!unitBox(device, layer.width, layer.height, x0, y0, x1, y1)) {
+        return;
+    }
+    Matrix toUv;
+    if (!inverse(device, toUv)) {
+        return;
+    }
+    const Matrix uvToTexel{options.flipX ? -double(sw) : double(sw),
+                           0,
+                           0,
+                           options.flipY ? double(sh) : -double(sh),
+                           options.flipX ? double(sw) : 0.0,
+                           options.flipY ? 0.0 : double(sh)};
+    const Matrix toTexel = mul(toUv, uvToTexel);
+
+    const bool wholeTexture = sx == 0 && sy == 0 && sw == texW && sh == texH;
+    pixman_image_t* src = texture.getPixmanImage();
+    pixman_image_t* view = nullptr;
+    if (!wholeTexture) {
+        // A view on the sub-rectangle: sampling past its edge sees transparency, not the
+        // neighbours in the sheet.
+        uint32_t* bits = pixman_image_get_data(src);
+        const int stride = pixman_image_get_stride(src);
+        view = pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh,
+                                        bits + static_cast<size_t>(sy) * (stride / 4) + sx, stride);
+        src = view;
+    }
+
+    const bool tinted = color.r != 255 || color.g != 255 || color.b != 255;
+    const bool additive = options.blend == BlendMode::Additive;
+    const bool unitScale = near(toTexel.a, 1) && near(toTexel.d, 1) && near(toTexel.b, 0) &&
+                           near(toTexel.c, 0) && isInteger(toTexel.tx) && isInteger(toTexel.ty);
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+
+    if (unitScale && !tinted) {
+        // Pixel-aligned copy: no filtering, pixman's plain blit paths.
+        const int dx = static_cast<int>(std::lround(toTexel.tx));
+        const int dy = static_cast<int>(std::lround(toTexel.ty));
+        pixman_op_t op = additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
+        const bool opaqueCopy = !additive && color.a == 255 && texture.isOpaque();
+        if (opaqueCopy) {
+            op = PIXMAN_OP_SRC;
+        }
+        ensureCleared(opaqueCopy && x0 == 0 && y0 == 0 && w == layer.width && h == layer.height);
+        pixman_image_composite32(op, src, color.a == 255 ? nullptr : maskFor(color.a), layer.image,
+                                 x0 + dx, y0 + dy, 0, 0, x0, y0, w, h);
+    } else {
+        ensureCleared(false);
+        setTransform(src, toTexel);
+        pixman_image_set_filter(src, _bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+                                nullptr, 0);
+        if (tinted) {
+            // dst = dst × (1 − αs·o) + rgb_s × tint × o, done as two passes pixman has.
+            if (!additive) {
+                pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, src, maskFor(color.a), layer.image,
+                                         x0, y0, 0, 0, x0, y0, w, h);
+            }
+            pixman_image_composite32(PIXMAN_OP_ADD, src, tintMaskFor(color), layer.image, x0, y0, 0,
+                                     0, x0, y0, w, h);
+        } else {
+            pixman_image_composite32(additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src,
+                                     color.a == 255 ? nullptr : maskFor(color.a), layer.image, x0,
+                                     y0, 0, 0, x0, y0, w, h);
+        }
+        if (!view) {
+            pixman_image_set_transform(src, nullptr);
+            pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        }
+    }
+    if (view) {
+        pixman_image_unref(view);
+    }
+}
+
+void CairoRenderer::drawTriangles(const Texture2D& texture, const float* vertices, int vertexCount,
+                                  const AffineTransform& world) {
+    if (_stack.empty() || top().empty || !texture.getPixmanImage() || !vertices) {
+        return;
+    }
+    Layer& layer = top();
+    ensureCleared(false);
+    const Matrix toDevice = mul(fromAffine(world), layer.base);
+    pixman_image_t* src = texture.getPixmanImage();
+    pixman_image_set_filter(src, _bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+                            nullptr, 0);
+    for (int i = 0; i + 2 < vertexCount; i += 3) {
+        const float* v = vertices + i * 4;
+        double px[3];
+        double py[3];
+        for (int k = 0; k < 3; ++k) {
+            applyTo(toDevice, v[k * 4], v[k * 4 + 1], px[k], py[k]);
+        }
+        // device → (s, t) along the triangle's edges → texel.
+        const Matrix edges{px[1] - px[0], py[1] - py[0], px[2] - px[0],
+                           py[2] - py[0], px[0],         py[0]};
+        Matrix toEdges;
+        if (!inverse(edges, toEdges)) {
+            continue;
+        }
+        const Matrix uv{double(v[6]) - v[2],
+                        double(v[7]) - v[3],
+                        double(v[10]) - v[2],
+                        double(v[11]) - v[3],
+                        v[2],
+                        v[3]};
+        setTransform(src, mul(toEdges, uv));
+        pixman_triangle_t tri;
+        tri.p1 = {pixman_double_to_fixed(px[0]), pixman_double_to_fixed(py[0])};
+        tri.p2 = {pixman_double_to_fixed(px[1]), pixman_double_to_fixed(py[1])};
+        tri.p3 = {pixman_double_to_fixed(px[2]), pixman_double_to_fixed(py[2])};
+        pixman_composite_triangles(PIXMAN_OP_OVER, src, layer.image, PIXMAN_a8, 0, 0, 0, 0, 1,
+                                   &tri);
+    }
+    pixman_image_set_transform(src, nullptr);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+}
+
+void CairoRenderer::drawSolidRect(const Rect& rect, const AffineTransform& world,
+                                  const Color4B& color) {
+    if (_stack.empty() || top().empty || color.a == 0) {
+        return;
+    }
+    Layer& layer = top();
+    const Matrix quad{rect.size.width, 0, 0, rect.size.height, rect.origin.x, rect.origin.y};
+    const Matrix device = mul(mul(quad, fromAffine(world)), layer.base);
+    int x0, y0, x1, y1;
+    if (!unitBox(device, layer.width, layer.height, x0, y0, x1, y1)) {
+        return;
+    }
+    if (near(device.b, 0) && near(device.c, 0)) {
+        // Axis-aligned: round the edges to whole pixels and fill.
+        double ax, ay, bx, by;
+        applyTo(device, 0, 0, ax, ay);
+        applyTo(device, 1, 1, bx, by);
+        const int rx0 = std::max(0, static_cast<int>(std::lround(std::min(ax, bx))));
+        const int ry0 = std::max(0, static_cast<int>(std::lround(std::min(ay, by))));
+        const int rx1 = std::min(layer.width, static_cast<int>(std::lround(std::max(ax, bx))));
+        const int ry1 = std::min(layer.height, static_cast<int>(std::lround(std::max(ay, by))));
+        if (rx0 >= rx1 || ry0 >= ry1) {
+            return;
+        }
+        const bool covers =
+            color.a == 255 && rx0 == 0 && ry0 == 0 && rx1 == layer.width && ry1 == layer.height;
+        ensureCleared(covers);
+        if (color.a == 255) {
+            fillImage(layer.image, rx0, ry0, rx1 - rx0, ry1 - ry0, premultipliedPixel(color));
+        } else {
+            const pixman_color_t pc = pixmanColor(color);
+            pixman_image_t* solid = pixman_image_create_solid_fill(&pc);
+            pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, layer.image, 0, 0, 0, 0, rx0,
+                                     ry0, rx1 - rx0, ry1 - ry0);
+            pixman_image_unref(solid);
+        }
+        return;
+    }
+    ensureCleared(false);
+    double px[4];
+    double py[4];
+    applyTo(device, 0, 0, px[0], py[0]);
+    applyTo(device, 1, 0, px[1], py[1]);
+    applyTo(device, 1, 1, px[2], py[2]);
+    applyTo(device, 0, 1, px[3], py[3]);
+    auto fixedPoint = [&](int i) {
+        return pixman_point_fixed_t{pixman_double_to_fixed(px[i]), pixman_double_to_fixed(py[i])};
+    };
+    const pixman_triangle_t tris[2] = {{fixedPoint(0), fixedPoint(1), fixedPoint(2)},
+                                       {fixedPoint(0), fixedPoint(2), fixedPoint(3)}};
+    const pixman_color_t pc = pixmanColor(color);
+    pixman_image_t* solid = pixman_image_create_solid_fill(&pc);
+    pixman_composite_triangles(PIXMAN_OP_OVER, solid, layer.image, PIXMAN_a8, 0, 0, 0, 0, 2, tris);
+    pixman_image_unref(solid);
+}
+
+CairoRenderer::Scratch* CairoRenderer::takeScratch(int width, int height,
+                                                   pixman_format_code_t format) {
+    Scratch* scratch = nullptr;
+    if (!_freeScratch.empty()) {
+        scratch = _freeScratch.back();
+        _freeScratch.pop_back();
+    } else {
+        _scratchPool.push_back(std::make_unique<Scratch>());
+        scratch = _scratchPool.back().get();
+    }
+    const int bytesPerPixel = PIXMAN_FORMAT_BPP(format) / 8;
+    const int strideWords = (width * bytesPerPixel + 3) / 4;
+    const size_t words = static_cast<size_t>(strideWords) * height;
+    if (scratch->image && (scratch->width != width || scratch->height != height ||
+                           pixman_image_get_format(scratch->image) != format)) {
+        pixman_image_unref(scratch->image);
+        scratch->image = nullptr;
+    }
+    if (scratch->pixels.size() < words) {
+        if (scratch->image) {
+            pixman_image_unref(scratch->image);
+            scratch->image = nullptr;
+        }
+        scratch->pixels.resize(words);
+    }
+    std::memset(scratch->pixels.data(), 0, words * 4);
+    if (!scratch->image) {
+        scratch->image = pixman_image_create_bits(format, width, height, scratch->pixels.data(),
+                                                  strideWords * 4);
+        scratch->width = width;
+        scratch->height = height;
+    }
+    return scratch;
+}
+
+void CairoRenderer::giveBackScratch(Scratch* scratch) {
+    if (scratch) {
+        _freeScratch.push_back(scratch);
+    }
+}
+
+void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
+    if (_stack.empty()) {
+        return;
+    }
+    const Layer parent = top();
+    Layer layer;
+    layer.kind = LayerKind::ClipContent;
+    layer.inverted = inverted;
+    layer.empty = true;
+    int x0 = 0, y0 = 0, x1 = parent.width, y1 = parent.height;
+    bool visible = !parent.empty;
+    if (visible && !inverted) {
+        const Matrix box{
+            stencilBounds.size.width, 0, 0, stencilBounds.size.height, stencilBounds.origin.x,
+            stencilBounds.origin.y};
+        visible = stencilBounds.size.width > 0 && stencilBounds.size.height > 0 &&
+                  unitBox(mul(box, parent.base), parent.width, parent.height, x0, y0, x1, y1);
+    }
+    if (visible) {
+        layer.empty = false;
+        layer.scratch = takeScratch(x1 - x0, y1 - y0, PIXMAN_a8r8g8b8);
+        layer.image = layer.scratch->image;
+        layer.width = x1 - x0;
+        layer.height = y1 - y0;
+        layer.offsetX = x0;
+        layer.offsetY = y0;
+        layer.base = mul(parent.base, Matrix{1, 0, 0, 1, double(-x0), double(-y0)});
+    }
+    _stack.push_back(layer);
+}
+
+void CairoRenderer::beginStencil() {
+    if (_stack.empty() || top().kind != LayerKind::ClipContent) {
+        log("CairoRenderer: beginStencil without beginClip");
+        return;
+    }
+    Layer layer = top();
+    layer.kind = LayerKind::ClipStencil;
+    if (!layer.empty) {
+        layer.scratch = takeScratch(layer.width, layer.height, PIXMAN_a8r8g8b8);
+        layer.image = layer.scratch->image;
+    }
+    _stack.push_back(layer);
+}
+
+void CairoRenderer::endClip(float alphaThreshold) {
+    if (_stack.size() < 3 || top().kind != LayerKind::ClipStencil) {
+        log("CairoRenderer: endClip without beginClip and beginStencil");
+        return;
+    }
+    const Layer stencil = _stack.back();
+    _stack.pop_back();
+    const Layer content = _stack.back();
+    _stack.pop_back();
+    if (!content.empty) {
+        // Alpha test of the stencil into a 0/255 mask.
+        uint8_t keep[256];
+        for (int a = 0; a < 256; ++a) {
+            const bool inside = alphaThreshold >= 1.f ? a > 0 : a / 255.f > alphaThreshold;
+            keep[a] = (inside != content.inverted) ? 255 : 0;
+        }
+        Scratch* mask = takeScratch(content.width, content.height, PIXMAN_a8);
+        const uint32_t* sbits = pixman_image_get_data(stencil.image);
+        const int sstride = pixman_image_get_stride(stencil.image) / 4;
+        auto* mbits = reinterpret_cast<uint8_t*>(pixman_image_get_data(mask->image));
+        const int mstride = pixman_image_get_stride(mask->image);
+        for (int y = 0; y < content.height; ++y) {
+            const uint32_t* srow = sbits + static_cast<size_t>(y) * sstride;
+            uint8_t* mrow = mbits + static_cast<size_t>(y) * mstride;
+            for (int x = 0; x < content.width; ++x) {
+                mrow[x] = keep[srow[x] >> 24];
+            }
+        }
+        ensureCleared(false);
+        pixman_image_composite32(PIXMAN_OP_OVER, content.image, mask->image, top().image, 0, 0, 0,
+                                 0, content.offsetX, content.offsetY, content.width,
+                                 content.height);
+        giveBackScratch(mask);
+    }
+    giveBackScratch(stencil.scratch);
+    giveBackScratch(content.scratch);
+}
+
+void CairoRenderer::pushTarget(Texture2D& target) {
+    Layer layer;
+    layer.kind = LayerKind::Target;
+    layer.image = target.getPixmanImage();
+    layer.width = target.getPixelsWide();
+    layer.height = target.getPixelsHigh();
+    layer.base = {1, 0, 0, -1, 0, double(layer.height)};
+    layer.texture = &target;
+    layer.empty = layer.image == nullptr;
+    target.retain();
+    _stack.push_back(layer);
+}
+
+void CairoRenderer::popTarget() {
+    if (_stack.empty() || top().kind != LayerKind::Target) {
+        log("CairoRenderer: popTarget without pushTarget");
+        return;
+    }
+    Texture2D* texture = top().texture;
+    _stack.pop_back();
+    texture->markChanged();
+    texture->release();
+}
+
+void CairoRenderer::clearTarget(const Color4B& color) {
+    if (_stack.empty() || top().empty) {
+        return;
+    }
+    if (top().kind == LayerKind::Frame) {
+        _pendingClear = false;
+    }
+    fillImage(top().image, 0, 0, top().width, top().height, premultipliedPixel(color));
+}
+
+}  // namespace eng

@@ -1,0 +1,84 @@
+#pragma once
+// Label: one text drawn with a TrueType font (FreeType), in one colour.
+//
+// Without dimensions the label is as large as its text (lines split at '\n'). With a width,
+// words wrap inside it (a word wider than the box is split between letters) and each line is
+// aligned left, centred or right; with a height too, the box is fixed and the text block sits
+// at its top, middle or bottom. A font that cannot be loaded is named in one log line and the
+// default font is used instead, so the text never disappears.
+//
+// The text is rasterised at the view's pixel density, so it stays sharp on large frames.
+
+#include <string>
+
+#include "engine/core/Color.h"
+#include "engine/core/Node.h"
+#include "engine/core/RefPtr.h"
+#include "engine/render/Texture2D.h"
+
+namespace eng {
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+class Label : public Node {
+public:
+    // A label of `text` in the font file `fontFile` at `fontSize` units, in a box of
+    // `dimensions` (Size::ZERO: as large as the text).
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile,
+                                float fontSize, const Size& dimensions = Size::ZERO,
+                                TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                TextVAlignment vAlignment = TextVAlignment::TOP);
+
+    // Sets font, size, box and alignment.
+    virtual bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                             const Size& dimensions, TextHAlignment hAlignment,
+                             TextVAlignment vAlignment);
+
+    // Replaces the text (UTF-8).
+    virtual void setString(const std::string& text);
+    const std::string& getString() const { return _text; }
+    // Colour of the letters; the node's colour and opacity multiply it.
+    void setTextColor(const Color4B& color);
+    const Color4B& getTextColor() const { return _textColor; }
+    // Fixes the box (Size::ZERO: as large as the text).
+    void setDimensions(float width, float height);
+    const Size& getDimensions() const { return _dimensions; }
+    // Horizontal alignment of each line in the box.
+    void setHorizontalAlignment(TextHAlignment alignment);
+    TextHAlignment getHorizontalAlignment() const { return _hAlignment; }
+    // Vertical place of the text block in a fixed box.
+    void setVerticalAlignment(TextVAlignment alignment);
+    TextVAlignment getVerticalAlignment() const { return _vAlignment; }
+    // The font file actually in use (the default font's when the asked one failed).
+    const std::string& getFontFile() const { return _fontPath; }
+    // Number of lines after wrapping.
+    int getLineCount() const { return _lineCount; }
+
+    // The font used when a label's own font cannot be loaded.
+    static const std::string& getDefaultFontPath();
+    // Overrides the default font (tests, other systems).
+    static void setDefaultFontPath(const std::string& path);
+
+    void draw(Renderer& renderer, const AffineTransform& transform,
+              const RenderState& state) override;
+
+protected:
+    Label() = default;
+
+private:
+    void layout();
+
+    std::string _text;
+    std::string _fontPath;
+    float _fontSize = 12.f;
+    Size _dimensions;
+    TextHAlignment _hAlignment = TextHAlignment::LEFT;
+    TextVAlignment _vAlignment = TextVAlignment::TOP;
+    Color4B _textColor = Color4B::WHITE;
+    RefPtr<Texture2D> _texture;
+    Size _textureSize;  // in units: the drawn box
+    int _lineCount = 0;
+};
+
+}  // namespace eng

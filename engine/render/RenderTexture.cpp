@@ -1,0 +1,152 @@
+#include "engine/render/RenderTexture.h"
+
+#include <cmath>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/render/CairoRenderer.h"
+#include "engine/render/Image.h"
+
+namespace eng {
+
+namespace {
+
+// Open targets of the off-screen renderer, innermost last.
+int s_openTargets = 0;
+
+CairoRenderer& offscreen() {
+    static CairoRenderer* renderer = new CairoRenderer();  // lives as long as the program
+    return *renderer;
+}
+
+uint8_t unit(float v) {
+    v = v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
+    return static_cast<uint8_t>(std::lround(v * 255.f));
+}
+
+const char* const kBackground = "event_come_to_background";
+const char* const kForeground = "event_come_to_foreground";
+
+}  // namespace
+
+Renderer& RenderTexture::getOffscreenRenderer() {
+    return offscreen();
+}
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    auto* rt = new RenderTexture();
+    if (rt->init() && rt->initWithWidthAndHeight(width, height)) {
+        rt->autorelease();
+        return rt;
+    }
+    delete rt;
+    return nullptr;
+}
+
+RenderTexture::~RenderTexture() {
+    if (_drawing) {
+        end();
+    }
+    NotificationCenter::getInstance()->removeAllObservers(this);
+}
+
+bool RenderTexture::initWithWidthAndHeight(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        logWarning("RenderTexture: size %dx%d is not drawable", width, height);
+        return false;
+    }
+    auto* texture = new Texture2D();
+    if (!texture->initWithSize(width, height)) {
+        texture->release();
+        logWarning("RenderTexture: cannot allocate %dx%d pixels", width, height);
+        return false;
+    }
+    _texture = texture;
+    texture->release();
+    _sprite = Sprite::createWithTexture(texture);
+    // Software pictures survive going to the background; listening keeps the usual contract
+    // (callers may withdraw these observers, as they would for a GPU target).
+    NotificationCenter::getInstance()->addObserver(
+        this, [](Ref*) {}, kBackground);
+    NotificationCenter::getInstance()->addObserver(
+        this, [](Ref*) {}, kForeground);
+    return true;
+}
+
+void RenderTexture::begin() {
+    if (_drawing) {
+        logWarning("RenderTexture: begin() while already drawing into the same target");
+        return;
+    }
+    _drawing = true;
+    ++s_openTargets;
+    retain();  // an open target must outlive its end()
+    offscreen().pushTarget(*_texture);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    begin();
+    if (_drawing) {
+        clear(r, g, b, a);
+    }
+}
+
+void RenderTexture::end() {
+    if (!_drawing) {
+        logWarning("RenderTexture: end() without begin()");
+        return;
+    }
+    _drawing = false;
+    --s_openTargets;
+    offscreen().popTarget();
+    release();
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    _texture->clear(Color4B(unit(r), unit(g), unit(b), unit(a)));
+}
+
+void RenderTexture::drawNode(Node* node) {
+    if (!node) {
+        return;
+    }
+    if (s_openTargets == 0) {
+        begin();
+        node->visit(offscreen(), AffineTransform::IDENTITY, RenderState());
+        end();
+        return;
+    }
+    node->visit(offscreen(), AffineTransform::IDENTITY, RenderState());
+}
+
+Image* RenderTexture::newImage(bool flipImage) const {
+    Image* image = _texture->newImage();
+    if (!flipImage) {
+        image->flipRows();
+    }
+    return image;
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, bool isRGB) const {
+    std::string path = fileName;
+    if (path.empty() || path[0] != '/') {
+        path = FileUtils::getInstance()->getWritablePath() + fileName;
+    }
+    Image* image = newImage(true);
+    const bool ok = image->saveToFile(path, isRGB);
+    image->release();
+    return ok;
+}
+
+void RenderTexture::draw(Renderer& renderer, const AffineTransform& transform,
+                         const RenderState& state) {
+    if (_drawing) {
+        return;  // a picture cannot be drawn into itself
+    }
+    if (_sprite) {
+        _sprite->visit(renderer, transform, state);
+    }
+}
+
+}  // namespace eng

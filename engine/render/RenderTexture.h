@@ -1,0 +1,74 @@
+#pragma once
+// RenderTexture: an off-screen picture of a given pixel size that nodes can be drawn into.
+//
+//   rt->beginWithClear(0, 0, 0, 0);   // or begin(): keep what is there
+//   rt->drawNode(brush);              // the node's own transform places it; 1 unit = 1 pixel
+//   rt->end();
+//
+// Targets nest: begin() on a second target while one is open sends drawing to the innermost
+// until its end(). Drawing is immediate, so the picture is complete when end() returns and
+// Renderer::flush() has nothing left to do. In the scene the node shows its picture through
+// getSprite(), centred on the node's position, like a sprite child.
+
+#include <string>
+
+#include "engine/core/Node.h"
+#include "engine/core/RefPtr.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+
+namespace eng {
+
+class Image;
+class Renderer;
+
+class RenderTexture : public Node {
+public:
+    // A transparent width × height picture; null when the size is not positive.
+    static RenderTexture* create(int width, int height);
+    ~RenderTexture() override;
+
+    // Allocates the picture.
+    virtual bool initWithWidthAndHeight(int width, int height);
+
+    // Starts drawing into this picture (keeps its pixels).
+    virtual void begin();
+    // Starts drawing after clearing to (r, g, b, a), each 0..1.
+    virtual void beginWithClear(float r, float g, float b, float a);
+    // Ends drawing into this picture; the enclosing target (if any) is current again.
+    virtual void end();
+    // Clears the picture to (r, g, b, a), each 0..1, whether or not drawing is open.
+    virtual void clear(float r, float g, float b, float a);
+    // Draws a node and its visible subtree into the innermost open target (this one if none
+    // is open). The node is drawn as if its parent were the picture.
+    void drawNode(Node* node);
+    // True between begin() and end().
+    bool isDrawing() const { return _drawing; }
+
+    // The sprite that shows the picture in the scene (flip, tint, opacity, blend apply).
+    Sprite* getSprite() const { return _sprite.get(); }
+    // The picture.
+    Texture2D* getTexture() const { return _texture.get(); }
+    // A new image of the pixels, first row = top of the picture (bottom when `flipImage` is
+    // false); the caller releases it.
+    Image* newImage(bool flipImage = true) const;
+    // Writes the picture (PNG or JPEG by extension, RGB when `isRGB`); a relative name goes
+    // under FileUtils' writable path. False plus one log line on failure.
+    bool saveToFile(const std::string& fileName, bool isRGB = false) const;
+
+    // The renderer that draws into open targets (for code that visits nodes itself).
+    static Renderer& getOffscreenRenderer();
+
+    void draw(Renderer& renderer, const AffineTransform& transform,
+              const RenderState& state) override;
+
+protected:
+    RenderTexture() = default;
+
+private:
+    RefPtr<Texture2D> _texture;
+    RefPtr<Sprite> _sprite;
+    bool _drawing = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,140 @@
+#include "engine/render/Texture2D.h"
+
+#include <cairo.h>
+
+#include "engine/core/Color.h"
+#include "engine/render/Image.h"
+
+namespace eng {
+
+namespace {
+
+uint8_t unpremultiply(uint32_t channel, uint32_t alpha) {
+    const uint32_t v = (channel * 255 + alpha / 2) / alpha;
+    return static_cast<uint8_t>(v > 255 ? 255 : v);
+}
+
+}  // namespace
+
+Texture2D::~Texture2D() {
+    releasePixels();
+}
+
+void Texture2D::releasePixels() {
+    if (_pixman) {
+        pixman_image_unref(_pixman);
+        _pixman = nullptr;
+    }
+    if (_surface) {
+        cairo_surface_destroy(_surface);
+        _surface = nullptr;
+    }
+    _width = _height = 0;
+}
+
+bool Texture2D::allocate(int width, int height) {
+    releasePixels();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    _surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(_surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(_surface);
+        _surface = nullptr;
+        return false;
+    }
+    cairo_surface_flush(_surface);
+    _pixman = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, width, height,
+        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(_surface)),
+        cairo_image_surface_get_stride(_surface));
+    _width = width;
+    _height = height;
+    return _pixman != nullptr;
+}
+
+bool Texture2D::initWithImage(const Image& image) {
+    if (!image.isValid() || !allocate(image.getWidth(), image.getHeight())) {
+        return false;
+    }
+    const uint8_t* src = image.getData();
+    uint8_t* base = cairo_image_surface_get_data(_surface);
+    const int stride = cairo_image_surface_get_stride(_surface);
+    bool opaque = true;
+    for (int y = 0; y < _height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(base + y * stride);
+        for (int x = 0; x < _width; ++x, src += 4) {
+            const uint32_t a = src[3];
+            opaque = opaque && a == 255;
+            const uint32_t r = (src[0] * a + 127) / 255;
+            const uint32_t g = (src[1] * a + 127) / 255;
+            const uint32_t b = (src[2] * a + 127) / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(_surface);
+    _opaque = opaque;
+    ++_generation;
+    return true;
+}
+
+bool Texture2D::initWithSize(int width, int height) {
+    if (!allocate(width, height)) {
+        return false;
+    }
+    _opaque = false;
+    ++_generation;
+    return true;  // cairo hands out zeroed (transparent) pixels
+}
+
+void Texture2D::markChanged() {
+    if (_surface) {
+        cairo_surface_mark_dirty(_surface);
+    }
+    _opaque = false;
+    ++_generation;
+}
+
+void Texture2D::clear(const Color4B& color) {
+    if (!_pixman) {
+        return;
+    }
+    const uint32_t a = color.a;
+    const uint32_t pixel = (a << 24) | (((color.r * a + 127) / 255) << 16) |
+                           (((color.g * a + 127) / 255) << 8) | ((color.b * a + 127) / 255);
+    uint8_t* base = cairo_image_surface_get_data(_surface);
+    const int stride = cairo_image_surface_get_stride(_surface);
+    pixman_fill(reinterpret_cast<uint32_t*>(base), stride / 4, 32, 0, 0, _width, _height, pixel);
+    markChanged();
+    _opaque = a == 255;
+}
+
+Image* Texture2D::newImage() const {
+    auto* image = new Image();
+    if (!_surface) {
+        return image;
+    }
+    cairo_surface_flush(_surface);
+    const uint8_t* base = cairo_image_surface_get_data(_surface);
+    const int stride = cairo_image_surface_get_stride(_surface);
+    image->initWithColor(_width, _height, 0, 0, 0, 0);
+    uint8_t* out = image->getData();
+    for (int y = 0; y < _height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(base + y * stride);
+        for (int x = 0; x < _width; ++x, out += 4) {
+            const uint32_t p = row[x];
+            const uint32_t a = p >> 24;
+            if (a == 0) {
+                continue;
+            }
+            // Additive blending can push a channel above alpha: clamp instead of wrapping.
+            out[0] = unpremultiply((p >> 16) & 0xff, a);
+            out[1] = unpremultiply((p >> 8) & 0xff, a);
+            out[2] = unpremultiply(p & 0xff, a);
+            out[3] = static_cast<uint8_t>(a);
+        }
+    }
+    return image;
+}
+
+}  // namespace eng

@@ -1,0 +1,74 @@
+#pragma once
+// Texture2D: a picture ready for drawing, kept as a premultiplied ARGB32 image surface.
+//
+// Made from an Image (files go through TextureCache) or blank for an off-screen target.
+// Pixel size and content size are the same: one texture pixel is one node unit.
+
+#include <cstdint>
+#include <string>
+
+#include <pixman.h>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Size.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace eng {
+
+class Image;
+struct Color4B;
+
+class Texture2D : public Ref {
+public:
+    Texture2D() = default;
+    ~Texture2D() override;
+
+    // Copies an image's pixels (straight RGBA8) into the texture.
+    bool initWithImage(const Image& image);
+    // A width × height texture of transparent pixels (render targets draw into it).
+    bool initWithSize(int width, int height);
+
+    // Width in pixels.
+    int getPixelsWide() const { return _width; }
+    // Height in pixels.
+    int getPixelsHigh() const { return _height; }
+    // Size in node units (equal to the pixel size).
+    Size getContentSize() const { return Size(float(_width), float(_height)); }
+
+    // True when every pixel is fully opaque, which lets the renderer copy instead of blend.
+    bool isOpaque() const { return _opaque; }
+    // Call after drawing into the pixels: opacity is no longer known, caches must refresh.
+    void markChanged();
+    // Grows by one each markChanged(), so holders of derived pictures know they are stale.
+    uint32_t getGeneration() const { return _generation; }
+
+    // Fills every pixel with one straight-alpha colour.
+    void clear(const Color4B& color);
+    // A new image (straight RGBA8, top row first) of the pixels; the caller releases it.
+    Image* newImage() const;
+
+    // The pixels for the software renderer (premultiplied a8r8g8b8).
+    pixman_image_t* getPixmanImage() const { return _pixman; }
+    // The same pixels as a cairo surface.
+    cairo_surface_t* getCairoSurface() const { return _surface; }
+
+    // The resolved file this texture was loaded from ("" when made in memory).
+    const std::string& getPath() const { return _path; }
+    // Records the resolved path (TextureCache does this).
+    void setPath(const std::string& path) { _path = path; }
+
+private:
+    bool allocate(int width, int height);
+    void releasePixels();
+
+    cairo_surface_t* _surface = nullptr;
+    pixman_image_t* _pixman = nullptr;
+    int _width = 0;
+    int _height = 0;
+    bool _opaque = false;
+    uint32_t _generation = 0;
+    std::string _path;
+};
+
+}  // namespace eng

@@ -1,0 +1,116 @@
+#include "engine/render/TextureCache.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/render/Image.h"
+
+namespace eng {
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache* instance = [] {
+        auto* cache = new TextureCache();
+        Director::getInstance()->addPurgeCallback([cache] { cache->removeUnusedTextures(); });
+        return cache;
+    }();
+    return instance;
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    auto found = _textures.find(path);
+    if (found != _textures.end()) {
+        return found->second;
+    }
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty()) {
+        return nullptr;  // FileUtils has logged the missing file
+    }
+    found = _textures.find(full);
+    if (found != _textures.end()) {
+        return found->second;
+    }
+    auto* image = new Image();
+    Texture2D* texture = nullptr;
+    if (image->initWithFile(full)) {
+        texture = new Texture2D();
+        if (texture->initWithImage(*image)) {
+            texture->setPath(full);
+            _textures[full] = texture;
+        } else {
+            logWarning("TextureCache: cannot make a texture of %s", full.c_str());
+            texture->release();
+            texture = nullptr;
+        }
+    }
+    image->release();
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(const Image* image, const std::string& key) {
+    auto found = _textures.find(key);
+    if (found != _textures.end()) {
+        return found->second;
+    }
+    if (!image || !image->isValid()) {
+        return nullptr;
+    }
+    auto* texture = new Texture2D();
+    if (!texture->initWithImage(*image)) {
+        texture->release();
+        return nullptr;
+    }
+    texture->setPath(key);
+    _textures[key] = texture;
+    return texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto found = _textures.find(key);
+    if (found == _textures.end() && !key.empty()) {
+        auto* files = FileUtils::getInstance();
+        if (files->isFileExist(key)) {
+            found = _textures.find(files->fullPathForFilename(key));
+        }
+    }
+    return found == _textures.end() ? nullptr : found->second;
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = _textures.begin(); it != _textures.end(); ++it) {
+        if (it->second == texture) {
+            it->second->release();
+            _textures.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    Texture2D* texture = getTextureForKey(key);
+    if (texture) {
+        removeTexture(texture);
+    }
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    for (auto& entry : _textures) {
+        entry.second->release();
+    }
+    _textures.clear();
+}
+
+}  // namespace eng

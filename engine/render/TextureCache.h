@@ -1,0 +1,44 @@
+#pragma once
+// TextureCache: one Texture2D per picture file, keyed by the file's resolved path, so every
+// sprite of the same file shares its pixels. removeUnusedTextures() (also run by
+// Director::purgeCachedData) drops the textures only the cache still holds.
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/Texture2D.h"
+
+namespace eng {
+
+class Image;
+
+class TextureCache {
+public:
+    // The program's cache (registers itself with the Director's purge on first use).
+    static TextureCache* getInstance();
+
+    // The texture of a picture file, loaded on first use; null (plus one log line) when the
+    // file is missing or broken. The cache keeps one reference.
+    Texture2D* addImage(const std::string& path);
+    // Makes a texture from an image and keeps it under `key`; an existing key is returned as is.
+    Texture2D* addImage(const Image* image, const std::string& key);
+    // The cached texture of a file name or key, or null without loading.
+    Texture2D* getTextureForKey(const std::string& key) const;
+    // Forgets one texture (sprites using it keep their own reference).
+    void removeTexture(Texture2D* texture);
+    // Forgets the texture of a file name or key.
+    void removeTextureForKey(const std::string& key);
+    // Forgets every texture that nothing but the cache holds.
+    void removeUnusedTextures();
+    // Forgets everything.
+    void removeAllTextures();
+    // Number of cached textures.
+    size_t getTextureCount() const { return _textures.size(); }
+
+private:
+    TextureCache() = default;
+
+    std::unordered_map<std::string, Texture2D*> _textures;
+};
+
+}  // namespace eng

@@ -1,0 +1,130 @@
+#include "engine/ui/CheckBox.h"
+
+#include "engine/ui/PictureLoader.h"
+
+namespace eng {
+namespace ui {
+
+namespace {
+enum { kBox = 0, kBoxPressed, kBoxDisabled, kTick, kTickDisabled };
+}
+
+CheckBox* CheckBox::create(const std::string& box, const std::string& tick) {
+    auto* c = new CheckBox();
+    if (c->init()) {
+        c->loadTextures(box, "", "", tick, "");
+        c->autorelease();
+        return c;
+    }
+    delete c;
+    return nullptr;
+}
+
+bool CheckBox::init() {
+    if (!Widget::init()) {
+        return false;
+    }
+    setTouchEnabled(true);
+    return true;
+}
+
+void CheckBox::replacePicture(int index, const std::string& picture) {
+    if (_pictures[index]) {
+        removeChild(_pictures[index], true);
+        _pictures[index] = nullptr;
+    }
+    if (picture.empty()) {
+        return;
+    }
+    _pictures[index] = PictureLoader::createPicture(picture, false, Rect::ZERO);
+    if (_pictures[index]) {
+        _pictures[index]->setAnchorPoint(Vec2(0.5f, 0.5f));
+        addChild(_pictures[index], kRendererZ + (index >= kTick ? 1 : 0));
+        PictureLoader::setFlipped(_pictures[index], _flippedX, _flippedY);
+    }
+}
+
+void CheckBox::loadTextures(const std::string& box, const std::string& boxPressed,
+                            const std::string& boxDisabled, const std::string& tick,
+                            const std::string& tickDisabled) {
+    replacePicture(kBox, box);
+    replacePicture(kBoxPressed, boxPressed);
+    replacePicture(kBoxDisabled, boxDisabled);
+    replacePicture(kTick, tick);
+    replacePicture(kTickDisabled, tickDisabled);
+    _layingOut = true;
+    if (_pictures[kBox]) {
+        setContentSize(PictureLoader::pictureSize(_pictures[kBox]));
+    } else if (_pictures[kTick]) {
+        setContentSize(PictureLoader::pictureSize(_pictures[kTick]));
+    }
+    _layingOut = false;
+    onSizeChanged();
+}
+
+void CheckBox::onSizeChanged() {
+    const Size& size = getContentSize();
+    for (Node* p : _pictures) {
+        if (p) {
+            p->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
+        }
+    }
+    onPressStateChanged();
+}
+
+void CheckBox::setSelected(bool selected) {
+    _selected = selected;
+    onPressStateChanged();
+}
+
+bool CheckBox::isTickShown() const {
+    for (int i : {kTick, kTickDisabled}) {
+        if (_pictures[i] && _pictures[i]->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CheckBox::onPressStateChanged() {
+    bool disabled = showsDisabled();
+    int box = kBox;
+    if (disabled && _pictures[kBoxDisabled]) {
+        box = kBoxDisabled;
+    } else if (!disabled && _highlighted && _pictures[kBoxPressed]) {
+        box = kBoxPressed;
+    }
+    int tick = (disabled && _pictures[kTickDisabled]) ? kTickDisabled : kTick;
+    for (int i = 0; i < 5; ++i) {
+        if (_pictures[i]) {
+            _pictures[i]->setVisible(i == box || (_selected && i == tick));
+        }
+    }
+}
+
+void CheckBox::releaseUpEvent() {
+    RefPtr<CheckBox> keep(this);
+    Widget::releaseUpEvent();
+    setSelected(!_selected);
+    if (_eventCallback) {
+        EventCallback callback = _eventCallback;
+        callback(this, _selected ? EventType::SELECTED : EventType::UNSELECTED);
+    }
+}
+
+void CheckBox::setFlippedX(bool flipped) {
+    Widget::setFlippedX(flipped);
+    for (Node* p : _pictures) {
+        PictureLoader::setFlipped(p, _flippedX, _flippedY);
+    }
+}
+
+void CheckBox::setFlippedY(bool flipped) {
+    Widget::setFlippedY(flipped);
+    for (Node* p : _pictures) {
+        PictureLoader::setFlipped(p, _flippedX, _flippedY);
+    }
+}
+
+}  // namespace ui
+}  // namespace eng

@@ -1,0 +1,27 @@
+#pragma once
+// GUIReader: builds a widget tree from a layout file (docs/layout-format.md). The file is
+// found through the search paths. A missing file, bad JSON, a wrong "format" or a widget that
+// breaks the format's rules gives null and exactly one log line naming the file; unknown
+// keys only give a warning line.
+
+#include "engine/ui/Widget.h"
+
+#include <string>
+
+namespace eng {
+
+class GUIReader {
+public:
+    // The program's reader.
+    static GUIReader* getInstance();
+
+    // The root widget of the layout in `path` (autoreleased), or null (logged).
+    ui::Widget* widgetFromJsonFile(const std::string& path);
+    // The same from layout text already in memory; `sourceName` names it in log lines.
+    ui::Widget* widgetFromJsonString(const std::string& text, const std::string& sourceName);
+
+private:
+    GUIReader() = default;
+};
+
+}  // namespace eng

@@ -1,0 +1,298 @@
+#include "engine/ui/LayoutSchema.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+using nlohmann::json;
+
+enum class VT {
+    String,
+    Int,
+    Number,
+    Bool,
+    Point,
+    Rect,
+    Color,
+    Byte,     // integer 0..255
+    Percent,  // integer 0..100
+    NumberOrPoint,
+    Widgets,
+    Direction,      // vertical / horizontal / both
+    ListDirection,  // vertical / horizontal
+    HAlign,
+    VAlign,
+    Gravity,
+    Any,
+};
+
+struct KeySpec {
+    const char* key;
+    VT type;
+};
+
+const KeySpec kCommonKeys[] = {
+    {"kind", VT::String},        {"name", VT::String},       {"tag", VT::Int},
+    {"position", VT::Point},     {"anchor", VT::Point},      {"size", VT::Point},
+    {"scale", VT::NumberOrPoint}, {"rotation", VT::Number},   {"z", VT::Int},
+    {"visible", VT::Bool},       {"touchEnabled", VT::Bool}, {"enabled", VT::Bool},
+    {"bright", VT::Bool},        {"color", VT::Color},       {"opacity", VT::Byte},
+    {"flipX", VT::Bool},         {"flipY", VT::Bool},        {"children", VT::Widgets},
+    {"comment", VT::Any},
+};
+
+const KeySpec kPanelKeys[] = {
+    {"backgroundColor", VT::Color}, {"backgroundOpacity", VT::Byte},
+    {"backgroundImage", VT::String}, {"backgroundScale9", VT::Bool},
+    {"capInsets", VT::Rect},        {"clipping", VT::Bool},
+};
+const KeySpec kImageKeys[] = {{"image", VT::String}, {"scale9", VT::Bool}, {"capInsets", VT::Rect}};
+const KeySpec kButtonKeys[] = {
+    {"normal", VT::String},       {"pressed", VT::String},      {"disabled", VT::String},
+    {"pressedScale", VT::Number}, {"scale9", VT::Bool},         {"capInsets", VT::Rect},
+    {"title", VT::String},        {"titleFont", VT::String},    {"titleFontSize", VT::Number},
+    {"titleColor", VT::Color},
+};
+const KeySpec kCheckBoxKeys[] = {
+    {"box", VT::String},  {"boxPressed", VT::String},   {"boxDisabled", VT::String},
+    {"tick", VT::String}, {"tickDisabled", VT::String}, {"selected", VT::Bool},
+};
+const KeySpec kTextKeys[] = {
+    {"text", VT::String}, {"font", VT::String}, {"fontSize", VT::Number}, {"textColor", VT::Color},
+    {"area", VT::Point},  {"hAlign", VT::HAlign}, {"vAlign", VT::VAlign},
+};
+const KeySpec kPageViewKeys[] = {{"pages", VT::Widgets}, {"clipping", VT::Bool}, {"page", VT::Int}};
+const KeySpec kScrollKeys[] = {
+    {"direction", VT::Direction}, {"innerSize", VT::Point}, {"bounce", VT::Bool},
+    {"inertia", VT::Bool},        {"clipping", VT::Bool},
+};
+const KeySpec kListKeys[] = {
+    {"direction", VT::ListDirection}, {"innerSize", VT::Point}, {"bounce", VT::Bool},
+    {"inertia", VT::Bool},            {"clipping", VT::Bool},   {"itemsMargin", VT::Number},
+    {"gravity", VT::Gravity},
+};
+const KeySpec kSliderKeys[] = {
+    {"track", VT::String},        {"progress", VT::String},      {"thumb", VT::String},
+    {"thumbPressed", VT::String}, {"thumbDisabled", VT::String}, {"percent", VT::Percent},
+};
+
+struct KindSpec {
+    const char* kind;
+    const KeySpec* keys;
+    size_t count;
+};
+
+template <size_t N>
+constexpr KindSpec kindOf(const char* name, const KeySpec (&keys)[N]) {
+    return {name, keys, N};
+}
+
+const KindSpec kKinds[] = {
+    {"Widget", nullptr, 0},
+    kindOf("Panel", kPanelKeys),
+    kindOf("ImageView", kImageKeys),
+    kindOf("Button", kButtonKeys),
+    kindOf("CheckBox", kCheckBoxKeys),
+    kindOf("Text", kTextKeys),
+    kindOf("PageView", kPageViewKeys),
+    kindOf("ScrollView", kScrollKeys),
+    kindOf("ListView", kListKeys),
+    kindOf("Slider", kSliderKeys),
+};
+
+bool isNumberArray(const json& v, size_t n) {
+    if (!v.is_array() || v.size() != n) {
+        return false;
+    }
+    for (const auto& e : v) {
+        if (!e.is_number()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isOneOf(const json& v, std::initializer_list<const char*> words) {
+    if (!v.is_string()) {
+        return false;
+    }
+    const std::string& s = v.get_ref<const std::string&>();
+    for (const char* w : words) {
+        if (s == w) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isIntIn(const json& v, long lo, long hi) {
+    return v.is_number_integer() && v.get<long>() >= lo && v.get<long>() <= hi;
+}
+
+// Returns "" when `v` has type `t`, else what was expected.
+std::string checkType(const json& v, VT t) {
+    switch (t) {
+        case VT::String:
+            return v.is_string() ? "" : "a string";
+        case VT::Int:
+            return v.is_number_integer() ? "" : "an integer";
+        case VT::Number:
+            return v.is_number() ? "" : "a number";
+        case VT::Bool:
+            return v.is_boolean() ? "" : "true or false";
+        case VT::Point:
+            return isNumberArray(v, 2) ? "" : "an array of 2 numbers";
+        case VT::Rect:
+            return isNumberArray(v, 4) ? "" : "an array of 4 numbers";
+        case VT::Color: {
+            unsigned char rgb[3];
+            return v.is_string() && LayoutSchema::parseColor(v.get<std::string>(), rgb)
+                       ? ""
+                       : "a colour \"#RRGGBB\"";
+        }
+        case VT::Byte:
+            return isIntIn(v, 0, 255) ? "" : "an integer from 0 to 255";
+        case VT::Percent:
+            return isIntIn(v, 0, 100) ? "" : "an integer from 0 to 100";
+        case VT::NumberOrPoint:
+            return v.is_number() || isNumberArray(v, 2) ? "" : "a number or an array of 2 numbers";
+        case VT::Widgets:
+            return v.is_array() ? "" : "an array of widgets";
+        case VT::Direction:
+            return isOneOf(v, {"vertical", "horizontal", "both"})
+                       ? ""
+                       : "\"vertical\", \"horizontal\" or \"both\"";
+        case VT::ListDirection:
+            return isOneOf(v, {"vertical", "horizontal"}) ? "" : "\"vertical\" or \"horizontal\"";
+        case VT::HAlign:
+            return isOneOf(v, {"left", "center", "right"}) ? "" : "\"left\", \"center\" or \"right\"";
+        case VT::VAlign:
+            return isOneOf(v, {"top", "center", "bottom"}) ? "" : "\"top\", \"center\" or \"bottom\"";
+        case VT::Gravity:
+            return isOneOf(v, {"left", "center", "right", "top", "bottom"})
+                       ? ""
+                       : "\"left\", \"center\", \"right\", \"top\" or \"bottom\"";
+        case VT::Any:
+            return "";
+    }
+    return "";
+}
+
+const KeySpec* findKey(const KeySpec* keys, size_t count, const std::string& key) {
+    for (size_t i = 0; i < count; ++i) {
+        if (key == keys[i].key) {
+            return &keys[i];
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool LayoutSchema::parseColor(const std::string& text, unsigned char rgb[3]) {
+    if (text.size() != 7 || text[0] != '#') {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        int value = 0;
+        for (int j = 0; j < 2; ++j) {
+            char c = text[1 + i * 2 + j];
+            int d;
+            if (c >= '0' && c <= '9') {
+                d = c - '0';
+            } else if (c >= 'a' && c <= 'f') {
+                d = c - 'a' + 10;
+            } else if (c >= 'A' && c <= 'F') {
+                d = c - 'A' + 10;
+            } else {
+                return false;
+            }
+            value = value * 16 + d;
+        }
+        rgb[i] = static_cast<unsigned char>(value);
+    }
+    return true;
+}
+
+std::string LayoutSchema::validateWidget(const json& widget, const std::string& path,
+                                         std::string& warnings) {
+    if (!widget.is_object()) {
+        return path + ": a widget must be an object";
+    }
+    auto kindIt = widget.find("kind");
+    if (kindIt == widget.end() || !kindIt->is_string()) {
+        return path + ": missing \"kind\"";
+    }
+    const std::string kind = kindIt->get<std::string>();
+    const KindSpec* spec = nullptr;
+    for (const auto& k : kKinds) {
+        if (kind == k.kind) {
+            spec = &k;
+        }
+    }
+    if (!spec) {
+        return path + ": unknown kind \"" + kind + "\"";
+    }
+    std::string unknown;
+    for (auto it = widget.begin(); it != widget.end(); ++it) {
+        const KeySpec* key = findKey(kCommonKeys, std::size(kCommonKeys), it.key());
+        if (!key) {
+            key = findKey(spec->keys, spec->count, it.key());
+        }
+        if (!key) {
+            unknown += (unknown.empty() ? "\"" : ", \"") + it.key() + "\"";
+            continue;
+        }
+        if (kind == "PageView" && it.key() == std::string("children")) {
+            return path + ": a PageView takes \"pages\", not \"children\"";
+        }
+        std::string expected = checkType(it.value(), key->type);
+        if (!expected.empty()) {
+            return path + ": key \"" + it.key() + "\" must be " + expected;
+        }
+    }
+    if (!unknown.empty()) {
+        warnings += path + " (" + kind + "): unknown keys ignored: " + unknown + "\n";
+    }
+    for (const char* listKey : {"children", "pages"}) {
+        auto list = widget.find(listKey);
+        if (list == widget.end()) {
+            continue;
+        }
+        for (size_t i = 0; i < list->size(); ++i) {
+            std::string err = validateWidget((*list)[i],
+                                             path + "/" + listKey + "[" + std::to_string(i) + "]",
+                                             warnings);
+            if (!err.empty()) {
+                return err;
+            }
+        }
+    }
+    return "";
+}
+
+std::string LayoutSchema::validateDocument(const json& doc) {
+    if (!doc.is_object()) {
+        return "the file must hold one JSON object";
+    }
+    auto format = doc.find("format");
+    if (format == doc.end()) {
+        return "missing \"format\"";
+    }
+    if (!format->is_number_integer() || format->get<long>() != kFormatVersion) {
+        return "unsupported \"format\" " + format->dump() + " (this reader reads " +
+               std::to_string(kFormatVersion) + ")";
+    }
+    auto root = doc.find("root");
+    if (root == doc.end()) {
+        return "missing \"root\"";
+    }
+    std::string warnings;
+    return validateWidget(*root, "root", warnings);
+}
+
+}  // namespace eng

@@ -1,0 +1,29 @@
+#pragma once
+// LayoutSchema: checks a parsed layout file against docs/layout-format.md before any widget
+// is built, so a bad file is refused as a whole with one message naming the faulty widget.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace eng {
+
+class LayoutSchema {
+public:
+    // The only "format" value this reader understands.
+    static constexpr int kFormatVersion = 1;
+
+    // Checks the whole document; returns "" when it is valid, else a message such as
+    // "root/children[2]: key \"size\" must be an array of 2 numbers".
+    static std::string validateDocument(const nlohmann::json& doc);
+
+    // Checks one widget object and its subtree; `path` names it in messages. Unknown keys are
+    // collected (one line per widget) into `warnings` rather than refused.
+    static std::string validateWidget(const nlohmann::json& widget, const std::string& path,
+                                      std::string& warnings);
+
+    // Parses "#RRGGBB"; false when the text is not of that form.
+    static bool parseColor(const std::string& text, unsigned char rgb[3]);
+};
+
+}  // namespace eng

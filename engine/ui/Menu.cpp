@@ -1,0 +1,188 @@
+#include "engine/ui/Menu.h"
+
+#include <cstdarg>
+
+namespace eng {
+
+Menu* Menu::create() { return createWithArray({}); }
+
+Menu* Menu::create(MenuItem* item, ...) {
+    std::vector<MenuItem*> items;
+    va_list args;
+    va_start(args, item);
+    for (MenuItem* i = item; i; i = va_arg(args, MenuItem*)) {
+        items.push_back(i);
+    }
+    va_end(args);
+    return createWithArray(items);
+}
+
+Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
+    auto* menu = new Menu();
+    if (!menu->init()) {
+        delete menu;
+        return nullptr;
+    }
+    for (MenuItem* item : items) {
+        menu->addChild(item);
+    }
+    menu->autorelease();
+    return menu;
+}
+
+bool Menu::init() {
+    if (!Node::init()) {
+        return false;
+    }
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    ignoreAnchorPointForPosition(true);
+    setContentSize(Director::getInstance()->getVisibleSize());
+    setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
+    return true;
+}
+
+Menu::~Menu() {
+    registerListener(false);
+    if (_listener) {
+        _listener->release();
+    }
+}
+
+void Menu::registerListener(bool on) {
+    if (on == _listenerRegistered) {
+        return;
+    }
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (on) {
+        if (!_listener) {
+            _listener = EventListenerTouchOneByOne::create();
+            _listener->retain();
+            _listener->setSwallowTouches(true);
+            _listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+            _listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+            _listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+            _listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+        }
+        dispatcher->addEventListenerWithSceneGraphPriority(_listener, this);
+    } else {
+        dispatcher->removeEventListener(_listener);
+    }
+    _listenerRegistered = on;
+}
+
+void Menu::removeTouchListener() {
+    _listenerRemoved = true;
+    registerListener(false);
+}
+
+void Menu::onEnter() {
+    Node::onEnter();
+    if (!_listenerRemoved) {
+        registerListener(true);
+    }
+}
+
+void Menu::onExit() {
+    if (_state == State::TRACKING_TOUCH) {
+        setSelectedItem(nullptr);
+        _state = State::WAITING;
+    }
+    registerListener(false);
+    Node::onExit();
+}
+
+void Menu::removeChild(Node* child, bool cleanup) {
+    if (child == _selectedItem) {
+        _selectedItem = nullptr;
+    }
+    Node::removeChild(child, cleanup);
+}
+
+void Menu::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void Menu::removeAllChildrenWithCleanup(bool cleanup) {
+    _selectedItem = nullptr;
+    _state = State::WAITING;
+    Node::removeAllChildrenWithCleanup(cleanup);
+}
+
+MenuItem* Menu::getItemForTouch(Touch* touch) const {
+    Vec2 world = touch->getLocation();
+    const auto& children = getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* item = dynamic_cast<MenuItem*>(*it);
+        if (!item || !item->isVisible() || !item->isEnabled()) {
+            continue;
+        }
+        Vec2 local = item->convertToNodeSpace(world);
+        const Size& size = item->getContentSize();
+        if (local.x >= 0.f && local.y >= 0.f && local.x <= size.width && local.y <= size.height) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void Menu::setSelectedItem(MenuItem* item) {
+    if (item == _selectedItem) {
+        return;
+    }
+    if (_selectedItem) {
+        _selectedItem->unselected();
+    }
+    _selectedItem = item;
+    if (_selectedItem) {
+        _selectedItem->selected();
+    }
+}
+
+bool Menu::onTouchBegan(Touch* touch, Event*) {
+    if (_state != State::WAITING || !_enabled) {
+        return false;
+    }
+    for (const Node* n = this; n; n = n->getParent()) {
+        if (!n->isVisible()) {
+            return false;
+        }
+    }
+    MenuItem* item = getItemForTouch(touch);
+    if (!item) {
+        return false;
+    }
+    _state = State::TRACKING_TOUCH;
+    setSelectedItem(item);
+    return true;
+}
+
+void Menu::onTouchMoved(Touch* touch, Event*) {
+    if (_state != State::TRACKING_TOUCH) {
+        return;
+    }
+    setSelectedItem(getItemForTouch(touch));
+}
+
+void Menu::onTouchEnded(Touch* touch, Event*) {
+    if (_state != State::TRACKING_TOUCH) {
+        return;
+    }
+    _state = State::WAITING;
+    RefPtr<Menu> keep(this);
+    MenuItem* item = getItemForTouch(touch);
+    setSelectedItem(item);
+    if (item) {
+        RefPtr<MenuItem> keepItem(item);
+        setSelectedItem(nullptr);
+        item->activate();
+    }
+}
+
+void Menu::onTouchCancelled(Touch*, Event*) {
+    if (_state != State::TRACKING_TOUCH) {
+        return;
+    }
+    _state = State::WAITING;
+    setSelectedItem(nullptr);
+}
+
+}  // namespace eng

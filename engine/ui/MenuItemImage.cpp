@@ -1,0 +1,26 @@
+#include "engine/ui/MenuItemImage.h"
+
+#include "engine/render/Render.h"
+#include "engine/ui/PictureLoader.h"
+
+namespace eng {
+
+MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
+                                     const std::string& disabled, Callback callback) {
+    auto* item = new MenuItemImage();
+    if (item->initWithImages(ui::PictureLoader::createSprite(normal),
+                             ui::PictureLoader::createSprite(selected),
+                             ui::PictureLoader::createSprite(disabled), std::move(callback))) {
+        item->autorelease();
+        return item;
+    }
+    delete item;
+    return nullptr;
+}
+
+MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
+                                     Callback callback) {
+    return create(normal, selected, "", std::move(callback));
+}
+
+}  // namespace eng

@@ -1,0 +1,25 @@
+#pragma once
+// The UI module: layout files and widgets (namespace eng::ui), menus, the scroll view and
+// slider the toolkit drives itself, and stretchable boxes (namespace eng::extension).
+
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/GUIReader.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
+#include "engine/ui/MenuItemImage.h"
+#include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
+#include "engine/ui/extension/Control.h"
+#include "engine/ui/extension/ControlSlider.h"
+#include "engine/ui/extension/Scale9Sprite.h"
+#include "engine/ui/extension/ScrollView.h"
+#include "engine/ui/extension/ScrollViewDelegate.h"

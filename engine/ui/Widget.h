@@ -1,0 +1,133 @@
+#pragma once
+// ui::Widget: the base of every widget a layout file builds (docs/layout-format.md).
+//
+// A widget is a node with a rectangle (its content size, origin at its bottom-left corner)
+// that can take touches. When touch-enabled it registers its own one-by-one listener while
+// it is in the running scene, claims touches that begin inside its rectangle (and inside
+// every clipping ancestor), and reports began / moved / ended / cancelled to one listener
+// together with itself as the sender. "Ended" comes only when the finger is lifted over the
+// widget; lifted elsewhere, or taken over by a scrolling ancestor, the widget reports
+// "cancelled". Every claimed touch is also shown to the widget's ancestors
+// (interceptTouchEvent), which is how page and scroll views turn a drag that began on a
+// button into a scroll.
+//
+// Internal pictures (a button's states, a panel's background) are ordinary children at a
+// very low z-order; getWidgetChildren() lists only the widget children.
+
+#include "engine/core/Core.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+namespace ui {
+
+class Widget : public Node {
+public:
+    enum class TouchEventType { BEGAN, MOVED, ENDED, CANCELED };
+    using TouchCallback = std::function<void(Ref*, TouchEventType)>;
+
+    // z-order of internal pictures, below anything a game or a layout adds.
+    static constexpr int kRendererZ = -100000;
+
+    // A plain widget that only groups children.
+    static Widget* create();
+    bool init() override;
+    ~Widget() override;
+
+    // The one listener for this widget's touch events (replaces the previous one).
+    void addTouchEventListener(TouchCallback callback);
+    // Whether the widget takes touches.
+    virtual void setTouchEnabled(bool enabled);
+    bool isTouchEnabled() const { return _touchEnabled; }
+    // A disabled widget takes no touches and shows its disabled look.
+    virtual void setEnabled(bool enabled);
+    bool isEnabled() const { return _enabled; }
+    // A widget that is not bright shows its disabled look but still works.
+    virtual void setBright(bool bright);
+    bool isBright() const { return _bright; }
+    // World location of the last touch phase the widget saw.
+    const Vec2& getTouchLocation() const { return _touchLocation; }
+    // True while a claimed touch is over the widget.
+    bool isHighlighted() const { return _highlighted; }
+    // Whether a claimed touch stops there (default true).
+    void setSwallowTouches(bool swallow);
+    bool isSwallowTouches() const { return _swallowTouches; }
+
+    // True if `worldPoint` lies inside this widget's rectangle (edges included).
+    virtual bool hitTest(const Vec2& worldPoint) const;
+    // True if no clipping ancestor cuts `worldPoint` away.
+    bool isClippingParentContainsPoint(const Vec2& worldPoint) const;
+    // Whether this widget clips its children (panels, page and scroll views).
+    virtual bool isClippingEnabled() const { return false; }
+
+    // The nearest ancestor that is a widget, or null.
+    Widget* getWidgetParent() const;
+    // Widget children in child order, as the name lookup walks them.
+    virtual std::vector<Widget*> getWidgetChildren() const;
+
+    // An ancestor sees every phase of a touch claimed by `sender` below it. The default
+    // passes it on to its own widget parent.
+    virtual void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch);
+    // Called by a scrolling ancestor that takes over the current touch: the widget drops its
+    // highlight and will report cancelled when the touch ends.
+    virtual void cancelTouchByContainer();
+
+    // Mirrors the widget's own pictures.
+    virtual void setFlippedX(bool flipped);
+    virtual void setFlippedY(bool flipped);
+    bool isFlippedX() const { return _flippedX; }
+    bool isFlippedY() const { return _flippedY; }
+
+    // Touch handlers of the widget's own listener; public so owners and tests can drive them.
+    virtual bool onTouchBegan(Touch* touch, Event* event);
+    virtual void onTouchMoved(Touch* touch, Event* event);
+    virtual void onTouchEnded(Touch* touch, Event* event);
+    virtual void onTouchCancelled(Touch* touch, Event* event);
+
+    void onEnter() override;
+    void onExit() override;
+
+    // Content size changes go through here so widgets can lay out their pictures.
+    void setContentSize(const Size& size) override;
+
+protected:
+    Widget() = default;
+
+    // Hooks for subclasses; the defaults report the touch events.
+    virtual void pushDownEvent();
+    virtual void moveEvent();
+    virtual void releaseUpEvent();
+    virtual void cancelUpEvent();
+    // The look changed: normal, pressed (highlighted) or disabled.
+    virtual void onPressStateChanged() {}
+    // The content size changed.
+    virtual void onSizeChanged() {}
+
+    void setHighlighted(bool highlighted);
+    void reportTouch(TouchEventType type);
+    void propagateTouchEvent(TouchEventType type, Widget* sender, Touch* touch);
+    // True if the widget and all its ancestors are visible.
+    bool isVisibleInTree() const;
+    // Whether the widget shows its disabled look.
+    bool showsDisabled() const { return !_enabled || !_bright; }
+
+    void updateListenerRegistration();
+
+    bool _touchEnabled = false;
+    bool _enabled = true;
+    bool _bright = true;
+    bool _highlighted = false;
+    bool _swallowTouches = true;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    bool _touchTakenByContainer = false;
+    Vec2 _touchLocation;  // world location of the last touch phase seen
+    bool _listenerRegistered = false;
+    EventListenerTouchOneByOne* _touchListener = nullptr;
+    TouchCallback _touchCallback;
+};
+
+}  // namespace ui
+}  // namespace eng
