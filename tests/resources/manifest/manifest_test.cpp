@@ -610,7 +610,9 @@ TEST(ResourceManifest, ArmaturesHaveTheirBonesMovementsAndPictures) {
         if (it == files.end()) {
             continue;
         }
-        const json* move = named(it->second.value("movements", json::array()), e.fields[1]);
+        static const json kNone = json::array();
+        const json& moves = it->second.contains("movements") ? it->second["movements"] : kNone;
+        const json* move = named(moves, e.fields[1]);
         if (move == nullptr) {
             ADD_FAILURE() << e.fields[0] << " has no movement '" << e.fields[1] << "'";
             continue;
