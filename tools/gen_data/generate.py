@@ -103,11 +103,11 @@ def pen_info():
 # ---- particles -------------------------------------------------------------------------------
 
 
-def particle_plist(spec):
+def particle_plist(settings):
     """The particle file's dictionary (the engine's particle format 1): every field of the JSON
     except our own notes, numbers as reals, colours as arrays of four reals."""
     out = {}
-    for key, value in spec.items():
+    for key, value in settings.items():
         if key in ("comment", "svg"):
             continue
         if isinstance(value, list):
@@ -137,12 +137,12 @@ def main():
 
     for json_name, plist_name in PARTICLES:
         with open(os.path.join(ASSETS, "data", "particles", json_name), encoding="utf-8") as f:
-            spec = json.load(f)
+            settings = json.load(f)
         plist_path = os.path.join(res, plist_name)
-        write_plist(plist_path, particle_plist(spec))
+        write_plist(plist_path, particle_plist(settings))
         # The texture lies beside its particle file, named as the file names it.
-        rasterise(os.path.join(ASSETS, "data", "particles", spec["svg"]),
-                  os.path.join(os.path.dirname(plist_path), spec["texture"]))
+        rasterise(os.path.join(ASSETS, "data", "particles", settings["svg"]),
+                  os.path.join(os.path.dirname(plist_path), settings["texture"]))
 
     fonts = os.path.join(res, "config", "studio_fonts")
     os.makedirs(fonts, exist_ok=True)
