@@ -58,13 +58,8 @@ void Menu::registerListener(bool on) {
     auto* dispatcher = Director::getInstance()->getEventDispatcher();
     if (on) {
         if (!_listener) {
-            _listener = EventListenerTouchOneByOne::create();
+            _listener = EventListenerTouchOneByOne::createFor(this);
             _listener->retain();
-            _listener->setSwallowTouches(true);
-            _listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-            _listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-            _listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-            _listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
         }
         dispatcher->addEventListenerWithSceneGraphPriority(_listener, this);
     } else {
