@@ -191,7 +191,10 @@ public:
 #ifdef KV_HAVE_SDL
         if (!headless) {
             int status = 0;
-            if (runWindow(language, &status)) {
+            bool windowed = runWindow(language, &status);
+            // Last, after the mixer and the window have closed: SDL's own helpers go too.
+            SDL_Quit();
+            if (windowed) {
                 return status;
             }
             m_out << m_program << ": no display found, running headless"
