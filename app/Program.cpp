@@ -141,7 +141,8 @@ public:
             return fail(kExitFailure, "no game resources in '" + resources +
                                           "' (give the Resources folder with --resources)");
         }
-        eng::FileUtils::getInstance()->setResourceRoot(resources);
+        // Absolute, so that a path the engine resolved once resolves the same way again.
+        eng::FileUtils::getInstance()->setResourceRoot(fs::absolute(resources, ec).string());
 
         std::string why;
         if (!o.configDir.empty()) {

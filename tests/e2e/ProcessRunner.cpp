@@ -23,7 +23,7 @@ std::string slurp(const std::string& path) {
 }  // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& workDir,
-                         const std::map<std::string, std::string>& env) {
+                         const std::map<std::string, std::string>& env, const std::string& cwd) {
     ProcessResult result;
     const std::string outPath = workDir + "/process.out";
     const std::string errPath = workDir + "/process.err";
@@ -33,7 +33,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
         return result;
     }
     if (pid == 0) {
-        if (chdir(workDir.c_str()) != 0) {
+        if (chdir((cwd.empty() ? workDir : cwd).c_str()) != 0) {
             _exit(126);
         }
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -13,10 +13,12 @@ struct ProcessResult {
     std::string err;
 };
 
-// Runs `argv` (argv[0] is the program path) in `workDir` with the current environment
-// changed by `env` (an empty value removes the variable); waits for it to end.
+// Runs `argv` (argv[0] is the program path) in `cwd` (default: `workDir`) with the current
+// environment changed by `env` (an empty value removes the variable); waits for it to end.
+// Its output goes through files in `workDir`.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& workDir,
-                         const std::map<std::string, std::string>& env = {});
+                         const std::map<std::string, std::string>& env = {},
+                         const std::string& cwd = "");
 
 // Whether a program is found on PATH.
 bool onPath(const std::string& program);

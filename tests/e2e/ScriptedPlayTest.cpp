@@ -152,6 +152,25 @@ TEST_F(ScriptedPlay, FlagsAndBadInput) {
     EXPECT_NE(badShots.err.find("cannot write screenshots"), std::string::npos) << badShots.err;
 }
 
+TEST_F(ScriptedPlay, RelativeResourceFolderFindsEveryPicture) {
+    // The run command passes "--resources Resources" from the source folder.
+    fs::path source = fs::path(KV_SOURCE_RESOURCE_DIR).parent_path();
+    std::vector<std::string> args = {
+        KIDSVET_BIN,   "--headless",        "--script",     writeScript("wait 0.2\n"),
+        "--trace",     path("trace.jsonl"), "--config-dir", path("config"),
+        "--resources", "Resources"};
+    e2e::ProcessResult r = e2e::runProcess(args, dir.string(), {}, source.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("not found"), std::string::npos) << r.err;
+    std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
+    for (const nlohmann::json& e : events) {
+        if (e["event"] == "log") {
+            EXPECT_EQ(e["message"].get<std::string>().find("not found"), std::string::npos)
+                << e["message"];
+        }
+    }
+}
+
 TEST_F(ScriptedPlay, AnotherFrameSizeGivesShotsOfThatSize) {
     // A 4:3 frame instead of the default 16:9 one.
     e2e::ProcessResult r = play("wait 0.2\nshot tall\n", {"--frame", "1024x768"});
