@@ -10,6 +10,7 @@ import argparse
 import base64
 import html
 import os
+import re
 import struct
 import subprocess
 
@@ -78,7 +79,8 @@ def main():
                 rel = os.path.relpath(os.path.join(base, f), res)
                 if rel.startswith(args.prefix):
                     names.append(rel)
-    names.sort()
+    # numbered pictures in their number order (icon_2 before icon_10)
+    names.sort(key=lambda n: [int(t) if t.isdigit() else t for t in re.split(r"(\d+)", n)])
     os.makedirs(args.out, exist_ok=True)
     cell = args.cell
     chars = max(8, (cell - 6) // 6)  # DejaVu Sans at 10 px: about 6 px a character
