@@ -96,9 +96,9 @@ def game():
     return root("game_root", [
         # the tray's own origin is its bottom-left corner: the tools sit at x = 80 in it, and
         # the anchor keeps them 90 units inside the frame's right edge once the tray has slid
-        # in; the screen moves it itself, to the design frame's x 866 (centred, not docked)
+        # in; the screen moves it itself, to the design frame's x 866 at the screen's bottom
         {"kind": "ImageView", "name": "surgicaltray", "image": "content/game/surgicaltray.png",
-         "anchor": [0.18, 0], "position": [866, -63], "z": 1},
+         "anchor": [0.18, 0], "position": [866, -63], "dock": ["center", "bottom"], "z": 1},
         back_button(z=2),
     ])
 
@@ -106,8 +106,9 @@ def game():
 def dressup():
     return root("dressup_root", [
         # behind the picker, which the screen centres 220 units left of the screen's right edge
-        {"kind": "Panel", "name": "dressup_box_sub", "size": [170, 430], "anchor": [0.5, 0.5],
-         "position": [740, 296], "backgroundImage": UI + "dressup/box_sub.png", "visible": False,
+        # (its grid is 120 x 380 around (740, 296)); it clears the photo button below it
+        {"kind": "Panel", "name": "dressup_box_sub", "size": [150, 420], "anchor": [0.5, 0.5],
+         "position": [740, 301], "backgroundImage": UI + "dressup/box_sub.png", "visible": False,
          "dock": RIGHT},
         back_button(),
         button("clothes_1", UI + "dressup/btn_clothes.png", 884, 474, RIGHT),
@@ -130,7 +131,7 @@ def design():
     ]
     for k, i in enumerate(range(51, 57)):
         kids.append(button("Button_%d" % i, ds + "pen_%d.png" % i, 784 + (k % 2) * 104, 442 - (k // 2) * 104, RIGHT))
-    kids.append(button("design_btn_photoframe", ds + "btn_photoframe.png", 784, 120, RIGHT))
+    kids.append(button("design_btn_photoframe", ds + "btn_photoframe.png", 778, 120, RIGHT))
     kids.append(button("design_btn_save", ds + "btn_save.png", 884, 120, RIGHT))
     return root("design_root", kids)
 
