@@ -59,6 +59,20 @@ TEST_F(FrontScreensTest, HomeShowsLensHaloAndPlayAndStartsTheMusic) {
     EXPECT_TRUE(h->getLensGrid()->isGridActive());
     EXPECT_EQ(h->getLensGrid()->getGridColumns(), 32);
     EXPECT_EQ(h->getLensGrid()->getGridRows(), 24);
+    // Only the grid points within the lens radius of the top-right corner are bent.
+    driver->stepFrame();
+    eng::NodeGrid* grid = h->getLensGrid();
+    int bent = 0;
+    for (int i = 0; i <= 32; ++i) {
+        for (int j = 0; j <= 24; ++j) {
+            eng::Vec2 o = grid->getOriginalVertex(i, j);
+            bool moved = grid->getVertex(i, j).distance(o) > 1e-3f;
+            float r = o.distance(eng::Vec2(SCREEN_SIZE.width, SCREEN_SIZE.height));
+            EXPECT_EQ(moved, r > 0.0f && r < 45.0f) << i << "," << j;
+            bent += moved ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bent, 0);
 
     // The halo keeps turning under the play button, which sits over it.
     ASSERT_NE(h->getHalo(), nullptr);
