@@ -244,6 +244,31 @@ TEST_F(FrontScreensTest, EachPetButtonChoosesItsPetAndACancelledTouchNothing) {
     EXPECT_EQ(select(), s);          // stays until the examination screen takes over
 }
 
+TEST_F(FrontScreensTest, MissingLayoutsKeepTheChildOnTheScreenItIsOn) {
+    SelectLayer* s = goToSelection();
+    ASSERT_NE(s, nullptr);
+    auto* files = eng::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    files->setSearchPaths({"audio"});  // no layouts, no pictures
+
+    audio->clearCalls();
+    driver->pressBack();
+    EXPECT_EQ(countLog("HomeLayerBase initWithStudio by file: config/home.json failed "), 1);
+    EXPECT_EQ(select(), s);  // nothing to go to: the selection stays
+    EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_previous.mp3"});
+    EXPECT_EQ(SelectLayer::create(), nullptr);
+    EXPECT_EQ(countLog("StudioLayer::initWithFile failed by file : config/select.json"), 1);
+
+    files->setSearchPaths(paths);
+    driver->pressBack();
+    HomeLayer* h = home();
+    ASSERT_NE(h, nullptr);
+    files->setSearchPaths({"audio"});
+    driver->tap(worldCentre(h->getPlayItem()));
+    EXPECT_EQ(home(), h);  // the selection cannot be built: home stays
+    files->setSearchPaths(paths);
+}
+
 TEST_F(FrontScreensTest, ChoiceIsLoggedUntilTheExaminationScreenExists) {
     SelectLayer::s_fOpenExamination = [](ModelName model) {
         eng::log("SelectLayer: chose model %d", static_cast<int>(model));
