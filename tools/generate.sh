@@ -7,17 +7,18 @@
 #                              including files that no generator makes any more
 #
 # Each generator writes its own part of Resources/ relative to the repository it lives in:
-# pets and their animations, screens and layouts, sounds, then property lists, particles and font.
+# sounds; property lists, particles and font; pets and their animations; screens and layouts.
 # Their tools (sox, LAME, oggenc, rsvg-convert, python3) come from `tools/deps.sh --generator`.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# Property lists first: the pen icons of the screens are drawn in the pen table's colours.
 GENERATORS=(
-    tools/gen_pets/generate.py
-    tools/gen_screens/generate.py
     tools/gen_sound/generate.py
     tools/gen_data/generate.py
+    tools/gen_pets/generate.py
+    tools/gen_screens/generate.py
 )
 
 run_all() {
@@ -48,6 +49,7 @@ case "${1:-}" in
         echo "generate --check: Resources/ matches its sources"
     else
         sed -e "s|$tmp/|regenerated/|g" -e "s|$repo/|committed/|g" "$tmp.diff" | head -50
+        echo "($(wc -l <"$tmp.diff") lines of differences)"
         rm -f "$tmp.diff"
         echo "generate --check: Resources/ differs from what its sources make" >&2
         exit 1

@@ -95,16 +95,26 @@ MoveTo* MoveTo::clone() const {
 
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _start = target->getPosition();
+    _start = _previous = target->getPosition();
+    _disturbed = false;
     if (_absolute) {
         _delta = _end - _start;
     }
 }
 
 void MoveTo::update(float t) {
-    if (_target) {
-        _target->setPosition(t >= 1.f && _absolute ? _end : _start + _delta * t);
+    if (!_target) {
+        return;
     }
+    Vec2 drift = _target->getPosition() - _previous;
+    if (drift != Vec2::ZERO) {
+        _start += drift;
+        _disturbed = true;
+    }
+    // Undisturbed absolute moves land exactly on their target.
+    Vec2 p = (t >= 1.f && _absolute && !_disturbed) ? _end : _start + _delta * t;
+    _target->setPosition(p);
+    _previous = p;
 }
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {

@@ -10,7 +10,8 @@
 
 namespace eng {
 
-// Moves the node to an absolute position.
+// Moves the node to an absolute position. Moves stack: if something else moves the node
+// meanwhile (another move, a drag), that offset is kept on top of this movement.
 class MoveTo : public ActionInterval {
 public:
     static MoveTo* create(float duration, const Vec2& position);
@@ -19,8 +20,9 @@ public:
     void update(float t) override;
 
 protected:
-    Vec2 _start, _delta, _end;
+    Vec2 _start, _delta, _end, _previous;
     bool _absolute = true;
+    bool _disturbed = false;
 };
 
 // Moves the node by an offset from where it is when the action starts.

@@ -169,6 +169,8 @@ Size Director::getWinSizeInPixels() const {
 
 void Director::step(float dt) {
     if (!_animating) {
+        // Nothing runs in the background; touches made meanwhile must not fire later.
+        _view->clearPendingInput();
         return;
     }
     _deltaTime = dt;

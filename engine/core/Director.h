@@ -7,7 +7,7 @@
 //      the old scene exits (and is cleaned up unless it stays on the stack), the new one enters;
 //   4. drawing, if a renderer is attached;
 //   5. the autorelease pool is drained.
-// While the animation is stopped step() does nothing.
+// While the animation is stopped step() does nothing and drops the queued input.
 #pragma once
 
 #include <functional>

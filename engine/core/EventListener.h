@@ -52,6 +52,22 @@ private:
 class EventListenerTouchOneByOne : public EventListener {
 public:
     static EventListenerTouchOneByOne* create();
+    // A swallowing listener whose four phases call target's onTouchBegan, onTouchMoved,
+    // onTouchEnded and onTouchCancelled (virtual calls, so subclasses' versions run).
+    template <typename T>
+    static EventListenerTouchOneByOne* createFor(T* target) {
+        auto* listener = create();
+        listener->setSwallowTouches(true);
+        listener->onTouchBegan = [target](Touch* t, Event* e) {
+            return target->onTouchBegan(t, e);
+        };
+        listener->onTouchMoved = [target](Touch* t, Event* e) { target->onTouchMoved(t, e); };
+        listener->onTouchEnded = [target](Touch* t, Event* e) { target->onTouchEnded(t, e); };
+        listener->onTouchCancelled = [target](Touch* t, Event* e) {
+            target->onTouchCancelled(t, e);
+        };
+        return listener;
+    }
     EventListenerTouchOneByOne* clone() const override;
     bool checkAvailable() const override { return static_cast<bool>(onTouchBegan); }
     // A claiming, swallowing listener hides the touch from listeners asked after it.

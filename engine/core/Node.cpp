@@ -8,6 +8,7 @@
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
@@ -65,7 +66,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     }
     if (child->_parent) {
         // Adding a node that already has a parent is a programming error; keep the tree sane.
-        std::fprintf(stderr, "Node::addChild: child already has a parent, ignored\n");
+        logWarning("Node::addChild: child already has a parent, ignored");
         return;
     }
     child->_tag = tag;
@@ -77,7 +78,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
         return;
     }
     if (child->_parent) {
-        std::fprintf(stderr, "Node::addChild: child already has a parent, ignored\n");
+        logWarning("Node::addChild: child already has a parent, ignored");
         return;
     }
     child->_name = name;

@@ -7,7 +7,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/View.h"
+#include "engine/render/CairoRenderer.h"
 
 namespace eng {
 
@@ -25,7 +27,20 @@ HeadlessDriver::HeadlessDriver(float frameWidth, float frameHeight) {
                                                 ResolutionPolicy::NO_BORDER);
 }
 
-HeadlessDriver::~HeadlessDriver() = default;
+HeadlessDriver::~HeadlessDriver() {
+    if (_renderer) {
+        _renderer->detachFromDirector();
+    }
+}
+
+CairoRenderer* HeadlessDriver::attachRenderer() {
+    if (!_renderer) {
+        _renderer.reset(new CairoRenderer());
+    }
+    _renderer->setFrameFromView();
+    _renderer->attachToDirector();
+    return _renderer.get();
+}
 
 bool HeadlessDriver::launch(Application& app) {
     _app = &app;
@@ -138,11 +153,18 @@ void HeadlessDriver::enterForeground() {
 }
 
 bool HeadlessDriver::screenshot(const std::string& path) {
-    if (!_screenshot) {
-        logWarning("HeadlessDriver: no renderer attached, screenshot %s not written", path.c_str());
+    if (_screenshot) {
+        return _screenshot(path);
+    }
+    if (!_renderer || !Director::getInstance()->getRunningScene()) {
+        logWarning("HeadlessDriver: no renderer or no scene, screenshot %s not written",
+                   path.c_str());
         return false;
     }
-    return _screenshot(path);
+    // Draw now so the picture shows the current state, not the last frame's.
+    _renderer->setFrameFromView();
+    _renderer->renderScene(Director::getInstance()->getRunningScene());
+    return _renderer->saveFrame(path);
 }
 
 }  // namespace eng

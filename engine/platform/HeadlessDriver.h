@@ -7,9 +7,12 @@
 //   driver.drag({100, 100}, {300, 100}, 10);
 //   driver.advance(0.5f);        // 30 frames
 //   driver.pressBack();
+//   driver.attachRenderer();     // optional: frames are drawn, screenshots possible
+//   driver.screenshot("home.png");
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,7 @@
 namespace eng {
 
 class Application;
-class Renderer;
+class CairoRenderer;
 
 class HeadlessDriver {
 public:
@@ -66,10 +69,16 @@ public:
     void enterBackground();
     void enterForeground();
 
-    // Renders the current scene into a picture file; set by whoever owns a renderer.
+    // Creates a software renderer sized like the view and makes every frame draw into it.
+    // Call after the game set its design resolution (the renderer reads the view then).
+    CairoRenderer* attachRenderer();
+    // The attached renderer, or null.
+    CairoRenderer* getRenderer() const { return _renderer.get(); }
+    // Replaces how screenshots are written (default: draw the running scene with the
+    // attached renderer and save the frame as PNG).
     using ScreenshotFunction = std::function<bool(const std::string& path)>;
     void setScreenshotFunction(ScreenshotFunction fn) { _screenshot = std::move(fn); }
-    // Writes a screenshot; false (and one log line) when no screenshot function is set.
+    // Writes a PNG of the running scene; false (and one log line) without a renderer.
     bool screenshot(const std::string& path);
 
     // Converts a world design point to frame pixels (top-left origin).
@@ -79,6 +88,7 @@ private:
     Application* _app = nullptr;
     int _frames = 0;
     ScreenshotFunction _screenshot;
+    std::unique_ptr<CairoRenderer> _renderer;
 };
 
 }  // namespace eng

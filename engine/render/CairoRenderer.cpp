@@ -128,20 +128,72 @@ CairoRenderer::~CairoRenderer() {
             pixman_image_unref(scratch->image);
         }
     }
+    for (auto& copy : _tinted) {
+        pixman_image_unref(copy->image);
+    }
     pixman_image_unref(_mask);
     pixman_image_unref(_tintMask);
+}
+
+pixman_image_t* CairoRenderer::tintedCopy(const Texture2D& texture, int x, int y, int w, int h,
+                                          const Color4B& color) {
+    constexpr size_t kCapacity = 32;
+    const uint32_t rgb = (uint32_t(color.r) << 16) | (uint32_t(color.g) << 8) | color.b;
+    ++_useClock;
+    TintedCopy* oldest = nullptr;
+    for (auto& copy : _tinted) {
+        if (copy->generation == texture.getGeneration() && copy->x == x && copy->y == y &&
+            copy->width == w && copy->height == h && copy->rgb == rgb) {
+            copy->lastUse = _useClock;
+            return copy->image;
+        }
+        if (!oldest || copy->lastUse < oldest->lastUse) {
+            oldest = copy.get();
+        }
+    }
+    TintedCopy* copy = oldest;
+    if (_tinted.size() < kCapacity) {
+        _tinted.push_back(std::make_unique<TintedCopy>());
+        copy = _tinted.back().get();
+    }
+    if (copy->image) {
+        pixman_image_unref(copy->image);
+    }
+    copy->generation = texture.getGeneration();
+    copy->x = x;
+    copy->y = y;
+    copy->width = w;
+    copy->height = h;
+    copy->rgb = rgb;
+    copy->lastUse = _useClock;
+    copy->pixels.resize(static_cast<size_t>(w) * h);
+    const uint32_t* bits = pixman_image_get_data(texture.getPixmanImage());
+    const int stride = pixman_image_get_stride(texture.getPixmanImage()) / 4;
+    const uint32_t tr = color.r, tg = color.g, tb = color.b;
+    for (int j = 0; j < h; ++j) {
+        const uint32_t* in = bits + static_cast<size_t>(y + j) * stride + x;
+        uint32_t* out = copy->pixels.data() + static_cast<size_t>(j) * w;
+        for (int i = 0; i < w; ++i) {
+            const uint32_t p = in[i];
+            // Premultiplied channels times the tint stay premultiplied.
+            out[i] = (p & 0xff000000u) | ((((p >> 16) & 0xff) * tr / 255) << 16) |
+                     ((((p >> 8) & 0xff) * tg / 255) << 8) | ((p & 0xff) * tb / 255);
+        }
+    }
+    copy->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, copy->pixels.data(), w * 4);
+    return copy->image;
 }
 
 void CairoRenderer::setFrame(int width, int height, float scale, float originX, float originY) {
     _stack.clear();
     _frame.reset();
     if (width <= 0 || height <= 0 || !(scale > 0.f)) {
-        log("CairoRenderer: frame %dx%d at scale %g is not drawable", width, height, scale);
+        logWarning("CairoRenderer: frame %dx%d at scale %g is not drawable", width, height, scale);
         return;
     }
     auto* frame = new Texture2D();
     if (!frame->initWithSize(width, height)) {
-        log("CairoRenderer: cannot allocate a %dx%d frame", width, height);
+        logWarning("CairoRenderer: cannot allocate a %dx%d frame", width, height);
         frame->release();
         return;
     }
@@ -162,7 +214,7 @@ void CairoRenderer::setFrame(int width, int height, float scale, float originX, 
 void CairoRenderer::setFrameFromView() {
     View* view = Director::getInstance()->getOpenGLView();
     if (!view) {
-        log("CairoRenderer: the Director has no view to take the frame size from");
+        logWarning("CairoRenderer: the Director has no view to take the frame size from");
         return;
     }
     const Size frame = view->getFrameSize();
@@ -291,6 +343,21 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
     if (!unitBox(device, layer.width, layer.height, x0, y0, x1, y1)) {
         return;
     }
+    // Upright quads cover the pixels whose centres they contain and repeat their edge pixels
+    // (crisp edges, like a GPU); rotated ones fade their edges into transparency instead.
+    const bool upright = near(device.b, 0) && near(device.c, 0);
+    if (upright) {
+        double ax, ay, bx, by;
+        applyTo(device, 0, 0, ax, ay);
+        applyTo(device, 1, 1, bx, by);
+        x0 = std::max(0, static_cast<int>(std::lround(std::min(ax, bx))));
+        y0 = std::max(0, static_cast<int>(std::lround(std::min(ay, by))));
+        x1 = std::min(layer.width, static_cast<int>(std::lround(std::max(ax, bx))));
+        y1 = std::min(layer.height, static_cast<int>(std::lround(std::max(ay, by))));
+        if (x0 >= x1 || y0 >= y1) {
+            return;
+        }
+    }
     Matrix toUv;
     if (!inverse(device, toUv)) {
         return;
@@ -306,6 +373,7 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
     const bool wholeTexture = sx == 0 && sy == 0 && sw == texW && sh == texH;
     pixman_image_t* src = texture.getPixmanImage();
     pixman_image_t* view = nullptr;
+
     if (!wholeTexture) {
         // A view on the sub-rectangle: sampling past its edge sees transparency, not the
         // neighbours in the sheet.
@@ -316,7 +384,17 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
         src = view;
     }
 
-    const bool tinted = color.r != 255 || color.g != 255 || color.b != 255;
+    bool tinted = color.r != 255 || color.g != 255 || color.b != 255;
+    if (tinted && static_cast<int64_t>(x1 - x0) * (y1 - y0) >= 4096) {
+        // Large tinted pictures (sprites, not particles) are drawn from a tinted copy: one
+        // pass instead of two, and the copy is reused while the tint stays.
+        if (view) {
+            pixman_image_unref(view);
+            view = nullptr;
+        }
+        src = tintedCopy(texture, sx, sy, sw, sh, color);
+        tinted = false;
+    }
     const bool additive = options.blend == BlendMode::Additive;
     const bool unitScale = near(toTexel.a, 1) && near(toTexel.d, 1) && near(toTexel.b, 0) &&
                            near(toTexel.c, 0) && isInteger(toTexel.tx) && isInteger(toTexel.ty);
@@ -338,6 +416,7 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
     } else {
         ensureCleared(false);
         setTransform(src, toTexel);
+        pixman_image_set_repeat(src, upright ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
         pixman_image_set_filter(src, _bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
                                 nullptr, 0);
         if (tinted) {
@@ -355,6 +434,7 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
         }
         if (!view) {
             pixman_image_set_transform(src, nullptr);
+            pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
             pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
         }
     }
@@ -536,7 +616,7 @@ void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
 
 void CairoRenderer::beginStencil() {
     if (_stack.empty() || top().kind != LayerKind::ClipContent) {
-        log("CairoRenderer: beginStencil without beginClip");
+        logWarning("CairoRenderer: beginStencil without beginClip");
         return;
     }
     Layer layer = top();
@@ -550,7 +630,7 @@ void CairoRenderer::beginStencil() {
 
 void CairoRenderer::endClip(float alphaThreshold) {
     if (_stack.size() < 3 || top().kind != LayerKind::ClipStencil) {
-        log("CairoRenderer: endClip without beginClip and beginStencil");
+        logWarning("CairoRenderer: endClip without beginClip and beginStencil");
         return;
     }
     const Layer stencil = _stack.back();
@@ -601,7 +681,7 @@ void CairoRenderer::pushTarget(Texture2D& target) {
 
 void CairoRenderer::popTarget() {
     if (_stack.empty() || top().kind != LayerKind::Target) {
-        log("CairoRenderer: popTarget without pushTarget");
+        logWarning("CairoRenderer: popTarget without pushTarget");
         return;
     }
     Texture2D* texture = top().texture;

@@ -103,7 +103,19 @@ private:
         bool empty = false;  // clip with nothing visible: drawing is skipped
     };
 
+    // A tinted copy of part of a texture, kept while it is drawn frame after frame.
+    struct TintedCopy {
+        uint32_t generation = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+        uint32_t rgb = 0;
+        uint64_t lastUse = 0;
+        std::vector<uint32_t> pixels;
+        pixman_image_t* image = nullptr;
+    };
+
     Layer& top() { return _stack.back(); }
+    pixman_image_t* tintedCopy(const Texture2D& texture, int x, int y, int w, int h,
+                               const Color4B& color);
     void ensureCleared(bool fullyCoveredByNextDraw);
     void closeOpenLayers();
     Scratch* takeScratch(int width, int height, pixman_format_code_t format);
@@ -121,6 +133,8 @@ private:
     std::vector<Layer> _stack;
     std::vector<std::unique_ptr<Scratch>> _scratchPool;
     std::vector<Scratch*> _freeScratch;
+    std::vector<std::unique_ptr<TintedCopy>> _tinted;
+    uint64_t _useClock = 0;
     uint32_t _maskPixel = 0;
     uint32_t _tintPixel = 0;
     pixman_image_t* _mask = nullptr;      // 1 × 1 repeating alpha mask

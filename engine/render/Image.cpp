@@ -34,7 +34,7 @@ bool Image::initWithFile(const std::string& path) {
     }
     std::ifstream in(full, std::ios::binary);
     if (!in) {
-        log("Image: cannot open %s", full.c_str());
+        logWarning("Image: cannot open %s", full.c_str());
         return false;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
@@ -60,7 +60,7 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, const std::strin
             break;
     }
     if (!ok) {
-        log("Image: cannot decode %s: %s", name.c_str(), error.c_str());
+        logWarning("Image: cannot decode %s: %s", name.c_str(), error.c_str());
         return false;
     }
     _data.swap(pixels);
@@ -97,7 +97,7 @@ bool Image::initWithColor(int width, int height, uint8_t r, uint8_t g, uint8_t b
 
 bool Image::saveToFile(const std::string& path, bool isToRGB, int jpegQuality) const {
     if (!isValid()) {
-        log("Image: nothing to save to %s", path.c_str());
+        logWarning("Image: nothing to save to %s", path.c_str());
         return false;
     }
     std::vector<uint8_t> bytes;
@@ -107,7 +107,7 @@ bool Image::saveToFile(const std::string& path, bool isToRGB, int jpegQuality) c
             ? codec::encodeJpeg(_data.data(), _width, _height, jpegQuality, bytes, error)
             : codec::encodePng(_data.data(), _width, _height, !isToRGB, bytes, error);
     if (!ok) {
-        log("Image: cannot encode %s: %s", path.c_str(), error.c_str());
+        logWarning("Image: cannot encode %s: %s", path.c_str(), error.c_str());
         return false;
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -115,7 +115,7 @@ bool Image::saveToFile(const std::string& path, bool isToRGB, int jpegQuality) c
               static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
-        log("Image: cannot write %s", path.c_str());
+        logWarning("Image: cannot write %s", path.c_str());
         return false;
     }
     return true;

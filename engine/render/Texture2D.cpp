@@ -9,6 +9,13 @@ namespace eng {
 
 namespace {
 
+// Generations are unique across all textures, so a cache keyed by one never mistakes a new
+// texture at a reused address for an old one.
+uint32_t nextGeneration() {
+    static uint32_t counter = 0;
+    return ++counter;
+}
+
 uint8_t unpremultiply(uint32_t channel, uint32_t alpha) {
     const uint32_t v = (channel * 255 + alpha / 2) / alpha;
     return static_cast<uint8_t>(v > 255 ? 255 : v);
@@ -74,7 +81,7 @@ bool Texture2D::initWithImage(const Image& image) {
     }
     cairo_surface_mark_dirty(_surface);
     _opaque = opaque;
-    ++_generation;
+    _generation = nextGeneration();
     return true;
 }
 
@@ -83,7 +90,7 @@ bool Texture2D::initWithSize(int width, int height) {
         return false;
     }
     _opaque = false;
-    ++_generation;
+    _generation = nextGeneration();
     return true;  // cairo hands out zeroed (transparent) pixels
 }
 
@@ -92,7 +99,7 @@ void Texture2D::markChanged() {
         cairo_surface_mark_dirty(_surface);
     }
     _opaque = false;
-    ++_generation;
+    _generation = nextGeneration();
 }
 
 void Texture2D::clear(const Color4B& color) {

@@ -40,7 +40,8 @@ public:
     bool isOpaque() const { return _opaque; }
     // Call after drawing into the pixels: opacity is no longer known, caches must refresh.
     void markChanged();
-    // Grows by one each markChanged(), so holders of derived pictures know they are stale.
+    // Changes at every markChanged() and is unique among all textures, so holders of derived
+    // pictures know when theirs are stale.
     uint32_t getGeneration() const { return _generation; }
 
     // Fills every pixel with one straight-alpha colour.

@@ -1,6 +1,8 @@
 #include "engine/ui/Button.h"
 
-#include "engine/render/Render.h"
+#include "engine/render/Label.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/PictureLoader.h"
 
 namespace eng {
@@ -192,7 +194,8 @@ void Button::rebuildTitle() {
     if (_titleText.empty()) {
         return;
     }
-    _title = Label::createWithTTF(_titleText, _titleFont, _titleFontSize);
+    const std::string& font = _titleFont.empty() ? Label::getDefaultFontPath() : _titleFont;
+    _title = Label::createWithTTF(_titleText, font, _titleFontSize);
     if (!_title) {
         return;
     }

@@ -8,10 +8,9 @@
 
 #include <string>
 
+#include "engine/render/Label.h"
+
 namespace eng {
-
-class Label;
-
 namespace ui {
 
 class Button : public Widget {

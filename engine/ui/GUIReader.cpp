@@ -1,6 +1,8 @@
 #include "engine/ui/GUIReader.h"
 
-#include "engine/render/Render.h"
+#include "engine/render/Label.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
@@ -37,7 +39,9 @@ float num(const json& j, const char* key, float def) {
     return it == j.end() ? def : it->get<float>();
 }
 
-bool has(const json& j, const char* key) { return j.find(key) != j.end(); }
+bool has(const json& j, const char* key) {
+    return j.find(key) != j.end();
+}
 
 Vec2 point(const json& j, const char* key, const Vec2& def) {
     auto it = j.find(key);
@@ -174,8 +178,7 @@ ui::Widget* buildWidget(const json& j) {
         if (has(j, "backgroundColor")) {
             panel->setBackGroundColor(color(j, "backgroundColor", Color3B::WHITE));
         }
-        panel->setBackGroundColorOpacity(
-            static_cast<uint8_t>(num(j, "backgroundOpacity", 255.f)));
+        panel->setBackGroundColorOpacity(static_cast<uint8_t>(num(j, "backgroundOpacity", 255.f)));
         panel->setBackGroundImageCapInsets(rect4(j, "capInsets"));
         panel->setBackGroundImageScale9Enabled(flag(j, "backgroundScale9", false));
         panel->setBackGroundImage(str(j, "backgroundImage"));
@@ -271,8 +274,7 @@ ui::Widget* GUIReader::widgetFromJsonString(const std::string& text,
     }
     std::string error = LayoutSchema::validateDocument(doc);
     if (!error.empty()) {
-        logWarning("GUIReader: layout file \"%s\" refused: %s", sourceName.c_str(),
-                   error.c_str());
+        logWarning("GUIReader: layout file \"%s\" refused: %s", sourceName.c_str(), error.c_str());
         return nullptr;
     }
     std::string warnings;

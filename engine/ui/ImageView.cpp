@@ -16,7 +16,9 @@ ImageView* ImageView::create(const std::string& picture) {
     return nullptr;
 }
 
-bool ImageView::init() { return Widget::init(); }
+bool ImageView::init() {
+    return Widget::init();
+}
 
 void ImageView::loadTexture(const std::string& picture) {
     _pictureName = picture;

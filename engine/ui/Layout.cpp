@@ -1,6 +1,8 @@
 #include "engine/ui/Layout.h"
 
-#include "engine/render/Render.h"
+#include "engine/render/Label.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/PictureLoader.h"
 
 namespace eng {
@@ -24,7 +26,9 @@ bool Layout::init() {
     return true;
 }
 
-void Layout::setBackGroundColorType(BackGroundColorType type) { _colorType = type; }
+void Layout::setBackGroundColorType(BackGroundColorType type) {
+    _colorType = type;
+}
 
 void Layout::setBackGroundColor(const Color3B& color) {
     _bgColor = color;
@@ -96,8 +100,7 @@ void Layout::draw(Renderer& renderer, const AffineTransform& transform, const Re
     Color3B tint = _bgColor.modulate(state.color);
     float alpha = state.opacity * (_bgOpacity / 255.f);
     renderer.drawSolidRect(Rect(0.f, 0.f, getContentSize().width, getContentSize().height),
-                           transform,
-                           Color4B(tint, static_cast<uint8_t>(alpha * 255.f + 0.5f)));
+                           transform, Color4B(tint, static_cast<uint8_t>(alpha * 255.f + 0.5f)));
 }
 
 void Layout::visit(Renderer& renderer, const AffineTransform& parentTransform,

@@ -36,25 +36,25 @@ struct KeySpec {
 };
 
 const KeySpec kCommonKeys[] = {
-    {"kind", VT::String},        {"name", VT::String},       {"tag", VT::Int},
-    {"position", VT::Point},     {"anchor", VT::Point},      {"size", VT::Point},
+    {"kind", VT::String},         {"name", VT::String},       {"tag", VT::Int},
+    {"position", VT::Point},      {"anchor", VT::Point},      {"size", VT::Point},
     {"scale", VT::NumberOrPoint}, {"rotation", VT::Number},   {"z", VT::Int},
-    {"visible", VT::Bool},       {"touchEnabled", VT::Bool}, {"enabled", VT::Bool},
-    {"bright", VT::Bool},        {"color", VT::Color},       {"opacity", VT::Byte},
-    {"flipX", VT::Bool},         {"flipY", VT::Bool},        {"children", VT::Widgets},
+    {"visible", VT::Bool},        {"touchEnabled", VT::Bool}, {"enabled", VT::Bool},
+    {"bright", VT::Bool},         {"color", VT::Color},       {"opacity", VT::Byte},
+    {"flipX", VT::Bool},          {"flipY", VT::Bool},        {"children", VT::Widgets},
     {"comment", VT::Any},
 };
 
 const KeySpec kPanelKeys[] = {
-    {"backgroundColor", VT::Color}, {"backgroundOpacity", VT::Byte},
+    {"backgroundColor", VT::Color},  {"backgroundOpacity", VT::Byte},
     {"backgroundImage", VT::String}, {"backgroundScale9", VT::Bool},
-    {"capInsets", VT::Rect},        {"clipping", VT::Bool},
+    {"capInsets", VT::Rect},         {"clipping", VT::Bool},
 };
 const KeySpec kImageKeys[] = {{"image", VT::String}, {"scale9", VT::Bool}, {"capInsets", VT::Rect}};
 const KeySpec kButtonKeys[] = {
-    {"normal", VT::String},       {"pressed", VT::String},      {"disabled", VT::String},
-    {"pressedScale", VT::Number}, {"scale9", VT::Bool},         {"capInsets", VT::Rect},
-    {"title", VT::String},        {"titleFont", VT::String},    {"titleFontSize", VT::Number},
+    {"normal", VT::String},       {"pressed", VT::String},   {"disabled", VT::String},
+    {"pressedScale", VT::Number}, {"scale9", VT::Bool},      {"capInsets", VT::Rect},
+    {"title", VT::String},        {"titleFont", VT::String}, {"titleFontSize", VT::Number},
     {"titleColor", VT::Color},
 };
 const KeySpec kCheckBoxKeys[] = {
@@ -62,8 +62,9 @@ const KeySpec kCheckBoxKeys[] = {
     {"tick", VT::String}, {"tickDisabled", VT::String}, {"selected", VT::Bool},
 };
 const KeySpec kTextKeys[] = {
-    {"text", VT::String}, {"font", VT::String}, {"fontSize", VT::Number}, {"textColor", VT::Color},
-    {"area", VT::Point},  {"hAlign", VT::HAlign}, {"vAlign", VT::VAlign},
+    {"text", VT::String},     {"font", VT::String}, {"fontSize", VT::Number},
+    {"textColor", VT::Color}, {"area", VT::Point},  {"hAlign", VT::HAlign},
+    {"vAlign", VT::VAlign},
 };
 const KeySpec kPageViewKeys[] = {{"pages", VT::Widgets}, {"clipping", VT::Bool}, {"page", VT::Int}};
 const KeySpec kScrollKeys[] = {
@@ -71,8 +72,12 @@ const KeySpec kScrollKeys[] = {
     {"inertia", VT::Bool},        {"clipping", VT::Bool},
 };
 const KeySpec kListKeys[] = {
-    {"direction", VT::ListDirection}, {"innerSize", VT::Point}, {"bounce", VT::Bool},
-    {"inertia", VT::Bool},            {"clipping", VT::Bool},   {"itemsMargin", VT::Number},
+    {"direction", VT::ListDirection},
+    {"innerSize", VT::Point},
+    {"bounce", VT::Bool},
+    {"inertia", VT::Bool},
+    {"clipping", VT::Bool},
+    {"itemsMargin", VT::Number},
     {"gravity", VT::Gravity},
 };
 const KeySpec kSliderKeys[] = {
@@ -169,9 +174,11 @@ std::string checkType(const json& v, VT t) {
         case VT::ListDirection:
             return isOneOf(v, {"vertical", "horizontal"}) ? "" : "\"vertical\" or \"horizontal\"";
         case VT::HAlign:
-            return isOneOf(v, {"left", "center", "right"}) ? "" : "\"left\", \"center\" or \"right\"";
+            return isOneOf(v, {"left", "center", "right"}) ? ""
+                                                           : "\"left\", \"center\" or \"right\"";
         case VT::VAlign:
-            return isOneOf(v, {"top", "center", "bottom"}) ? "" : "\"top\", \"center\" or \"bottom\"";
+            return isOneOf(v, {"top", "center", "bottom"}) ? ""
+                                                           : "\"top\", \"center\" or \"bottom\"";
         case VT::Gravity:
             return isOneOf(v, {"left", "center", "right", "top", "bottom"})
                        ? ""
@@ -228,20 +235,20 @@ std::string LayoutSchema::validateWidget(const json& widget, const std::string& 
         return path + ": missing \"kind\"";
     }
     const std::string kind = kindIt->get<std::string>();
-    const KindSpec* spec = nullptr;
+    const KindSpec* kindInfo = nullptr;
     for (const auto& k : kKinds) {
         if (kind == k.kind) {
-            spec = &k;
+            kindInfo = &k;
         }
     }
-    if (!spec) {
+    if (!kindInfo) {
         return path + ": unknown kind \"" + kind + "\"";
     }
     std::string unknown;
     for (auto it = widget.begin(); it != widget.end(); ++it) {
         const KeySpec* key = findKey(kCommonKeys, std::size(kCommonKeys), it.key());
         if (!key) {
-            key = findKey(spec->keys, spec->count, it.key());
+            key = findKey(kindInfo->keys, kindInfo->count, it.key());
         }
         if (!key) {
             unknown += (unknown.empty() ? "\"" : ", \"") + it.key() + "\"";
@@ -260,13 +267,12 @@ std::string LayoutSchema::validateWidget(const json& widget, const std::string& 
     }
     for (const char* listKey : {"children", "pages"}) {
         auto list = widget.find(listKey);
-        if (list == widget.end()) {
+        if (list == widget.end() || (listKey[0] == 'p' && kind != "PageView")) {
             continue;
         }
         for (size_t i = 0; i < list->size(); ++i) {
-            std::string err = validateWidget((*list)[i],
-                                             path + "/" + listKey + "[" + std::to_string(i) + "]",
-                                             warnings);
+            std::string err = validateWidget(
+                (*list)[i], path + "/" + listKey + "[" + std::to_string(i) + "]", warnings);
             if (!err.empty()) {
                 return err;
             }

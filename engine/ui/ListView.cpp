@@ -15,7 +15,9 @@ ListView* ListView::create() {
     return nullptr;
 }
 
-bool ListView::init() { return ScrollView::init(); }
+bool ListView::init() {
+    return ScrollView::init();
+}
 
 void ListView::pushBackCustomItem(Widget* item) {
     insertCustomItem(item, static_cast<int>(_items.size()));

@@ -4,7 +4,9 @@
 
 namespace eng {
 
-Menu* Menu::create() { return createWithArray({}); }
+Menu* Menu::create() {
+    return createWithArray({});
+}
 
 Menu* Menu::create(MenuItem* item, ...) {
     std::vector<MenuItem*> items;
@@ -56,13 +58,8 @@ void Menu::registerListener(bool on) {
     auto* dispatcher = Director::getInstance()->getEventDispatcher();
     if (on) {
         if (!_listener) {
-            _listener = EventListenerTouchOneByOne::create();
+            _listener = EventListenerTouchOneByOne::createFor(this);
             _listener->retain();
-            _listener->setSwallowTouches(true);
-            _listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-            _listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-            _listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-            _listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
         }
         dispatcher->addEventListenerWithSceneGraphPriority(_listener, this);
     } else {
@@ -99,7 +96,9 @@ void Menu::removeChild(Node* child, bool cleanup) {
     Node::removeChild(child, cleanup);
 }
 
-void Menu::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Menu::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
 
 void Menu::removeAllChildrenWithCleanup(bool cleanup) {
     _selectedItem = nullptr;

@@ -9,8 +9,7 @@ namespace eng {
 class MenuItemSprite : public MenuItem {
 public:
     // An item from its images (any nodes; null for none).
-    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled,
-                                  Callback callback);
+    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, Callback callback);
     // The same without a disabled image.
     static MenuItemSprite* create(Node* normal, Node* selected, Callback callback = nullptr);
 

@@ -29,7 +29,9 @@ bool PageView::init() {
     return true;
 }
 
-void PageView::addPage(Widget* page) { insertPage(page, static_cast<int>(_pages.size())); }
+void PageView::addPage(Widget* page) {
+    insertPage(page, static_cast<int>(_pages.size()));
+}
 
 void PageView::insertPage(Widget* page, int index) {
     if (!page || std::find(_pages.begin(), _pages.end(), page) != _pages.end()) {
@@ -78,7 +80,9 @@ std::vector<Widget*> PageView::getWidgetChildren() const {
     return out;
 }
 
-float PageView::offsetOfPage(int index) const { return -index * getContentSize().width; }
+float PageView::offsetOfPage(int index) const {
+    return -index * getContentSize().width;
+}
 
 void PageView::placePages() {
     float w = getContentSize().width;

@@ -1,6 +1,8 @@
 #include "engine/ui/PictureLoader.h"
 
-#include "engine/render/Render.h"
+#include "engine/render/Label.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/extension/Scale9Sprite.h"
 
 namespace eng {
@@ -8,7 +10,9 @@ namespace ui {
 
 namespace {
 // Names with a folder in them are files; a bare name may also be a loaded sprite frame.
-bool looksLikeFile(const std::string& name) { return name.find('/') != std::string::npos; }
+bool looksLikeFile(const std::string& name) {
+    return name.find('/') != std::string::npos;
+}
 }  // namespace
 
 Sprite* PictureLoader::createSprite(const std::string& picture) {

@@ -54,11 +54,17 @@ void ScrollView::setInnerContainerSize(const Size& size) {
     moveInnerTo(Vec2(0.f, view.height - inner.height));
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return _inner->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const {
+    return _inner->getContentSize();
+}
 
-const Vec2& ScrollView::getInnerContainerPosition() const { return _inner->getPosition(); }
+const Vec2& ScrollView::getInnerContainerPosition() const {
+    return _inner->getPosition();
+}
 
-void ScrollView::setInnerContainerPosition(const Vec2& position) { moveInnerTo(position); }
+void ScrollView::setInnerContainerPosition(const Vec2& position) {
+    moveInnerTo(position);
+}
 
 Vec2 ScrollView::getMinContainerPosition() const {
     const Size& view = getContentSize();
@@ -107,8 +113,12 @@ void ScrollView::onSizeChanged() {
 void ScrollView::jumpToTop() {
     moveInnerTo(Vec2(_inner->getPosition().x, getMinContainerPosition().y));
 }
-void ScrollView::jumpToBottom() { moveInnerTo(Vec2(_inner->getPosition().x, 0.f)); }
-void ScrollView::jumpToLeft() { moveInnerTo(Vec2(0.f, _inner->getPosition().y)); }
+void ScrollView::jumpToBottom() {
+    moveInnerTo(Vec2(_inner->getPosition().x, 0.f));
+}
+void ScrollView::jumpToLeft() {
+    moveInnerTo(Vec2(0.f, _inner->getPosition().y));
+}
 void ScrollView::jumpToRight() {
     moveInnerTo(Vec2(getMinContainerPosition().x, _inner->getPosition().y));
 }

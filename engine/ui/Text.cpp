@@ -1,6 +1,8 @@
 #include "engine/ui/Text.h"
 
-#include "engine/render/Render.h"
+#include "engine/render/Label.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 
 namespace eng {
 namespace ui {
@@ -19,7 +21,9 @@ Text* Text::create(const std::string& text, const std::string& fontFile, float f
     return nullptr;
 }
 
-bool Text::init() { return Widget::init(); }
+bool Text::init() {
+    return Widget::init();
+}
 
 void Text::setString(const std::string& text) {
     _text = text;
@@ -75,8 +79,7 @@ void Text::rebuild() {
     }
     const std::string& font = _fontFile.empty() ? Label::getDefaultFontPath() : _fontFile;
     Size box = (_area.width > 0.f && _area.height > 0.f) ? _area : Size::ZERO;
-    _label = Label::createWithTTF(_text, font, _fontSize, box,
-                                  static_cast<TextHAlignment>(_hAlign),
+    _label = Label::createWithTTF(_text, font, _fontSize, box, static_cast<TextHAlignment>(_hAlign),
                                   static_cast<TextVAlignment>(_vAlign));
     if (!_label) {
         return;

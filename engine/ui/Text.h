@@ -7,12 +7,9 @@
 
 #include <string>
 
+#include "engine/render/Label.h"
+
 namespace eng {
-
-class Label;
-enum class TextHAlignment;
-enum class TextVAlignment;
-
 namespace ui {
 
 class Text : public Widget {

@@ -32,7 +32,9 @@ Widget::~Widget() {
     }
 }
 
-void Widget::addTouchEventListener(TouchCallback callback) { _touchCallback = std::move(callback); }
+void Widget::addTouchEventListener(TouchCallback callback) {
+    _touchCallback = std::move(callback);
+}
 
 void Widget::setTouchEnabled(bool enabled) {
     _touchEnabled = enabled;
@@ -83,7 +85,9 @@ void Widget::updateListenerRegistration() {
         if (!_touchListener) {
             _touchListener = EventListenerTouchOneByOne::create();
             _touchListener->retain();
-            _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+            _touchListener->onTouchBegan = [this](Touch* t, Event* e) {
+                return onTouchBegan(t, e);
+            };
             _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
             _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
             _touchListener->onTouchCancelled = [this](Touch* t, Event* e) {
@@ -173,8 +177,12 @@ void Widget::cancelTouchByContainer() {
     setHighlighted(false);
 }
 
-void Widget::setFlippedX(bool flipped) { _flippedX = flipped; }
-void Widget::setFlippedY(bool flipped) { _flippedY = flipped; }
+void Widget::setFlippedX(bool flipped) {
+    _flippedX = flipped;
+}
+void Widget::setFlippedY(bool flipped) {
+    _flippedY = flipped;
+}
 
 void Widget::reportTouch(TouchEventType type) {
     if (_touchCallback) {
@@ -232,10 +240,18 @@ void Widget::onTouchCancelled(Touch* touch, Event*) {
     cancelUpEvent();
 }
 
-void Widget::pushDownEvent() { reportTouch(TouchEventType::BEGAN); }
-void Widget::moveEvent() { reportTouch(TouchEventType::MOVED); }
-void Widget::releaseUpEvent() { reportTouch(TouchEventType::ENDED); }
-void Widget::cancelUpEvent() { reportTouch(TouchEventType::CANCELED); }
+void Widget::pushDownEvent() {
+    reportTouch(TouchEventType::BEGAN);
+}
+void Widget::moveEvent() {
+    reportTouch(TouchEventType::MOVED);
+}
+void Widget::releaseUpEvent() {
+    reportTouch(TouchEventType::ENDED);
+}
+void Widget::cancelUpEvent() {
+    reportTouch(TouchEventType::CANCELED);
+}
 
 }  // namespace ui
 }  // namespace eng

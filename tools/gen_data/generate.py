@@ -25,7 +25,7 @@ PARTICLES = [
     ("ribbon_fall.json", "content/ribbon/ribbon_fall.plist"),
     ("kouchou.json", "content/kouchou.plist"),
 ]
-INTEGER_FIELDS = ("maxParticles", "emitterType")
+INTEGER_FIELDS = ("format", "totalParticles")
 FONT = ("Quicksand-Bold.ttf", "Quicksand-Bold-LICENSE.txt")
 
 
@@ -103,16 +103,16 @@ def pen_info():
 # ---- particles -------------------------------------------------------------------------------
 
 
-def particle_plist(spec):
-    """The particle file's dictionary: every field of the JSON except our own notes."""
+def particle_plist(settings):
+    """The particle file's dictionary (the engine's particle format 1): every field of the JSON
+    except our own notes, numbers as reals, colours as arrays of four reals."""
     out = {}
-    for key, value in spec.items():
-        if key in ("comment", "texture"):
+    for key, value in settings.items():
+        if key in ("comment", "svg"):
             continue
-        if key in ("startColor", "startColorVariance", "finishColor", "finishColorVariance"):
-            for channel, v in zip(("Red", "Green", "Blue", "Alpha"), value):
-                out[key + channel] = float(v)
-        elif isinstance(value, bool) or isinstance(value, str):
+        if isinstance(value, list):
+            out[key] = [float(v) for v in value]
+        elif isinstance(value, (bool, str)):
             out[key] = value
         elif key in INTEGER_FIELDS:
             out[key] = int(value)
@@ -137,12 +137,12 @@ def main():
 
     for json_name, plist_name in PARTICLES:
         with open(os.path.join(ASSETS, "data", "particles", json_name), encoding="utf-8") as f:
-            spec = json.load(f)
+            settings = json.load(f)
         plist_path = os.path.join(res, plist_name)
-        write_plist(plist_path, particle_plist(spec))
+        write_plist(plist_path, particle_plist(settings))
         # The texture lies beside its particle file, named as the file names it.
-        rasterise(os.path.join(ASSETS, "data", "particles", spec["texture"]),
-                  os.path.join(os.path.dirname(plist_path), spec["textureFileName"]))
+        rasterise(os.path.join(ASSETS, "data", "particles", settings["svg"]),
+                  os.path.join(os.path.dirname(plist_path), settings["texture"]))
 
     fonts = os.path.join(res, "config", "studio_fonts")
     os.makedirs(fonts, exist_ok=True)

@@ -104,12 +104,7 @@ void KDBaseSprite::registerTouchEvent() {
     if (m_pTouchListener != nullptr) {
         return;
     }
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) { onTouchCancelled(t, e); };
-    listener->setSwallowTouches(true);
+    auto* listener = eng::EventListenerTouchOneByOne::createFor(this);
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         listener, this);
     m_pTouchListener = listener;

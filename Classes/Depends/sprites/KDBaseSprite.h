@@ -6,9 +6,7 @@
 #include "Classes/Depends/sprites/KDSpriteTouchDelegate.h"
 #include "Classes/Depends/sprites/Polygon.h"
 #include "engine/core/Core.h"
-#include "engine/render/Sprite.h"
-#include "engine/render/SpriteFrameCache.h"
-#include "engine/render/TextureCache.h"
+#include "engine/render/Render.h"
 
 namespace kids {
 

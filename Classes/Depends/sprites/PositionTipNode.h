@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Core.h"
-#include "engine/render/Sprite.h"
+#include "engine/render/Render.h"
 
 namespace kids {
 

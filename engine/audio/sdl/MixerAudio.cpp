@@ -68,11 +68,15 @@ unsigned MixerAudio::nextId() {
     return m_lastId;
 }
 
-Mix_Music* MixerAudio::loadMusic(const std::string& file) {
+// Finds the decoded sound for a requested name: through the name cache, then each candidate
+// file in turn, so a corrupt file falls back to a sibling that decodes.
+template <typename T>
+T* MixerAudio::loadCached(const std::string& file, std::map<std::string, T*>& cache,
+                          T* (*load)(const char*)) {
     const auto named = m_names.find(file);
     if (named != m_names.end()) {
-        const auto cached = m_music.find(named->second);
-        if (cached != m_music.end()) {
+        const auto cached = cache.find(named->second);
+        if (cached != cache.end()) {
             return cached->second;
         }
     }
@@ -84,16 +88,16 @@ Mix_Music* MixerAudio::loadMusic(const std::string& file) {
         return nullptr;
     }
     for (const auto& path : paths) {
-        const auto cached = m_music.find(path);
-        if (cached != m_music.end()) {
+        const auto cached = cache.find(path);
+        if (cached != cache.end()) {
             m_names[file] = path;
             return cached->second;
         }
-        Mix_Music* music = Mix_LoadMUS(path.c_str());
-        if (music) {
-            m_music[path] = music;
+        T* sound = load(path.c_str());
+        if (sound) {
+            cache[path] = sound;
             m_names[file] = path;
-            return music;
+            return sound;
         }
         if (reportOnce(path)) {
             logWarning("audio: cannot decode \"%s\" (%s)", path.c_str(), Mix_GetError());
@@ -102,38 +106,18 @@ Mix_Music* MixerAudio::loadMusic(const std::string& file) {
     return nullptr;
 }
 
+namespace {
+Mix_Chunk* loadChunk(const char* path) {
+    return Mix_LoadWAV(path);
+}
+}  // namespace
+
+Mix_Music* MixerAudio::loadMusic(const std::string& file) {
+    return loadCached(file, m_music, &Mix_LoadMUS);
+}
+
 Mix_Chunk* MixerAudio::loadEffect(const std::string& file) {
-    const auto named = m_names.find(file);
-    if (named != m_names.end()) {
-        const auto cached = m_chunks.find(named->second);
-        if (cached != m_chunks.end()) {
-            return cached->second;
-        }
-    }
-    const auto paths = AudioFiles::candidates(file);
-    if (paths.empty()) {
-        if (reportOnce(file)) {
-            logWarning("audio: no playable file for \"%s\"", file.c_str());
-        }
-        return nullptr;
-    }
-    for (const auto& path : paths) {
-        const auto cached = m_chunks.find(path);
-        if (cached != m_chunks.end()) {
-            m_names[file] = path;
-            return cached->second;
-        }
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-        if (chunk) {
-            m_chunks[path] = chunk;
-            m_names[file] = path;
-            return chunk;
-        }
-        if (reportOnce(path)) {
-            logWarning("audio: cannot decode \"%s\" (%s)", path.c_str(), Mix_GetError());
-        }
-    }
-    return nullptr;
+    return loadCached(file, m_chunks, &loadChunk);
 }
 
 void MixerAudio::preloadBackgroundMusic(const std::string& file) {

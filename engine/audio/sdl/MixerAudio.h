@@ -57,6 +57,9 @@ public:
 private:
     _Mix_Music* loadMusic(const std::string& file);
     Mix_Chunk* loadEffect(const std::string& file);
+    template <typename T>
+    T* loadCached(const std::string& file, std::map<std::string, T*>& cache,
+                  T* (*load)(const char*));
     int freeChannel();
     unsigned nextId();
     void applyChannelVolume(int channel);

@@ -42,8 +42,8 @@ void Control::sendActionsForControlEvents(EventType event) {
 }
 
 bool Control::isTouchInside(Touch* touch) const {
-    Vec2 local = getParent() ? getParent()->convertToNodeSpace(touch->getLocation())
-                             : touch->getLocation();
+    Vec2 local =
+        getParent() ? getParent()->convertToNodeSpace(touch->getLocation()) : touch->getLocation();
     return getBoundingBox().containsPoint(local);
 }
 

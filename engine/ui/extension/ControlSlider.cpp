@@ -1,6 +1,8 @@
 #include "engine/ui/extension/ControlSlider.h"
 
-#include "engine/render/Render.h"
+#include "engine/render/Label.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 
 #include <algorithm>
 
@@ -135,7 +137,9 @@ void ControlSlider::onTouchCancelled(Touch*, Event*) {
     _thumb->setColor(Color3B::WHITE);
 }
 
-void ControlSlider::onEnter() { Control::onEnter(); }
+void ControlSlider::onEnter() {
+    Control::onEnter();
+}
 
 void ControlSlider::setEnabled(bool enabled) {
     Control::setEnabled(enabled);

@@ -11,10 +11,9 @@
 
 #include <string>
 
+#include "engine/render/Sprite.h"
+
 namespace eng {
-
-class Sprite;
-
 namespace extension {
 
 class ControlSlider : public Control {

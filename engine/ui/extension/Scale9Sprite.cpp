@@ -1,6 +1,8 @@
 #include "engine/ui/extension/Scale9Sprite.h"
 
-#include "engine/render/Render.h"
+#include "engine/render/Label.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 
 #include <algorithm>
 

@@ -16,7 +16,9 @@ constexpr float kMinSpeed = 1.f;            // per 1/60 s
 constexpr float kBounceMargin = 0.2f;       // how far past an end inertia may carry (of the view)
 }  // namespace
 
-ScrollView* ScrollView::create() { return create(Size(200.f, 200.f), nullptr); }
+ScrollView* ScrollView::create() {
+    return create(Size(200.f, 200.f), nullptr);
+}
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
     auto* v = new ScrollView();
@@ -28,7 +30,9 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
     return nullptr;
 }
 
-bool ScrollView::init() { return initWithViewSize(Size(200.f, 200.f), nullptr); }
+bool ScrollView::init() {
+    return initWithViewSize(Size(200.f, 200.f), nullptr);
+}
 
 bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     if (!Layer::init()) {
@@ -64,7 +68,9 @@ void ScrollView::setViewSize(const Size& size) {
     Node::setContentSize(size);
 }
 
-Vec2 ScrollView::getContentOffset() const { return _container->getPosition(); }
+Vec2 ScrollView::getContentOffset() const {
+    return _container->getPosition();
+}
 
 Vec2 ScrollView::getMaxContainerOffset() const {
     Vec2 lo(_viewSize.width - _container->getContentSize().width * _container->getScaleX(),
@@ -158,10 +164,11 @@ void ScrollView::deaccelerateStep(float dt) {
     applyOffset(next);
     Vec2 lo = getMinContainerOffset();
     Vec2 hi = getMaxContainerOffset();
-    Vec2 margin = _bounceable ? Vec2(_viewSize.width * kBounceMargin,
-                                     _viewSize.height * kBounceMargin)
-                              : Vec2::ZERO;
-    bool slow = std::fabs(_scrollDistance.x) <= kMinSpeed && std::fabs(_scrollDistance.y) <= kMinSpeed;
+    Vec2 margin = _bounceable
+                      ? Vec2(_viewSize.width * kBounceMargin, _viewSize.height * kBounceMargin)
+                      : Vec2::ZERO;
+    bool slow =
+        std::fabs(_scrollDistance.x) <= kMinSpeed && std::fabs(_scrollDistance.y) <= kMinSpeed;
     bool tooFar = next.x <= lo.x - margin.x || next.x >= hi.x + margin.x ||
                   next.y <= lo.y - margin.y || next.y >= hi.y + margin.y;
     if (slow || tooFar) {
@@ -274,13 +281,8 @@ void ScrollView::registerListener(bool on) {
     auto* dispatcher = Director::getInstance()->getEventDispatcher();
     if (on) {
         if (!_listener) {
-            _listener = EventListenerTouchOneByOne::create();
+            _listener = EventListenerTouchOneByOne::createFor(this);
             _listener->retain();
-            _listener->setSwallowTouches(true);
-            _listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-            _listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-            _listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-            _listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
         }
         dispatcher->addEventListenerWithSceneGraphPriority(_listener, this);
     } else {

@@ -308,5 +308,15 @@ TEST_F(AnimTest, RunningArmatureIsDrivenByTheDirector) {
     }
     EXPECT_EQ(completes, 1);
     EXPECT_NEAR(puppet->getBone("arm")->getPose().rotation, 90, 1e-3f);
+
+    // Taken off with cleanup and put back, it animates again.
+    RefPtr<Armature> keep(puppet);
+    puppet->removeFromParent();
+    scene->addChild(puppet);
+    puppet->getAnimation()->play("wave");
+    for (int i = 0; i < 10; ++i) {
+        director->step(kFrame);
+    }
+    EXPECT_EQ(completes, 2);
     director->reset();
 }

@@ -4,6 +4,8 @@
 #include "AnimTestSupport.h"
 
 #include "engine/core/RefPtr.h"
+#include "engine/render/CairoRenderer.h"
+#include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
 
 using namespace eng;
@@ -188,4 +190,35 @@ TEST_F(AnimTest, TintAndOpacityReachEveryDisplay) {
     Node* hand = puppet->getBone("hand")->getDisplayRenderNode();
     EXPECT_EQ(hand->getDisplayedColor(), Color3B(255, 0, 0));
     EXPECT_EQ(hand->getDisplayedOpacity(), 128);
+}
+
+TEST_F(AnimTest, DrawsBonesInZOrderAndSkipsHiddenDisplays) {
+    RefPtr<Armature> puppet(makePuppet());
+    puppet->setPosition(50, 50);
+    CairoRenderer renderer;
+    renderer.setFrame(100, 100, 1.f);
+    auto pixel = [&](float x, float y) {
+        renderer.renderScene(puppet.get());
+        Image* frame = renderer.readFrame();
+        const uint8_t* p =
+            frame->getData() +
+            (static_cast<int>(100 - y) * frame->getWidth() + static_cast<int>(x)) * 4;
+        Color3B c(p[0], p[1], p[2]);
+        frame->release();
+        return c;
+    };
+    const Color3B hand(240, 200, 160), arm(60, 120, 200), body(200, 120, 60), black(0, 0, 0);
+    EXPECT_EQ(pixel(50.5f, 50.5f), body);
+    EXPECT_EQ(pixel(70.5f, 60.5f), arm);
+    EXPECT_EQ(pixel(70.5f, 78.5f), hand);  // the hand (z 2) covers the arm's tip
+    EXPECT_EQ(pixel(50.5f, 70.5f), Color3B(40, 160, 60));
+    puppet->getBone("hat")->changeDisplayWithIndex(-1, true);
+    EXPECT_EQ(pixel(50.5f, 70.5f), black);
+
+    // "hold" puts the hand behind everything from frame 3 (six 60 Hz updates).
+    puppet->getAnimation()->play("hold");
+    for (int i = 0; i < 6; ++i) {
+        puppet->getAnimation()->update(1.f / 60.f);
+    }
+    EXPECT_EQ(pixel(70.5f, 88.5f), arm);  // the body moved up by 10, carrying arm and hand
 }

@@ -108,6 +108,14 @@ TEST_F(ActionTiming, RepeatForeverKeepsItsRhythm) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
 }
 
+TEST_F(ActionTiming, SimultaneousMovesAddUp) {
+    node->runAction(MoveBy::create(0.5f, Vec2(30, 0)));
+    node->runAction(MoveBy::create(0.5f, Vec2(0, 60)));
+    steps(30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+    EXPECT_NEAR(node->getPositionY(), 60, 1e-3);
+}
+
 TEST_F(ActionTiming, StopByTagGetByTagAndStopAll) {
     Action* a = MoveBy::create(1.f, Vec2(60, 0));
     a->setTag(456);

@@ -266,3 +266,35 @@ TEST(Notifications, ObserversBySenderAndRemovalDuringPost) {
     EXPECT_EQ(nc->removeAllObservers(&ta), 1);
     nc->reset();
 }
+
+namespace {
+class TouchLayer : public Layer {
+public:
+    KV_CREATE_FUNC(TouchLayer)
+    bool onTouchBegan(Touch* t, Event*) override {
+        seen.push_back("began");
+        return t->getLocation().x < 100;
+    }
+    void onTouchEnded(Touch* t, Event*) override {
+        seen.push_back("ended " + std::to_string(int(t->getDelta().x)));
+    }
+    std::vector<std::string> seen;
+};
+}  // namespace
+
+TEST_F(TouchDispatch, LayerTouchConveniencesSwallowByDefault) {
+    addTarget("below", 0, 0, 0, false);
+    auto* layer = TouchLayer::create();
+    scene->addChild(layer, 1);
+    EXPECT_EQ(layer->getContentSize(), Director::getInstance()->getVisibleSize());
+    layer->setTouchEnabled(true);
+    touch(10, 10);
+    EXPECT_EQ(layer->seen, (Log{"began", "ended 0"}));
+    EXPECT_TRUE(log.empty());
+    touch(200, 10);  // declined: passes on
+    EXPECT_EQ(log.front(), "below.began-");
+    layer->setTouchEnabled(false);
+    layer->seen.clear();
+    touch(10, 10);
+    EXPECT_TRUE(layer->seen.empty());
+}

@@ -11,8 +11,7 @@
 #include "Classes/Depends/sprites/PositionTipNode.h"
 #include "Classes/Depends/util/KDUtil.h"
 #include "engine/core/Core.h"
-#include "engine/render/Sprite.h"
-#include "engine/render/TextureCache.h"
+#include "engine/render/Render.h"
 
 using namespace kids;
 

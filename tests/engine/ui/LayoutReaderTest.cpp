@@ -1,0 +1,150 @@
+#include "UiTestHarness.h"
+
+using namespace eng;
+using uitest::UiTest;
+
+namespace {
+
+class LayoutReaderTest : public UiTest {};
+
+TEST_F(LayoutReaderTest, BuildsEveryKindWithItsKeys) {
+    ui::Widget* root = GUIReader::getInstance()->widgetFromJsonFile("layout_valid.json");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(logLines.empty()) << logLines.front();
+
+    auto* panel = dynamic_cast<ui::Layout*>(root);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getName(), "root");
+    EXPECT_TRUE(panel->isTouchEnabled());
+    EXPECT_EQ(panel->getBackGroundColorType(), ui::Layout::BackGroundColorType::SOLID);
+    EXPECT_EQ(panel->getBackGroundColor(), Color3B(0x10, 0x20, 0x30));
+    EXPECT_EQ(panel->getBackGroundColorOpacity(), 128);
+    EXPECT_EQ(panel->getAnchorPoint(), Vec2::ZERO);
+
+    auto* inner = ui::Helper::seekWidgetByName<ui::Layout>(root, "inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(inner->isClippingEnabled());
+    EXPECT_FALSE(inner->isTouchEnabled());
+    ASSERT_NE(inner->getBackGroundImageRenderer(), nullptr);
+    EXPECT_EQ(inner->getBackGroundImageRenderer()->getContentSize(), Size(300, 200));
+
+    // Three levels down, placed in its own parent's space.
+    auto* button = ui::Helper::seekWidgetByName<ui::Button>(root, "btn_a");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getParent(), inner);
+    EXPECT_EQ(button->getTag(), 11);
+    EXPECT_EQ(button->getLocalZOrder(), 3);
+    EXPECT_EQ(button->getContentSize(), Size(40, 20));
+    EXPECT_EQ(button->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(button->getTitleText(), "OK");
+    EXPECT_TRUE(button->isTouchEnabled());
+    EXPECT_EQ(button->convertToWorldSpaceAR(Vec2::ZERO), Vec2(10 + 50 + 100, 20 + 60 + 100));
+
+    auto* check = ui::Helper::seekWidgetByName<ui::CheckBox>(root, "check");
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isSelected());
+    EXPECT_TRUE(check->isTickShown());
+
+    auto* text = ui::Helper::seekWidgetByName<ui::Text>(root, "text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getString(), "hello");
+    EXPECT_EQ(text->getContentSize(), Size(120, 40));
+    EXPECT_EQ(text->getTextColor(), Color4B(255, 0, 0, 255));
+
+    auto* pages = ui::Helper::seekWidgetByName<ui::PageView>(root, "pages");
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->getPages().size(), 2u);
+    EXPECT_EQ(pages->getPages()[1]->getContentSize(), Size(400, 300));
+    EXPECT_EQ(pages->getPages()[1]->getPosition(), Vec2(400, 0));
+    EXPECT_NE(ui::Helper::seekWidgetByName<ui::Button>(root, "page_btn_2"), nullptr);
+
+    auto* slider = ui::Helper::seekWidgetByName<ui::Slider>(root, "slider");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->getPercent(), 30);
+    EXPECT_EQ(slider->getContentSize(), Size(100, 10));
+
+    auto* image = ui::Helper::seekWidgetByName<ui::ImageView>(root, "image");
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->isVisible());
+    EXPECT_EQ(image->getScaleX(), 2.f);
+    EXPECT_EQ(image->getScaleY(), 1.f);
+    EXPECT_EQ(image->getRotation(), 90.f);
+    EXPECT_EQ(image->getOpacity(), 100);
+    EXPECT_EQ(image->getColor(), Color3B(0, 255, 0));
+
+    auto* list = ui::Helper::seekWidgetByName<ui::ListView>(root, "list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getItems().size(), 2u);
+    // Items from the top down with a 5 unit gap; the list grows to fit them.
+    EXPECT_EQ(list->getInnerContainerSize(), Size(100, 65));
+    EXPECT_EQ(list->getItem(0)->getPosition(), Vec2(50, 65 - 15));
+    EXPECT_EQ(list->getItem(1)->getPosition(), Vec2(50, 15));
+
+    auto* scroll = ui::Helper::seekWidgetByName<ui::ScrollView>(root, "scroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->isBounceEnabled());
+    EXPECT_EQ(scroll->getInnerContainerSize(), Size(100, 400));
+    // The top of the inner area is shown first.
+    EXPECT_EQ(scroll->getInnerContainerPosition(), Vec2(0, -300));
+    auto* scrolled = ui::Helper::seekWidgetByName(root, "scroll_btn");
+    ASSERT_NE(scrolled, nullptr);
+    EXPECT_EQ(scrolled->getParent(), scroll->getInnerContainer());
+}
+
+TEST_F(LayoutReaderTest, BadFilesGiveNullAndOneLineNamingTheFile) {
+    struct Case {
+        const char* file;
+        const char* reason;  // part of the log line
+    };
+    const Case cases[] = {
+        {"bad/missing.json", "not found"},
+        {"bad/empty.json", "not valid JSON"},
+        {"bad/not_json.json", "not valid JSON"},
+        {"bad/not_object.json", "one JSON object"},
+        {"bad/no_format.json", "missing \"format\""},
+        {"bad/format_2.json", "unsupported \"format\" 2"},
+        {"bad/format_string.json", "unsupported \"format\""},
+        {"bad/no_root.json", "missing \"root\""},
+        {"bad/unknown_kind.json", "root/children[0]: unknown kind \"Gizmo\""},
+        {"bad/no_kind.json", "root/children[0]: missing \"kind\""},
+        {"bad/short_size.json", "\"size\" must be an array of 2 numbers"},
+        {"bad/position_text.json", "root/children[0]: key \"position\""},
+        {"bad/bad_colour.json", "\"backgroundColor\" must be a colour"},
+        {"bad/opacity_range.json", "\"opacity\" must be an integer from 0 to 255"},
+        {"bad/percent_range.json", "\"percent\" must be an integer from 0 to 100"},
+        {"bad/pageview_children.json", "takes \"pages\", not \"children\""},
+        {"bad/list_both.json", "\"direction\" must be \"vertical\" or \"horizontal\""},
+        {"bad/children_object.json", "\"children\" must be an array of widgets"},
+        {"bad/page_not_widget.json", "root/children[0]/pages[0]: a widget must be an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        logLines.clear();
+        EXPECT_EQ(GUIReader::getInstance()->widgetFromJsonFile(c.file), nullptr);
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_NE(logLines[0].find(c.file), std::string::npos) << logLines[0];
+        EXPECT_NE(logLines[0].find(c.reason), std::string::npos) << logLines[0];
+    }
+}
+
+TEST_F(LayoutReaderTest, UnknownKeysAreIgnoredWithOneWarning) {
+    ui::Widget* root = GUIReader::getInstance()->widgetFromJsonFile("unknown_key.json");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getName(), "r");
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("\"colour\", \"sise\""), std::string::npos) << logLines[0];
+}
+
+TEST_F(LayoutReaderTest, MissingPictureStillBuildsTheWidget) {
+    ui::Widget* root = GUIReader::getInstance()->widgetFromJsonString(
+        R"({"format": 1, "root": {"kind": "Button", "name": "b", "normal": "ui/nothing.png",
+            "size": [50, 40]}})",
+        "inline");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getContentSize(), Size(50, 40));
+    EXPECT_EQ(static_cast<ui::Button*>(root)->getCurrentRenderer(), nullptr);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("ui/nothing.png"), std::string::npos) << logLines[0];
+}
+
+}  // namespace
