@@ -28,6 +28,10 @@ void KDKeyboardDispatcher::registerListener() {
 }
 
 void KDKeyboardDispatcher::addDelegate(KDKeyboardDispatcherDelegate* delegate) {
+    // The engine may have dropped every listener (a director reset); hear the key again.
+    if (m_pListener == nullptr || !m_pListener->isRegistered()) {
+        registerListener();
+    }
     m_vDelegates.push_back(delegate);
 }
 

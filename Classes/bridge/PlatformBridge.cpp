@@ -133,7 +133,7 @@ void DeviceServices::saveToAlbum(const eng::Image& image, const std::function<vo
     std::string dir = getSDCardPath() + "/" + albumName;
     createDirectory(dir);  // a failure shows as a failed write below
 
-    std::string name = m_fTimeStamp();
+    std::string name = m_fTimeStamp ? m_fTimeStamp() : localTimeStamp();
     std::printf("%s\n", name.c_str());
     // A second picture in the same second gets a suffix instead of replacing the first.
     std::string file = dir + "/" + name + ".jpg";

@@ -1,0 +1,51 @@
+#include "Classes/AppDelegate.h"
+
+#include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/base/KDAudioPlayer.h"
+#include "Classes/layers/HomeLayer.h"
+#include "engine/audio/Audio.h"
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    LaunchDelegate::applicationDidFinishLaunching();
+
+    auto* files = eng::FileUtils::getInstance();
+    files->addSearchPath("audio");
+    files->addSearchPath("fonts");
+
+    if (eng::Scene* scene = HomeLayer::createScene()) {
+        eng::Director::getInstance()->runWithScene(scene);
+    } else {
+        eng::logWarning("AppDelegate::applicationDidFinishLaunching: no home screen to start on");
+    }
+
+    kids::KDDialog::m_strStudioJsonPath = "config/popup.json";
+    kids::KDDialog::DefaultInitType = kids::KDDialog::kInitTypeStudio;
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    auto* director = eng::Director::getInstance();
+    director->stopAnimation();
+    director->pause();
+    KDAudioPlayer::getInstance()->pauseBackGroundMusic();
+    KDAudioPlayer::getInstance()->stopAllEffects();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    auto* director = eng::Director::getInstance();
+    director->resume();
+    director->startAnimation();
+    KDAudioPlayer::getInstance()->resumeBackGroundMusic();
+}
+
+eng::Size AppDelegate::initDesignSize() {
+    return eng::Size(960.0f, 640.0f);
+}
+
+bool AppDelegate::isEnableHDDisplay() {
+    return false;
+}
+
+void AppDelegate::onFrameResized() {
+    _initialResolution();
+}

@@ -1,0 +1,277 @@
+#include "Classes/Depends/extend/KDDialog.h"
+
+#include "Classes/DesignSpace.h"
+#include "engine/render/Label.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/GUIReader.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/extension/Scale9Sprite.h"
+
+namespace kids {
+
+int KDDialog::DefaultInitType = KDDialog::kInitTypeSprite;
+std::string KDDialog::m_strStudioJsonPath = "config/popup.json";
+std::string KDDialog::m_strResBg = "dialog_bg.png";
+std::string KDDialog::m_strResBtn = "dialog_btn.png";
+
+KDDialog* KDDialog::show(eng::Node* parent, const std::string& message,
+                         const std::string& positiveText, const std::string& negativeText,
+                         int zOrder) {
+    if (parent == nullptr) {
+        eng::logWarning("KDDialog::show: no parent for \"%s\"; nothing shown", message.c_str());
+        return nullptr;
+    }
+    KDDialogType type = negativeText.empty() ? KDDialogTypeOneButton : KDDialogTypeTwoButtons;
+    KDDialog* dialog = nullptr;
+    if (DefaultInitType == kInitTypeStudio) {
+        dialog = createWithStudio(m_strStudioJsonPath, type);
+    } else if (DefaultInitType == kInitTypeScale9) {
+        dialog = createWithBackground(CFSize(600, 330), type);
+    } else {
+        dialog = createWithBackground(eng::Size::ZERO, type);
+    }
+    if (dialog == nullptr) {
+        eng::logWarning("KDDialog::show: the dialog could not be built; \"%s\" is not shown",
+                        message.c_str());
+        return nullptr;
+    }
+    dialog->setMessage(message, positiveText, negativeText);
+    parent->addChild(dialog, zOrder);
+    dialog->setPosition(0.0f, 0.0f);
+    return dialog;
+}
+
+KDDialog* KDDialog::createWithStudio(const std::string& layoutFile, KDDialogType type) {
+    auto* dialog = new KDDialog();
+    if (!dialog->initWithStudio(layoutFile, type)) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->autorelease();
+    return dialog;
+}
+
+KDDialog* KDDialog::createWithBackground(const eng::Size& size, KDDialogType type) {
+    auto* dialog = new KDDialog();
+    if (!dialog->initWithBackground(size, type)) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->autorelease();
+    return dialog;
+}
+
+bool KDDialog::initWithStudio(const std::string& layoutFile, KDDialogType type) {
+    if (!eng::Layer::init()) {
+        return false;
+    }
+    m_eType = type;
+    eng::ui::Widget* root = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
+    if (root == nullptr) {
+        eng::log("KDDialog::initWithStudio failed by file: %s", layoutFile.c_str());
+        return false;
+    }
+    m_pStudioRoot = root;
+    root->ignoreAnchorPointForPosition(false);
+    root->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    root->setPosition(CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false));
+    addChild(root);
+
+    auto listener = [this](eng::Ref* sender, eng::ui::Widget::TouchEventType kind) {
+        onUIButtonClicked(sender, kind);
+    };
+    auto* yes = eng::ui::Helper::seekWidgetByName<eng::ui::Button>(root, "popup_btn_yes");
+    if (yes != nullptr) {
+        yes->setTag(kTagPositive);
+        yes->addTouchEventListener(listener);
+    }
+    auto* no = eng::ui::Helper::seekWidgetByName<eng::ui::Button>(root, "popup_btn_no");
+    if (no != nullptr) {
+        no->setTag(kTagNegative);
+        no->addTouchEventListener(listener);
+    }
+    m_pText = eng::ui::Helper::seekWidgetByName<eng::ui::Text>(root, "text");
+
+    if (type == KDDialogTypeOneButton) {
+        if (no != nullptr) {
+            no->setVisible(false);
+            no->setEnabled(false);
+        }
+        if (yes != nullptr && m_pText != nullptr) {
+            yes->runAction(eng::MoveTo::create(
+                0.01f, eng::Vec2(m_pText->getPositionX(), yes->getPositionY())));
+        }
+    }
+
+    root->setScale(0.0f);
+    root->runAction(eng::ScaleTo::create(kPopDuration, 1.0f));
+    return true;
+}
+
+bool KDDialog::initWithBackground(const eng::Size& size, KDDialogType type) {
+    if (!eng::Layer::init()) {
+        return false;
+    }
+    m_eType = type;
+    m_size = size;
+    eng::Node* box = nullptr;
+    if (size.width > 0.0f && size.height > 0.0f) {
+        m_pBgScale9 = eng::extension::Scale9Sprite::create(m_strResBg);
+        if (m_pBgScale9 != nullptr) {
+            m_pBgScale9->setPreferredSize(size);
+        }
+        box = m_pBgScale9;
+    } else {
+        m_pBgSprite = eng::Sprite::create(m_strResBg);
+        box = m_pBgSprite;
+    }
+    if (box == nullptr) {
+        eng::log("KDDialog::initWithBackground failed by file: %s", m_strResBg.c_str());
+        return false;
+    }
+    box->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    box->setPosition(CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false));
+    addChild(box);
+    const eng::Size boxSize = box->getContentSize();
+
+    m_pMessageLabel = eng::Label::createWithTTF(
+        "", "", CFValue(28), eng::Size(boxSize.width * 0.85f, boxSize.height * 0.55f),
+        eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
+    if (m_pMessageLabel != nullptr) {
+        m_pMessageLabel->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        m_pMessageLabel->setPosition(boxSize.width * 0.5f, boxSize.height * 0.62f);
+        box->addChild(m_pMessageLabel);
+    }
+
+    auto makeButton = [this](int tag, eng::Label** caption) -> eng::MenuItem* {
+        eng::MenuItem* item =
+            eng::MenuItemImage::create(m_strResBtn, m_strResBtn, [this](eng::Ref* sender) {
+                onUIButtonClicked(sender, eng::ui::Widget::TouchEventType::ENDED);
+            });
+        if (item == nullptr) {
+            return nullptr;
+        }
+        item->setTag(tag);
+        item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        *caption = eng::Label::createWithTTF("", "", CFValue(24));
+        if (*caption != nullptr) {
+            (*caption)->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+            (*caption)->setPosition(item->getContentSize().width * 0.5f,
+                                    item->getContentSize().height * 0.5f);
+            item->addChild(*caption);
+        }
+        return item;
+    };
+    eng::MenuItem* yes = makeButton(kTagPositive, &m_pPositiveLabel);
+    eng::MenuItem* no =
+        type == KDDialogTypeTwoButtons ? makeButton(kTagNegative, &m_pNegativeLabel) : nullptr;
+    m_pMenu = eng::Menu::create();
+    m_pMenu->setPosition(0.0f, 0.0f);
+    box->addChild(m_pMenu);
+    float y = boxSize.height * 0.2f;
+    if (yes != nullptr) {
+        yes->setPosition(no != nullptr ? boxSize.width * 0.3f : boxSize.width * 0.5f, y);
+        m_pMenu->addChild(yes);
+    }
+    if (no != nullptr) {
+        no->setPosition(boxSize.width * 0.7f, y);
+        m_pMenu->addChild(no);
+    }
+
+    // Nothing beneath a self-drawn box takes touches while it is open.
+    setTouchEnabled(true);
+    box->setScale(0.0f);
+    box->runAction(eng::ScaleTo::create(kPopDuration, 1.0f));
+    return true;
+}
+
+void KDDialog::setMessage(const std::string& message, const std::string& positiveText,
+                          const std::string& negativeText) {
+    if (m_pNegativeLabel != nullptr) {
+        m_pNegativeLabel->setString(negativeText);
+    }
+    if (m_pText != nullptr) {
+        m_pText->setString(message);
+    }
+    setMessage(message, positiveText);
+}
+
+void KDDialog::setMessage(const std::string& message, const std::string& positiveText) {
+    if (m_pMessageLabel != nullptr) {
+        m_pMessageLabel->setString(message);
+    }
+    if (m_pPositiveLabel != nullptr) {
+        m_pPositiveLabel->setString(positiveText);
+    }
+}
+
+eng::Node* KDDialog::popNode() const {
+    if (m_pBgScale9 != nullptr) {
+        return m_pBgScale9;
+    }
+    if (m_pBgSprite != nullptr) {
+        return m_pBgSprite;
+    }
+    return m_pStudioRoot;
+}
+
+void KDDialog::close(float extraDelay, int answerTag) {
+    eng::Node* node = popNode();
+    if (node == nullptr || m_bClosing) {
+        return;  // a second tap during the pop-out must not answer twice
+    }
+    m_bClosing = true;
+    auto finish = eng::CallFunc::create([this, answerTag] {
+        eng::RefPtr<KDDialog> keep(this);  // the delegate may drop its last reference
+        if (m_pDelegate != nullptr) {
+            if (answerTag == kTagPositive) {
+                m_pDelegate->onPositiveClicked(this);
+            } else if (answerTag == kTagNegative) {
+                m_pDelegate->onNegativeClicked(this);
+            }
+            m_pDelegate->onDialogDismiss();
+        }
+        removeFromParentAndCleanup(true);
+    });
+    if (extraDelay > 0.0f) {
+        node->runAction(eng::Sequence::create(eng::ScaleTo::create(kPopDuration, 0.0f),
+                                              eng::DelayTime::create(extraDelay), finish, nullptr));
+    } else {
+        node->runAction(
+            eng::Sequence::create(eng::ScaleTo::create(kPopDuration, 0.0f), finish, nullptr));
+    }
+}
+
+void KDDialog::dismiss() {
+    close(0.1f, 0);
+}
+
+void KDDialog::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+    if (type != eng::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    auto* node = dynamic_cast<eng::Node*>(sender);
+    if (node == nullptr) {
+        return;
+    }
+    int tag = node->getTag();
+    if (tag == kTagPositive || tag == kTagNegative) {
+        close(0.0f, tag);
+    }
+}
+
+bool KDDialog::onTouchBegan(eng::Touch*, eng::Event*) {
+    return true;
+}
+
+void KDDialog::onTouchMoved(eng::Touch*, eng::Event*) {}
+
+void KDDialog::onTouchEnded(eng::Touch*, eng::Event*) {}
+
+void KDDialog::onTouchCancelled(eng::Touch*, eng::Event*) {}
+
+}  // namespace kids

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <string>
+
+#include "Classes/base/KDDialogDelegate.h"
+#include "engine/core/Core.h"
+#include "engine/ui/Widget.h"
+
+namespace eng {
+class Label;
+class Menu;
+class Sprite;
+namespace extension {
+class Scale9Sprite;
+}
+namespace ui {
+class Text;
+}
+}  // namespace eng
+
+namespace kids {
+
+enum KDDialogType {
+    KDDialogTypeOneButton = 1,   // positive button only
+    KDDialogTypeTwoButtons = 2,  // positive and negative buttons
+};
+
+// The game's modal question box. It pops in by scaling up, and on an answer pops out by
+// scaling down before it tells its delegate and removes itself.
+class KDDialog : public eng::Layer {
+public:
+    // Construction kinds for show(): a self-drawn box without or with a box size, or the
+    // layout file named by m_strStudioJsonPath.
+    static constexpr int kInitTypeSprite = 0xaa0;
+    static constexpr int kInitTypeScale9 = 0xab0;
+    static constexpr int kInitTypeStudio = 0xac0;
+    // Tags of the two buttons.
+    static constexpr int kTagPositive = 11;
+    static constexpr int kTagNegative = 12;
+    // Seconds of the pop-in and of the pop-out.
+    static constexpr float kPopDuration = 0.3f;
+
+    static int DefaultInitType;
+    static std::string m_strStudioJsonPath;
+    static std::string m_strResBg;
+    static std::string m_strResBtn;
+
+    // Builds a dialog of the DefaultInitType kind, one button when negativeText is empty, and
+    // adds it to `parent` at zOrder at (0, 0). Null (and one log line) when it cannot be built.
+    static KDDialog* show(eng::Node* parent, const std::string& message,
+                          const std::string& positiveText, const std::string& negativeText,
+                          int zOrder);
+    // A dialog from a layout file; null if the file cannot be read.
+    static KDDialog* createWithStudio(const std::string& layoutFile, KDDialogType type);
+    // A self-drawn dialog from m_strResBg and m_strResBtn; a zero size uses the picture as is.
+    static KDDialog* createWithBackground(const eng::Size& size, KDDialogType type);
+
+    // Layout-file construction: finds "popup_btn_yes", "popup_btn_no" and "text".
+    virtual bool initWithStudio(const std::string& layoutFile, KDDialogType type);
+    // Self-drawn construction.
+    virtual bool initWithBackground(const eng::Size& size, KDDialogType type);
+
+    // Sets the negative caption, the layout's text, then the message and positive caption.
+    void setMessage(const std::string& message, const std::string& positiveText,
+                    const std::string& negativeText);
+    // Sets the message label and the positive caption where those labels exist.
+    void setMessage(const std::string& message, const std::string& positiveText);
+    // Who hears the answer (not owned).
+    void setDelegate(KDDialogDelegate* delegate) { m_pDelegate = delegate; }
+    KDDialogDelegate* getDelegate() const { return m_pDelegate; }
+    // Closes without an answer: pop-out, 0.1 s, then onDialogDismiss and removal.
+    void dismiss();
+
+    // Button handler: touch ended on tag 11 or 12 answers.
+    virtual void onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
+
+    // The self-drawn kinds swallow every touch; the layout kind relies on its root panel.
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
+    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    void onTouchCancelled(eng::Touch* touch, eng::Event* event) override;
+
+    KDDialogType getType() const { return m_eType; }
+    eng::ui::Widget* getStudioRoot() const { return m_pStudioRoot; }
+    eng::ui::Text* getTextWidget() const { return m_pText; }
+    // True once an answer or a dismiss has started closing the dialog.
+    bool isClosing() const { return m_bClosing; }
+
+protected:
+    KDDialog() = default;
+
+    // The node that pops out: the stretched box, else the background, else the layout root.
+    eng::Node* popNode() const;
+    // Pops out, then runs `then` and removes the dialog; ignored once closing.
+    void close(float extraDelay, int answerTag);
+
+    eng::Size m_size;
+    eng::Sprite* m_pBgSprite = nullptr;
+    eng::extension::Scale9Sprite* m_pBgScale9 = nullptr;
+    eng::ui::Widget* m_pStudioRoot = nullptr;
+    KDDialogType m_eType = KDDialogTypeTwoButtons;
+    KDDialogDelegate* m_pDelegate = nullptr;
+    eng::Menu* m_pMenu = nullptr;
+    eng::Label* m_pMessageLabel = nullptr;
+    eng::Label* m_pPositiveLabel = nullptr;
+    eng::Label* m_pNegativeLabel = nullptr;
+    eng::ui::Text* m_pText = nullptr;
+    bool m_bClosing = false;
+};
+
+}  // namespace kids

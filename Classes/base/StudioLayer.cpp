@@ -1,0 +1,72 @@
+#include "Classes/base/StudioLayer.h"
+
+#include "Classes/DesignSpace.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/GUIReader.h"
+#include "engine/ui/Helper.h"
+
+StudioLayer* StudioLayer::create(const std::string& layoutFile) {
+    auto* layer = new StudioLayer();
+    if (!layer->initWithFile(layoutFile)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool StudioLayer::initWithFile(const std::string& layoutFile) {
+    if (!LayerBase::init()) {
+        return false;
+    }
+    m_pUIRoot = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
+    if (m_pUIRoot == nullptr) {
+        eng::log("StudioLayer::initWithFile failed by file : %s", layoutFile.c_str());
+        return false;
+    }
+    addChild(m_pUIRoot, kZLayout);
+    return true;
+}
+
+void StudioLayer::setBackground(const std::string& file) {
+    eng::Sprite* picture = eng::Sprite::create(file);
+    if (picture == nullptr) {
+        eng::log("StudioLayer::setBackground: no picture %s", file.c_str());
+        return;
+    }
+    if (m_pBackground != nullptr) {
+        m_pBackground->setSpriteFrame(picture->getSpriteFrame());
+        return;
+    }
+    m_pBackground = picture;
+    m_pBackground->setPosition(
+        CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false));
+    addChild(m_pBackground, kZBackground);
+}
+
+eng::ui::Widget* StudioLayer::getUIChildByName(const std::string& name) const {
+    return eng::ui::Helper::seekWidgetByName(m_pUIRoot, name);
+}
+
+void StudioLayer::setBtnClickCall(eng::Node* node, const ButtonCallback& callback) {
+    if (node == nullptr) {
+        return;
+    }
+    for (eng::Node* child : node->getChildren()) {
+        if (auto* button = dynamic_cast<eng::ui::Button*>(child)) {
+            button->addTouchEventListener(callback);
+        }
+    }
+}
+
+void StudioLayer::setBtnCheckBoxClickCall(eng::Node* node, const CheckBoxCallback& callback) {
+    if (node == nullptr) {
+        return;
+    }
+    for (eng::Node* child : node->getChildren()) {
+        if (auto* box = dynamic_cast<eng::ui::CheckBox*>(child)) {
+            box->addEventListener(callback);
+        }
+    }
+}

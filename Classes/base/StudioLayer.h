@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "Classes/base/LayerBase.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/Widget.h"
+
+namespace eng {
+class Sprite;
+}
+
+// A screen whose widgets come from a UI layout file.
+class StudioLayer : public LayerBase {
+public:
+    // z-orders of the background and of the layout.
+    static constexpr int kZBackground = 0;
+    static constexpr int kZLayout = 200;
+
+    using ButtonCallback = std::function<void(eng::Ref*, eng::ui::Widget::TouchEventType)>;
+    using CheckBoxCallback = std::function<void(eng::Ref*, eng::ui::CheckBox::EventType)>;
+
+    // A screen showing `layoutFile`; null if the file cannot be loaded.
+    static StudioLayer* create(const std::string& layoutFile);
+    // Loads the layout into m_pUIRoot at z-order 200; false (logged) when it cannot.
+    virtual bool initWithFile(const std::string& layoutFile);
+
+    // Shows `file` centred behind the layout, or swaps the picture of the background shown.
+    void setBackground(const std::string& file);
+    // The first widget named `name` anywhere in the layout, or null.
+    eng::ui::Widget* getUIChildByName(const std::string& name) const;
+    // Registers `callback` on every button directly under `node`.
+    void setBtnClickCall(eng::Node* node, const ButtonCallback& callback);
+    // Registers `callback` on every check box directly under `node`.
+    void setBtnCheckBoxClickCall(eng::Node* node, const CheckBoxCallback& callback);
+
+    eng::ui::Widget* getUIRoot() const { return m_pUIRoot; }
+    eng::Sprite* getBackground() const { return m_pBackground; }
+
+protected:
+    StudioLayer() = default;
+
+    eng::ui::Widget* m_pUIRoot = nullptr;
+    eng::Sprite* m_pBackground = nullptr;
+};

@@ -1,0 +1,127 @@
+#include "Classes/layers/HomeLayer.h"
+
+#include "Classes/DesignSpace.h"
+#include "Classes/base/KDAudioPlayer.h"
+#include "Classes/bridge/PlatformBridge.h"
+#include "Classes/layers/SelectLayer.h"
+#include "engine/render/Lens3D.h"
+#include "engine/render/NodeGrid.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
+
+namespace {
+// Set until the home screen has entered the running scene once.
+bool s_bFirstEntry = true;
+}  // namespace
+
+const char* const HomeLayer::kMusic = "bg/step-by-step.m4a";
+
+eng::Scene* HomeLayer::createScene() {
+    HomeLayer* layer = HomeLayer::create();
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+HomeLayer::~HomeLayer() {
+    eng::Director::getInstance()->purgeCachedData();
+}
+
+bool HomeLayer::init() {
+    if (!initWithStudio("config/home.json")) {
+        return false;
+    }
+
+    m_pBackground = eng::Sprite::create("content/bg/bg_home.jpg");
+    if (m_pBackground != nullptr) {
+        m_pBackground->setPosition(
+            CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false));
+        // Drawn through the grid node, which bends it with a lens in the top-right corner.
+        m_pLensGrid = eng::NodeGrid::create();
+        m_pLensGrid->setTarget(m_pBackground);
+        auto* lens =
+            eng::Lens3D::create(2.0f, CFSize(32, 24),
+                                CFVec2(SCREEN_SIZE.width, SCREEN_SIZE.height, false, false), 45.0f);
+        lens->setLensEffect(0.9f);
+        lens->setConcave(true);
+        m_pLensGrid->runAction(eng::RepeatForever::create(lens));
+        addChild(m_pLensGrid, 0);
+    } else {
+        eng::log("HomeLayer::init: no background picture content/bg/bg_home.jpg");
+    }
+
+    m_pHalo = eng::Sprite::create("config/studio_ui/home/home_play_2.png");
+    if (m_pHalo != nullptr) {
+        m_pHalo->setPosition(CFVec2(480, 222, false, true));
+        addChild(m_pHalo, 0);
+        m_pHalo->runAction(eng::RepeatForever::create(eng::RotateBy::create(3.0f, 360.0f)));
+    }
+
+    const char* play = "config/studio_ui/home/home_play_1.png";
+    m_pPlayItem = eng::MenuItemImage::create(play, play, [this](eng::Ref*) { onPlay(); });
+    if (m_pPlayItem != nullptr) {
+        m_pPlayItem->setPosition(CFVec2(480, 222, false, true));
+        eng::Menu* menu = eng::Menu::create(m_pPlayItem, nullptr);
+        menu->setPosition(0.0f, 0.0f);
+        addChild(menu, 100);
+    }
+    return true;
+}
+
+void HomeLayer::onPlay() {
+    gotoNextScene();
+    KDAudioPlayer::getInstance()->playEffect("ui/button_play.mp3");
+}
+
+void HomeLayer::gotoNextScene() {
+    SelectLayer* select = SelectLayer::create();
+    if (select == nullptr) {
+        eng::logWarning("HomeLayer::gotoNextScene: the pet selection could not be built");
+        return;
+    }
+    eng::Director::getInstance()->replaceScene(select->createScene());
+}
+
+void HomeLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+    HomeLayerBase::onUIButtonClicked(sender, type);
+    if (type != eng::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    auto* node = dynamic_cast<eng::Node*>(sender);
+    if (node == nullptr) {
+        return;
+    }
+    switch (node->getTag()) {
+        case TAG_HOME_MORE:
+        case TAG_HOME_MUSIC:
+            KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
+            break;
+        default:
+            break;
+    }
+}
+
+void HomeLayer::onEnter() {
+    HomeLayerBase::onEnter();
+    if (s_bFirstEntry) {
+        s_bFirstEntry = false;
+        DeviceServices::getInstance()->doNewsBlast();
+    }
+    KDAudioPlayer::getInstance()->playBackGroundMusic(kMusic);
+}
+
+void HomeLayer::onExit() {
+    HomeLayerBase::onExit();
+}
+
+bool HomeLayer::isFirstEntry() {
+    return s_bFirstEntry;
+}
+
+void HomeLayer::setFirstEntry(bool first) {
+    s_bFirstEntry = first;
+}

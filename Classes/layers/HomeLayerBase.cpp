@@ -1,0 +1,112 @@
+#include "Classes/layers/HomeLayerBase.h"
+
+#include <cstdlib>
+
+#include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/base/KDGameControllerBase.h"
+#include "Classes/bridge/PlatformBridge.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/GUIReader.h"
+#include "engine/ui/Helper.h"
+
+kids::KDDialog* HomeLayerBase::s_pExitDialog = nullptr;
+std::function<void(int)> HomeLayerBase::s_fExitProcess = [](int status) { std::exit(status); };
+
+HomeLayerBase::~HomeLayerBase() {
+    // The confirmation dies with the screen it sits on. The slot is compared, never
+    // followed: it may point at a dialog that is gone.
+    for (eng::Node* child : getChildren()) {
+        if (child == s_pExitDialog) {
+            s_pExitDialog = nullptr;
+        }
+    }
+}
+
+bool HomeLayerBase::initWithStudio(const std::string& layoutFile) {
+    if (!LayerBase::init()) {
+        return false;
+    }
+    m_pUIRoot = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
+    if (m_pUIRoot == nullptr) {
+        eng::log("HomeLayerBase initWithStudio by file: %s failed ", layoutFile.c_str());
+        return false;
+    }
+    addChild(m_pUIRoot, 200);
+    m_pUIRoot->setPosition(0.0f, 0.0f);
+
+    auto listener = [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+        onUIButtonClicked(sender, type);
+    };
+    if (auto* play =
+            eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pUIRoot, "public_btn_play")) {
+        play->setTag(TAG_HOME_PLAY);
+        play->addTouchEventListener(listener);
+    }
+    if (auto* more =
+            eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pUIRoot, "public_btn_more")) {
+        more->setTag(TAG_HOME_MORE);
+        more->addTouchEventListener(listener);
+    }
+    if (auto* music =
+            eng::ui::Helper::seekWidgetByName<eng::ui::CheckBox>(m_pUIRoot, "public_btn_music")) {
+        music->setTag(TAG_HOME_MUSIC);
+        music->addEventListener([this](eng::Ref* sender, eng::ui::CheckBox::EventType) {
+            // Flipped before the click sound, so switching on gives an audible click.
+            KDGameControllerBase::setSoundState(!KDGameControllerBase::getSoundState());
+            onUIButtonClicked(sender, eng::ui::Widget::TouchEventType::ENDED);
+        });
+        music->setSelected(!KDGameControllerBase::getSoundState());
+    }
+    if (auto* set =
+            eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pUIRoot, "public_btn_set")) {
+        set->setTag(TAG_HOME_SET);
+        set->addTouchEventListener(listener);
+    }
+    return true;
+}
+
+void HomeLayerBase::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+    if (type != eng::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    auto* node = dynamic_cast<eng::Node*>(sender);
+    if (node != nullptr && node->getTag() == TAG_HOME_MORE) {
+        CrossPromoService::getInstance()->show(MoreGameAnimationTypeSlide);
+    }
+}
+
+bool HomeLayerBase::onKeyReleased() {
+    if (s_pExitDialog != nullptr) {
+        return false;
+    }
+    s_pExitDialog =
+        kids::KDDialog::show(this, " Are you sure you want to exit the game?", "YES", "NO", 9909);
+    if (s_pExitDialog != nullptr) {
+        s_pExitDialog->setTag(kTagExitDialog);
+        s_pExitDialog->setDelegate(this);
+    }
+    return false;
+}
+
+void HomeLayerBase::onPositiveClicked(eng::Node* /*dialog*/) {
+    s_pExitDialog = nullptr;
+    Analytics::getInstance()->endSession();
+    // The sound setting is already on disk; anything else written since must not be lost.
+    eng::UserDefault::getInstance()->flush();
+    if (s_fExitProcess) {
+        s_fExitProcess(0);
+    } else {
+        std::exit(0);
+    }
+}
+
+void HomeLayerBase::onNegativeClicked(eng::Node* /*dialog*/) {
+    s_pExitDialog = nullptr;
+}
+
+void HomeLayerBase::onDialogDismiss() {
+    LayerBase::onDialogDismiss();
+    // Closed without an answer (dismiss()): the slot must not outlive the dialog.
+    s_pExitDialog = nullptr;
+}

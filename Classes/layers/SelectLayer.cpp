@@ -1,0 +1,182 @@
+#include "Classes/layers/SelectLayer.h"
+
+#include "Classes/DesignSpace.h"
+#include "Classes/base/KDAudioPlayer.h"
+#include "Classes/base/KDGameControllerBase.h"
+#include "Classes/bridge/PlatformBridge.h"
+#include "Classes/layers/HomeLayer.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/GUIReader.h"
+#include "engine/ui/Helper.h"
+
+const char* const SelectLayer::kPetButtons[4] = {"select_1", "select_2", "select_3", "select_4"};
+const char* const SelectLayer::kHandName = "hand";
+
+// The examination screen is pushed here (GameLayer::create(), buildModelByIndex(model), then
+// pushScene of its createScene()) once it exists.
+std::function<void(ModelName)> SelectLayer::s_fOpenExamination = [](ModelName model) {
+    eng::log("SelectLayer: chose model %d", static_cast<int>(model));
+};
+
+SelectLayer::~SelectLayer() {
+    eng::Director::getInstance()->purgeCachedData();
+}
+
+bool SelectLayer::init() {
+    if (!LayerBase::init()) {
+        return false;
+    }
+    m_pSelectBg = eng::Sprite::create("content/bg/bg.jpg");
+    if (m_pSelectBg != nullptr) {
+        m_pSelectBg->setPosition(
+            CFVec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2, false, false));
+        addChild(m_pSelectBg, kZBackground);
+    } else {
+        eng::log("SelectLayer::init: no background picture content/bg/bg.jpg");
+    }
+    return configStudio();
+}
+
+eng::Scene* SelectLayer::createScene() {
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(this);
+    return scene;
+}
+
+bool SelectLayer::configStudio() {
+    const char* layoutFile = "config/select.json";
+    m_pSelectRoot = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
+    if (m_pSelectRoot == nullptr) {
+        eng::log("StudioLayer::initWithFile failed by file : %s", layoutFile);
+        return false;
+    }
+    addChild(m_pSelectRoot, kZLayout);
+
+    m_pPageView =
+        eng::ui::Helper::seekWidgetByName<eng::ui::PageView>(m_pSelectRoot, "select_PageView");
+    if (m_pPageView != nullptr) {
+        m_pPageView->addEventListener([this](eng::Ref* sender, eng::ui::PageView::EventType type) {
+            pageViewCallBack(sender, type);
+        });
+    } else {
+        eng::log("SelectLayer::configStudio: no page view select_PageView");
+    }
+
+    // The layout drops in from one screen height above with a bounce.
+    eng::Vec2 p = m_pSelectRoot->getPosition();
+    m_pSelectRoot->setPosition(p + CFVec2(0, SCREEN_SIZE.height, false, false));
+    m_pSelectRoot->runAction(eng::EaseBounceOut::create(eng::MoveTo::create(0.5f, p)));
+
+    for (int i = 0; i < 4; ++i) {
+        auto* button =
+            eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pSelectRoot, kPetButtons[i]);
+        m_pSelectButtons[i] = button;
+        if (button == nullptr) {
+            eng::log("SelectLayer::configStudio: no pet button %s", kPetButtons[i]);
+            continue;
+        }
+        button->setName(kPetButtons[i]);
+        button->addTouchEventListener(
+            [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+                onUIModelSelect(sender, type);
+            });
+    }
+
+    bindButtonEvent("public_btn_home");
+    bindButtonEvent("public_btn_more");
+
+    if (auto* music = eng::ui::Helper::seekWidgetByName<eng::ui::CheckBox>(m_pSelectRoot,
+                                                                           "public_btn_music")) {
+        music->setName("public_btn_music");
+        music->addEventListener([this](eng::Ref* sender, eng::ui::CheckBox::EventType) {
+            KDGameControllerBase::setSoundState(!KDGameControllerBase::getSoundState());
+            onUIButtonClicked(sender, eng::ui::Widget::TouchEventType::ENDED);
+        });
+        music->setSelected(!KDGameControllerBase::getSoundState());
+    }
+
+    if (eng::Sprite* hand = eng::Sprite::create("content/select/hand.png")) {
+        hand->setName(kHandName);
+        eng::Vec2 start = CFVec2(SCREEN_SIZE.width, SCREEN_SIZE.height / 2, false, false);
+        hand->setPosition(start);
+        addChild(hand, kZLayout);
+        hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
+            eng::Place::create(start), eng::MoveBy::create(0.8f, eng::Vec2(-300, 0)), nullptr)));
+    }
+    return true;
+}
+
+void SelectLayer::bindButtonEvent(const std::string& name) {
+    auto* button = eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pSelectRoot, name);
+    if (button == nullptr) {
+        eng::log("SelectLayer::bindButtonEvent: no button %s", name.c_str());
+        return;
+    }
+    button->addTouchEventListener([this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+        onUIButtonClicked(sender, type);
+    });
+    button->setName(name);
+}
+
+eng::ui::Button* SelectLayer::getPetButton(int index) const {
+    return index >= 0 && index < 4 ? m_pSelectButtons[index] : nullptr;
+}
+
+void SelectLayer::onUIModelSelect(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+    auto* button = dynamic_cast<eng::ui::Button*>(sender);
+    if (button == nullptr || type != eng::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (button->getName() == kPetButtons[i]) {
+            if (s_fOpenExamination) {
+                s_fOpenExamination(static_cast<ModelName>(i));
+            }
+            return;
+        }
+    }
+}
+
+void SelectLayer::pageViewCallBack(eng::Ref* /*sender*/, eng::ui::PageView::EventType type) {
+    if (type == eng::ui::PageView::EventType::TURNING) {
+        if (eng::Node* hand = getChildByName(kHandName)) {
+            hand->removeFromParentAndCleanup(true);
+        }
+    }
+}
+
+void SelectLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+    if (type != eng::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    auto* node = dynamic_cast<eng::Node*>(sender);
+    if (node == nullptr) {
+        return;
+    }
+    const std::string& name = node->getName();
+    if (name == "public_btn_home") {
+        onKeyReleased();
+    } else if (name == "public_btn_music") {
+        KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
+    } else if (name == "public_btn_more") {
+        KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
+        CrossPromoService::getInstance()->show(MoreGameAnimationTypeSlide);
+    }
+}
+
+bool SelectLayer::onKeyReleased() {
+    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
+    if (eng::Scene* home = HomeLayer::createScene()) {
+        eng::Director::getInstance()->replaceScene(home);
+    } else {
+        eng::logWarning("SelectLayer::onKeyReleased: the home screen could not be built");
+    }
+    return true;
+}
+
+void SelectLayer::onEnter() {
+    StudioLayer::onEnter();
+    KDAudioPlayer::getInstance()->playBackGroundMusic(HomeLayer::kMusic);
+}
