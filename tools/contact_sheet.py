@@ -2,13 +2,15 @@
 """Review helper: renders every picture under Resources/res-normal onto contact sheets.
 
 Each picture is drawn scaled into a cell on a checkerboard (so transparency shows), with
-its resource name and pixel size under it. Output: build/contact_sheet_N.png.
-    python3 tools/contact_sheet.py [--prefix content/game] [--cell 180] [--per-page 60]
+its whole resource name (wrapped) and pixel size under it. Output: one sheet,
+OUT/contact_sheet.png, or OUT/contact_sheet_N.png with --per-page N (OUT defaults to build/).
+    python3 tools/contact_sheet.py [OUT] [--prefix content/game] [--cell 180] [--per-page 60]
 """
 import argparse
 import base64
 import html
 import os
+import re
 import struct
 import subprocess
 
@@ -18,7 +20,7 @@ RES = os.path.join(ROOT, "Resources", "res-normal")
 
 def image_size(path):
     with open(path, "rb") as fh:
-        data = fh.read(64 * 1024)
+        data = fh.read()
     if data[:8] == b"\x89PNG\r\n\x1a\n":
         return struct.unpack(">II", data[16:24])
     if data[:2] == b"\xff\xd8":
@@ -36,6 +38,18 @@ def image_size(path):
     return None
 
 
+def wrap_name(name, width):
+    """Splits a resource name into lines of at most `width` characters, after a '/' or '_'
+    where it can, so the whole name shows without running into the next cell."""
+    lines = []
+    while len(name) > width:
+        cut = max(name.rfind("/", 0, width), name.rfind("_", 0, width))
+        cut = cut + 1 if cut > 0 else width
+        lines.append(name[:cut])
+        name = name[cut:]
+    return lines + [name]
+
+
 def data_uri(path):
     # librsvg only follows links below the sheet's own folder, so embed the pictures
     with open(path, "rb") as fh:
@@ -47,12 +61,16 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--prefix", default="")
     ap.add_argument("--cell", type=int, default=180)
-    ap.add_argument("--per-page", type=int, default=60)
-    ap.add_argument("--out", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--per-page", type=int, default=0,
+                    help="pictures per sheet (default 0: every picture on one sheet)")
+    ap.add_argument("out", nargs="?", default=None,
+                    help="output folder (default: build/ of the repository)")
+    ap.add_argument("--out", dest="out_option", default=None, help=argparse.SUPPRESS)
     ap.add_argument("--root", default=RES, help="folder of pictures (default: res-normal)")
     ap.add_argument("--name", default="contact_sheet")
     args = ap.parse_args()
     res = args.root
+    args.out = args.out or args.out_option or os.path.join(ROOT, "build")
 
     names = []
     for base, _, files in os.walk(res):
@@ -61,11 +79,16 @@ def main():
                 rel = os.path.relpath(os.path.join(base, f), res)
                 if rel.startswith(args.prefix):
                     names.append(rel)
-    names.sort()
+    # numbered pictures in their number order (icon_2 before icon_10)
+    names.sort(key=lambda n: [int(t) if t.isdigit() else t for t in re.split(r"(\d+)", n)])
     os.makedirs(args.out, exist_ok=True)
-    cell, label = args.cell, 34
+    cell = args.cell
+    chars = max(8, (cell - 6) // 6)  # DejaVu Sans at 10 px: about 6 px a character
+    lines = max([len(wrap_name(n, chars)) for n in names] or [1])
+    label = 13 * lines + 16
     cols = 10
-    pages = [names[i:i + args.per_page] for i in range(0, len(names), args.per_page)] or [[]]
+    per_page = args.per_page if args.per_page > 0 else max(1, len(names))
+    pages = [names[i:i + per_page] for i in range(0, len(names), per_page)] or [[]]
     for p, chunk in enumerate(pages, 1):
         rows = (len(chunk) + cols - 1) // cols
         W, H = cols * cell, max(1, rows) * (cell + label)
@@ -83,13 +106,15 @@ def main():
             out.append('<rect x="%d" y="%d" width="%d" height="%d" fill="url(#ck)"/>' % (x + 2, y + 2, cell - 4, cell - 4))
             out.append('<image x="%.1f" y="%.1f" width="%.1f" height="%.1f" xlink:href="%s"/>'
                        % (x + (cell - w) / 2, y + (cell - h) / 2, w, h, data_uri(os.path.join(res, name))))
-            short = name if len(name) < 34 else "..." + name[-31:]
-            out.append('<text x="%d" y="%d" font-family="DejaVu Sans" font-size="10" fill="#222">%s</text>'
-                       % (x + 3, y + cell + 12, html.escape(short)))
+            parts = wrap_name(name, chars)
+            for k, part in enumerate(parts):
+                out.append('<text x="%d" y="%d" font-family="DejaVu Sans" font-size="10" fill="#222">%s</text>'
+                           % (x + 3, y + cell + 12 + 13 * k, html.escape(part)))
             out.append('<text x="%d" y="%d" font-family="DejaVu Sans" font-size="10" fill="#777">%dx%d</text>'
-                       % (x + 3, y + cell + 25, size[0], size[1]))
+                       % (x + 3, y + cell + 12 + 13 * len(parts), size[0], size[1]))
         out.append("</svg>")
-        svg_path = os.path.join(args.out, "%s_%d.svg" % (args.name, p))
+        stem = args.name if len(pages) == 1 else "%s_%d" % (args.name, p)
+        svg_path = os.path.join(args.out, stem + ".svg")
         with open(svg_path, "w", encoding="utf-8") as fh:
             fh.write("\n".join(out))
         png_path = svg_path[:-4] + ".png"

@@ -8,16 +8,7 @@ void CoverLayer::registTouchEvent() {
     if (m_pTouchListener != nullptr) {
         return;
     }
-    m_pTouchListener = eng::EventListenerTouchOneByOne::create();
-    m_pTouchListener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) {
-        return onTouchBegan(t, e);
-    };
-    m_pTouchListener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
-    m_pTouchListener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
-    m_pTouchListener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) {
-        onTouchCancelled(t, e);
-    };
-    m_pTouchListener->setSwallowTouches(true);
+    m_pTouchListener = eng::EventListenerTouchOneByOne::createFor(this);  // swallows
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         m_pTouchListener, this);
 }

@@ -55,9 +55,12 @@ void LayerBase::onExit() {
 }
 
 LayerBase::~LayerBase() {
-    // The back dialog dies with the screen it sits on; do not keep pointing at it.
-    if (s_pBackDialog != nullptr && s_pBackDialog->getParent() == this) {
-        s_pBackDialog = nullptr;
+    // The back dialog dies with the screen it sits on; do not keep pointing at it. The slot
+    // is compared, never followed.
+    for (eng::Node* child : getChildren()) {
+        if (child == s_pBackDialog) {
+            s_pBackDialog = nullptr;
+        }
     }
 }
 

@@ -14,9 +14,12 @@ kids::KDDialog* HomeLayerBase::s_pExitDialog = nullptr;
 std::function<void(int)> HomeLayerBase::s_fExitProcess = [](int status) { std::exit(status); };
 
 HomeLayerBase::~HomeLayerBase() {
-    // The confirmation dies with the screen it sits on.
-    if (s_pExitDialog != nullptr && s_pExitDialog->getParent() == this) {
-        s_pExitDialog = nullptr;
+    // The confirmation dies with the screen it sits on. The slot is compared, never
+    // followed: it may point at a dialog that is gone.
+    for (eng::Node* child : getChildren()) {
+        if (child == s_pExitDialog) {
+            s_pExitDialog = nullptr;
+        }
     }
 }
 
@@ -99,5 +102,11 @@ void HomeLayerBase::onPositiveClicked(eng::Node* /*dialog*/) {
 }
 
 void HomeLayerBase::onNegativeClicked(eng::Node* /*dialog*/) {
+    s_pExitDialog = nullptr;
+}
+
+void HomeLayerBase::onDialogDismiss() {
+    LayerBase::onDialogDismiss();
+    // Closed without an answer (dismiss()): the slot must not outlive the dialog.
     s_pExitDialog = nullptr;
 }

@@ -43,6 +43,8 @@ public:
     void onPositiveClicked(eng::Node* dialog) override;
     // NO: forgets the confirmation; it closes itself.
     void onNegativeClicked(eng::Node* dialog) override;
+    // The exit confirmation has closed: forgets it.
+    void onDialogDismiss() override;
 
     using LayerBase::onKeyReleased;
 

@@ -134,8 +134,9 @@ void NodeGrid::visit(Renderer& renderer, const AffineTransform& parentTransform,
 
     // 1. The content, into a picture of the grid's area at the view's pixel density.
     const float density = pixelDensity();
-    const int w = std::max(1, static_cast<int>(std::ceil(_area.size.width * density)));
-    const int h = std::max(1, static_cast<int>(std::ceil(_area.size.height * density)));
+    // A hair under, so float noise in area x density never adds a pixel column or row.
+    const int w = std::max(1, static_cast<int>(std::ceil(_area.size.width * density - 1e-3f)));
+    const int h = std::max(1, static_cast<int>(std::ceil(_area.size.height * density - 1e-3f)));
     if (!_capture || _capture->getPixelsWide() != w || _capture->getPixelsHigh() != h) {
         auto* capture = new Texture2D();
         capture->initWithSize(w, h);

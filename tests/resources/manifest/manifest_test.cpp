@@ -1,24 +1,20 @@
-// Walks manifest.txt, the list of every resource the game asks for, and shows that each one is
-// where the game's search paths find it and that it loads: pictures decode, layouts hold their
-// widgets, armatures their bones and movements, property lists the structure the game reads,
-// sounds decode and the font has its glyphs.
+// Walks manifest.txt, the list of every resource the game asks for, and loads each one through
+// the engine the way the game does: pictures as images and textures, layouts as widget trees
+// with the widgets the screens look up, armatures with their bones and movements played to
+// their end, property lists through the file utility, particles stepped until they finish, the
+// font drawn as a label and the sounds through the mixer backend. Every failure names the
+// resource and repeats what the engine logged about it.
 
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <jpeglib.h>
-#include <png.h>
-#include <pugixml.hpp>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
-#include <csetjmp>
+#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,45 +25,26 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Depends/util/KDUtil.h"
+#include "engine/anim/Anim.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Core.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
+
 #ifdef KV_HAVE_MIXER
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#include "engine/audio/sdl/MixerAudio.h"
 #endif
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 namespace {
 
 // The game's search path order with no language folder: res-normal, then audio, then fonts.
 const std::vector<std::string> kSearchPaths = {"res-normal", "audio", "fonts"};
-
-std::string resolve(const std::string& name) {
-    for (const auto& dir : kSearchPaths) {
-        fs::path p = fs::path(KV_SOURCE_RESOURCE_DIR) / dir / name;
-        if (fs::is_regular_file(p)) {
-            return p.string();
-        }
-    }
-    return "";
-}
-
-// Music is asked for as "x.m4a", which the mixer cannot decode; the audio layer plays the
-// "x.ogg" beside that name instead, so that is the file that must be there.
-std::string resolveSound(const std::string& name) {
-    std::string found = resolve(name);
-    if (found.empty() && fs::path(name).extension() == ".m4a") {
-        found = resolve(fs::path(name).replace_extension(".ogg").string());
-    }
-    return found;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r");
@@ -115,160 +92,17 @@ std::vector<Entry> entriesOf(const std::string& check) {
     return out;
 }
 
-// ---- pictures ------------------------------------------------------------------------------
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::string error;
-};
-
-Picture decodePng(const std::string& path) {
-    Picture pic;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        pic.error = image.message;
-        return pic;
+std::string join(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        out += "\n  " + l;
     }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        pic.error = image.message;
-        png_image_free(&image);
-        return pic;
-    }
-    pic.width = static_cast<int>(image.width);
-    pic.height = static_cast<int>(image.height);
-    return pic;
+    return out;
 }
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-Picture decodeJpeg(const std::string& path) {
-    Picture pic;
-    std::string data = readFile(path);
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = [](j_common_ptr c) {
-        std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1);
-    };
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        pic = Picture{0, 0, "not a decodable JPEG"};
-        return pic;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    std::vector<unsigned char> row(cinfo.output_width * cinfo.output_components);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        unsigned char* rows[] = {row.data()};
-        jpeg_read_scanlines(&cinfo, rows, 1);
-    }
-    pic.width = static_cast<int>(cinfo.output_width);
-    pic.height = static_cast<int>(cinfo.output_height);
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return pic;
-}
-
-Picture decodePicture(const std::string& path) {
-    std::string ext = fs::path(path).extension().string();
-    if (ext == ".png") {
-        return decodePng(path);
-    }
-    if (ext == ".jpg") {
-        return decodeJpeg(path);
-    }
-    return Picture{0, 0, "not a picture the game reads"};
-}
-
-// Checks one picture file; returns "" when it decodes to a non-empty picture.
-std::string pictureProblem(const std::string& path) {
-    if (path.empty()) {
-        return "missing";
-    }
-    Picture pic = decodePicture(path);
-    if (!pic.error.empty()) {
-        return pic.error;
-    }
-    if (pic.width <= 0 || pic.height <= 0) {
-        return "empty picture";
-    }
-    return "";
-}
-
-// ---- property lists ------------------------------------------------------------------------
-
-// A plist value as the game's file utility reads it: dictionaries, arrays and scalars as text.
-struct PValue {
-    enum Kind { Dict, Array, String, Number, Bool } kind = String;
-    std::map<std::string, PValue> dict;
-    std::vector<PValue> array;
-    std::string text;
-};
-
-std::optional<PValue> readPValue(const pugi::xml_node& node) {
-    PValue v;
-    std::string tag = node.name();
-    if (tag == "dict") {
-        v.kind = PValue::Dict;
-        for (pugi::xml_node k = node.first_child(); k; k = k.next_sibling()) {
-            pugi::xml_node value = k.next_sibling();
-            if (std::string(k.name()) != "key" || !value) {
-                return std::nullopt;
-            }
-            auto child = readPValue(value);
-            if (!child) {
-                return std::nullopt;
-            }
-            v.dict[k.text().get()] = *child;
-            k = value;
-        }
-    } else if (tag == "array") {
-        v.kind = PValue::Array;
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            auto child = readPValue(c);
-            if (!child) {
-                return std::nullopt;
-            }
-            v.array.push_back(*child);
-        }
-    } else if (tag == "string") {
-        v.text = node.text().get();
-    } else if (tag == "real" || tag == "integer") {
-        v.kind = PValue::Number;
-        v.text = node.text().get();
-    } else if (tag == "true" || tag == "false") {
-        v.kind = PValue::Bool;
-        v.text = tag;
-    } else {
-        return std::nullopt;
-    }
-    return v;
-}
-
-std::optional<PValue> readPlist(const std::string& path) {
-    pugi::xml_document doc;
-    if (!doc.load_file(path.c_str())) {
-        return std::nullopt;
-    }
-    pugi::xml_node root = doc.child("plist").first_child();
-    if (!root) {
-        return std::nullopt;
-    }
-    return readPValue(root);
-}
-
-// A pen colour: four decimal numbers 0-255 separated by commas, optionally in braces, as the
-// game's colour parser reads them.
+// A pen colour as the table must write it: four decimal numbers 0-255 separated by commas,
+// optionally in braces. The game's parser is lenient (short text turns white, stray characters
+// read as 0), so a typo would show as a wrong colour instead of failing: hence this strict one.
 std::optional<std::array<int, 4>> parsePenColour(std::string text) {
     if (text.size() > 1 && text.front() == '{' && text.back() == '}') {
         text = text.substr(1, text.size() - 2);
@@ -291,510 +125,687 @@ std::optional<std::array<int, 4>> parsePenColour(std::string text) {
     return rgba;
 }
 
-// ---- layouts -------------------------------------------------------------------------------
-
-// Calls fn(widget, ancestors) for every widget of the tree, children and pages alike.
-void walkWidgets(const json& w, std::vector<const json*>& ancestors,
-                 const std::function<void(const json&, const std::vector<const json*>&)>& fn) {
-    fn(w, ancestors);
-    ancestors.push_back(&w);
-    for (const char* key : {"children", "pages"}) {
-        if (w.contains(key) && w[key].is_array()) {
-            for (const auto& child : w[key]) {
-                walkWidgets(child, ancestors, fn);
+// Search paths as the game sets them, and every warning the engine logs kept for the failure
+// messages, so a bad file is reported with the engine's own words about it.
+class ResourceManifest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Director::getInstance()->reset();
+        eng::FileUtils::getInstance()->setResourceRoot(KV_SOURCE_RESOURCE_DIR);
+        eng::FileUtils::getInstance()->setSearchPaths(kSearchPaths);
+        eng::FileUtils::getInstance()->purgeCachedEntries();
+        eng::Random::seed(5);
+        eng::Log::setSink([this](eng::LogLevel level, const std::string& line) {
+            if (level >= eng::LogLevel::WARNING) {
+                log_.push_back(line);
             }
-        }
+        });
     }
-    ancestors.pop_back();
-}
 
-const std::vector<std::string> kPictureKeys = {
-    "image",      "normal",      "pressed", "disabled",     "box",
-    "boxPressed", "boxDisabled", "tick",    "tickDisabled", "backgroundImage",
-    "track",      "progress",    "thumb",   "thumbPressed", "thumbDisabled"};
+    void TearDown() override {
+        eng::Log::setSink(nullptr);
+        eng::ArmatureDataManager::destroyInstance();
+        eng::TextureCache::getInstance()->removeAllTextures();
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance()->clear();
+        eng::FileUtils::getInstance()->reset();
+    }
 
-// ---- sounds --------------------------------------------------------------------------------
+    // What the engine logged since the last call, as " (engine: ...)" or "".
+    std::string engineSaid() {
+        std::string out;
+        for (const auto& l : log_) {
+            out += (out.empty() ? " (engine: " : "; ") + l;
+        }
+        log_.clear();
+        return out.empty() ? out : out + ")";
+    }
 
-// Walks the MPEG audio frames of a file; returns the seconds of sound, or a problem.
-std::string mp3Problem(const std::string& data, double& seconds) {
-    size_t pos = 0;
-    if (data.compare(0, 3, "ID3") == 0 && data.size() > 10) {
-        size_t size = ((data[6] & 0x7F) << 21) | ((data[7] & 0x7F) << 14) |
-                      ((data[8] & 0x7F) << 7) | (data[9] & 0x7F);
-        pos = 10 + size;
-    }
-    static const int kRates1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-    static const int kRates2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
-    static const int kFreqs[] = {44100, 48000, 32000};
-    size_t frames = 0;
-    long samples = 0;
-    long sampleRate = 0;
-    while (pos + 4 <= data.size()) {
-        if (data.size() - pos == 128 && data.compare(pos, 3, "TAG") == 0) {
-            break;
-        }
-        auto b = [&](size_t i) { return static_cast<unsigned char>(data[pos + i]); };
-        if (b(0) != 0xFF || (b(1) & 0xE0) != 0xE0) {
-            return "no MPEG frame at byte " + std::to_string(pos);
-        }
-        int version = (b(1) >> 3) & 3;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
-        int layer = (b(1) >> 1) & 3;    // 1: layer III
-        int rateIndex = b(2) >> 4;
-        int freqIndex = (b(2) >> 2) & 3;
-        int padding = (b(2) >> 1) & 1;
-        if (version == 1 || layer != 1 || rateIndex == 0 || rateIndex == 15 || freqIndex == 3) {
-            return "bad MPEG layer III header at byte " + std::to_string(pos);
-        }
-        bool mpeg1 = version == 3;
-        long freq = kFreqs[freqIndex] >> (mpeg1 ? 0 : (version == 2 ? 1 : 2));
-        long kbps = mpeg1 ? kRates1[rateIndex] : kRates2[rateIndex];
-        size_t length = (mpeg1 ? 144 : 72) * kbps * 1000 / freq + padding;
-        pos += length;
-        samples += mpeg1 ? 1152 : 576;
-        sampleRate = freq;
-        ++frames;
-    }
-    if (frames == 0 || pos > data.size()) {
-        return frames == 0 ? "no MPEG frames" : "last frame cut short";
-    }
-    seconds = static_cast<double>(samples) / static_cast<double>(sampleRate);
-    return "";
-}
-
-// Checks the Ogg pages of a Vorbis file; returns the seconds of sound, or a problem.
-std::string oggProblem(const std::string& data, double& seconds) {
-    size_t pos = 0;
-    long rate = 0;
-    int64_t lastGranule = 0;
-    bool ended = false;
-    while (pos < data.size()) {
-        if (data.compare(pos, 4, "OggS") != 0 || pos + 27 > data.size()) {
-            return "no Ogg page at byte " + std::to_string(pos);
-        }
-        auto b = [&](size_t i) { return static_cast<unsigned char>(data[pos + i]); };
-        int segments = b(26);
-        if (pos + 27 + segments > data.size()) {
-            return "Ogg page cut short";
-        }
-        size_t body = 0;
-        for (int i = 0; i < segments; ++i) {
-            body += b(27 + i);
-        }
-        size_t start = pos + 27 + segments;
-        if (pos == 0) {
-            if (data.compare(start, 7, "\x01vorbis") != 0) {
-                return "first Ogg packet is not a Vorbis identification header";
-            }
-            for (int i = 0; i < 4; ++i) {
-                rate |= static_cast<long>(static_cast<unsigned char>(data[start + 12 + i]))
-                        << (8 * i);
-            }
-        }
-        int64_t granule = 0;
-        for (int i = 7; i >= 0; --i) {
-            granule = (granule << 8) | b(6 + i);
-        }
-        lastGranule = std::max(lastGranule, granule);
-        ended = (b(5) & 4) != 0;
-        pos = start + body;
-    }
-    if (pos != data.size() || !ended) {
-        return "Ogg stream does not end cleanly";
-    }
-    if (rate <= 0) {
-        return "no sample rate";
-    }
-    seconds = static_cast<double>(lastGranule) / static_cast<double>(rate);
-    return "";
-}
-
-#ifdef KV_HAVE_MIXER
-// The real decoder the game plays through, without a sound card.
-class Mixer {
-public:
-    Mixer() {
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ok_ = SDL_Init(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
-    }
-    ~Mixer() {
-        if (ok_) {
-            Mix_CloseAudio();
-        }
-        Mix_Quit();
-        SDL_Quit();
-    }
-    bool ok() const { return ok_; }
-    // The bytes of PCM the mixer decodes an effect into (0 when it cannot).
-    static uint32_t effectBytes(const std::string& path) {
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-        uint32_t n = chunk ? chunk->alen : 0;
-        if (chunk) {
-            Mix_FreeChunk(chunk);
-        }
-        return n;
-    }
-    static bool musicLoads(const std::string& path) {
-        Mix_Music* music = Mix_LoadMUS(path.c_str());
-        if (music) {
-            Mix_FreeMusic(music);
-        }
-        return music != nullptr;
-    }
+    // Drops what the engine logged so far.
+    void forgetLog() { log_.clear(); }
+    bool engineQuiet() const { return log_.empty(); }
 
 private:
-    bool ok_ = false;
+    std::vector<std::string> log_;
 };
-#endif
 
-std::string join(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) {
-        out += "\n  " + l;
-    }
-    return out;
-}
+// ---- names ---------------------------------------------------------------------------------
 
-// ---- tests ---------------------------------------------------------------------------------
-
-TEST(ResourceManifest, ListsEveryKindOfResource) {
+TEST_F(ResourceManifest, ListsEveryKindOfResource) {
+    const std::set<std::string> known = {"picture", "sound",    "music", "layout",
+                                         "widget",  "armature", "bone",  "movement",
+                                         "pens",    "particle", "font"};
     std::set<std::string> checks;
     for (const auto& e : manifest()) {
         checks.insert(e.check);
-    }
-    for (const char* c : {"picture", "sound", "music", "layout", "widget", "armature", "bone",
-                          "movement", "pens", "particle", "font"}) {
-        EXPECT_TRUE(checks.count(c)) << "manifest.txt has no '" << c << "' lines";
-    }
-    std::set<std::string> known = {"picture", "sound",    "music", "layout",   "widget", "armature",
-                                   "bone",    "movement", "pens",  "particle", "font"};
-    for (const auto& e : manifest()) {
         EXPECT_TRUE(known.count(e.check)) << "line " << e.line << ": unknown check " << e.check;
         EXPECT_FALSE(e.fields.empty() || e.fields[0].empty()) << "line " << e.line;
     }
+    for (const auto& c : known) {
+        EXPECT_TRUE(checks.count(c)) << "manifest.txt has no '" << c << "' lines";
+    }
 }
 
-TEST(ResourceManifest, EveryNameIsFoundThroughTheSearchPaths) {
+TEST_F(ResourceManifest, EveryNameIsFoundThroughTheSearchPaths) {
     std::vector<std::string> missing;
     for (const auto& e : manifest()) {
         if (e.check == "widget" || e.check == "bone" || e.check == "movement") {
             continue;  // parts of a file checked below
         }
         bool sound = e.check == "sound" || e.check == "music";
-        if ((sound ? resolveSound(e.fields[0]) : resolve(e.fields[0])).empty()) {
+        bool found = sound ? !eng::AudioFiles::resolve(e.fields[0]).empty()
+                           : eng::FileUtils::getInstance()->isFileExist(e.fields[0]);
+        if (!found) {
             missing.push_back(e.check + " " + e.fields[0]);
         }
     }
     EXPECT_TRUE(missing.empty()) << missing.size() << " resources missing:" << join(missing);
 }
 
-TEST(ResourceManifest, PicturesDecode) {
+// ---- pictures ------------------------------------------------------------------------------
+
+TEST_F(ResourceManifest, PicturesLoadAsImagesAndTextures) {
+    auto* cache = eng::TextureCache::getInstance();
     std::vector<std::string> bad;
     for (const auto& e : entriesOf("picture")) {
-        std::string path = resolve(e.fields[0]);
-        if (path.empty()) {
+        const std::string& name = e.fields[0];
+        if (!eng::FileUtils::getInstance()->isFileExist(name)) {
             continue;  // reported as missing above
         }
-        std::string problem = pictureProblem(path);
-        if (!problem.empty()) {
-            bad.push_back(e.fields[0] + ": " + problem);
+        eng::RefPtr<eng::Image> image(new eng::Image);
+        image->release();  // the RefPtr holds the only reference
+        std::string problem;
+        if (!image->initWithFile(name) || !image->isValid()) {
+            problem = "does not decode";
+        } else {
+            // A picture with nothing visible would show as a hole on screen.
+            const uint8_t* px = image->getData();
+            bool visible = false;
+            for (size_t i = 3; i < image->getDataLen() && !visible; i += 4) {
+                visible = px[i] != 0;
+            }
+            eng::Texture2D* texture = cache->addImage(name);
+            if (!visible) {
+                problem = "is fully transparent";
+            } else if (texture == nullptr) {
+                problem = "decodes as an image but not as a texture";
+            } else if (texture->getPixelsWide() != image->getWidth() ||
+                       texture->getPixelsHigh() != image->getHeight()) {
+                problem = "texture size differs from the picture's";
+            }
+            cache->removeTextureForKey(name);
+        }
+        if (!problem.empty() || !engineQuiet()) {
+            bad.push_back(name + ": " + (problem.empty() ? "loads with warnings" : problem) +
+                          engineSaid());
         }
     }
     EXPECT_TRUE(bad.empty()) << join(bad);
 }
 
-TEST(ResourceManifest, LayoutsHoldTheirWidgetsWithTheirKinds) {
-    std::map<std::string, json> layouts;
+// ---- layouts -------------------------------------------------------------------------------
+
+// The widget kinds the screens look widgets up as.
+const std::map<std::string, std::function<bool(eng::ui::Widget*)>> kWidgetKinds = {
+    {"any", [](eng::ui::Widget*) { return true; }},
+    {"Button", [](eng::ui::Widget* w) { return dynamic_cast<eng::ui::Button*>(w) != nullptr; }},
+    {"CheckBox", [](eng::ui::Widget* w) { return dynamic_cast<eng::ui::CheckBox*>(w) != nullptr; }},
+    {"PageView", [](eng::ui::Widget* w) { return dynamic_cast<eng::ui::PageView*>(w) != nullptr; }},
+    {"Text", [](eng::ui::Widget* w) { return dynamic_cast<eng::ui::Text*>(w) != nullptr; }},
+    // A plain panel: page and scroll views are panels too, but the game adds children to
+    // this one and would get scrolling it did not ask for.
+    {"Panel",
+     [](eng::ui::Widget* w) {
+         return dynamic_cast<eng::ui::Layout*>(w) != nullptr &&
+                dynamic_cast<eng::ui::PageView*>(w) == nullptr &&
+                dynamic_cast<eng::ui::ScrollView*>(w) == nullptr;
+     }},
+};
+
+int countNamed(eng::ui::Widget* w, const std::string& name) {
+    int n = w->getName() == name ? 1 : 0;
+    for (eng::ui::Widget* child : w->getWidgetChildren()) {
+        n += countNamed(child, name);
+    }
+    return n;
+}
+
+TEST_F(ResourceManifest, LayoutsBuildWithTheWidgetsTheScreensLookUp) {
+    std::map<std::string, eng::RefPtr<eng::ui::Widget>> roots;
+    std::vector<std::string> bad;
     for (const auto& e : entriesOf("layout")) {
-        std::string path = resolve(e.fields[0]);
-        if (path.empty()) {
-            ADD_FAILURE() << e.fields[0] << " missing";
+        forgetLog();
+        eng::ui::Widget* root = eng::GUIReader::getInstance()->widgetFromJsonFile(e.fields[0]);
+        if (root == nullptr) {
+            bad.push_back(e.fields[0] + ": does not build" + engineSaid());
             continue;
         }
-        json doc = json::parse(readFile(path), nullptr, false);
-        ASSERT_FALSE(doc.is_discarded()) << e.fields[0] << " is not valid JSON";
-        EXPECT_EQ(doc.value("format", 0), 1) << e.fields[0];
-        ASSERT_TRUE(doc.contains("root") && doc["root"].is_object()) << e.fields[0];
-        // Every picture and font the layout names must be there too.
-        std::vector<const json*> stack;
-        walkWidgets(doc["root"], stack, [&](const json& w, const std::vector<const json*>&) {
-            for (const auto& key : kPictureKeys) {
-                if (w.contains(key) && w[key].is_string()) {
-                    std::string problem = pictureProblem(resolve(w[key].get<std::string>()));
-                    EXPECT_EQ(problem, "")
-                        << e.fields[0] << ": widget " << w.value("name", std::string()) << " "
-                        << key << " " << w[key];
-                }
-            }
-            for (const char* key : {"font", "titleFont"}) {
-                if (w.contains(key) && w[key].is_string()) {
-                    EXPECT_NE(resolve(w[key].get<std::string>()), "")
-                        << e.fields[0] << ": font " << w[key];
-                }
-            }
-        });
-        layouts[e.fields[0]] = doc;
+        if (!engineQuiet()) {
+            // A missing picture or a misspelt key: the screen would build but look wrong.
+            bad.push_back(e.fields[0] + ": builds with warnings" + engineSaid());
+        }
+        roots[e.fields[0]] = root;
     }
     for (const auto& e : entriesOf("widget")) {
-        ASSERT_GE(e.fields.size(), 3u) << "line " << e.line;
-        auto it = layouts.find(e.fields[0]);
-        if (it == layouts.end()) {
+        ASSERT_GE(e.fields.size(), 3u) << "manifest line " << e.line;
+        auto root = roots.find(e.fields[0]);
+        if (root == roots.end()) {
             continue;  // the layout itself failed above
         }
         const std::string& kind = e.fields[1];
         const std::string& name = e.fields[2];
-        std::string within = e.fields.size() > 3 ? e.fields[3] : "";
-        int found = 0;
-        std::vector<const json*> stack;
-        walkWidgets(
-            it->second["root"], stack, [&](const json& w, const std::vector<const json*>& up) {
-                if (w.value("name", std::string()) != name) {
-                    return;
-                }
-                ++found;
-                if (kind != "any") {
-                    EXPECT_EQ(w.value("kind", std::string()), kind) << e.fields[0] << ": " << name;
-                }
-                if (!within.empty()) {
-                    bool inside = std::any_of(up.begin(), up.end(), [&](const json* a) {
-                        return a->value("name", std::string()) == within;
-                    });
-                    EXPECT_TRUE(inside)
-                        << e.fields[0] << ": " << name << " is not inside " << within;
-                }
-            });
-        EXPECT_EQ(found, 1) << e.fields[0] << " should hold exactly one widget named " << name;
-    }
-}
-
-TEST(ResourceManifest, ArmaturesHaveTheirBonesMovementsAndPictures) {
-    std::map<std::string, json> files;
-    for (const auto& e : entriesOf("armature")) {
-        ASSERT_GE(e.fields.size(), 2u) << "line " << e.line;
-        std::string path = resolve(e.fields[0]);
-        if (path.empty()) {
-            ADD_FAILURE() << e.fields[0] << " missing";
-            continue;
-        }
-        json doc = json::parse(readFile(path), nullptr, false);
-        ASSERT_FALSE(doc.is_discarded()) << e.fields[0] << " is not valid JSON";
-        EXPECT_EQ(doc.value("format", 0), 1) << e.fields[0];
-        EXPECT_EQ(doc.value("armature", std::string()), e.fields[1]) << e.fields[0];
-        ASSERT_TRUE(doc.contains("bones") && doc["bones"].is_array()) << e.fields[0];
-        fs::path dir = fs::path(path).parent_path();
-        for (const auto& image : doc.value("images", json::array())) {
-            fs::path picture = dir / image.get<std::string>();
-            std::string problem =
-                fs::is_regular_file(picture) ? pictureProblem(picture.string()) : "missing";
-            EXPECT_EQ(problem, "") << e.fields[0] << ": picture " << image;
-        }
-        files[e.fields[0]] = doc;
-    }
-    auto named = [](const json& list, const std::string& name) -> const json* {
-        for (const auto& item : list) {
-            if (item.value("name", std::string()) == name) {
-                return &item;
+        auto isKind = kWidgetKinds.find(kind);
+        ASSERT_NE(isKind, kWidgetKinds.end()) << "manifest line " << e.line << ": kind " << kind;
+        std::string where = e.fields[0] + ": widget " + name;
+        eng::ui::Widget* scope = root->second.get();
+        if (e.fields.size() > 3) {
+            scope = eng::ui::Helper::seekWidgetByName(scope, e.fields[3]);
+            if (scope == nullptr) {
+                bad.push_back(where + ": no widget " + e.fields[3] + " to hold it");
+                continue;
             }
         }
-        return nullptr;
-    };
-    for (const auto& e : entriesOf("bone")) {
-        auto it = files.find(e.fields.at(0));
-        if (it != files.end()) {
-            EXPECT_NE(named(it->second["bones"], e.fields.at(1)), nullptr)
-                << e.fields[0] << " has no bone '" << e.fields[1] << "'";
-        }
-    }
-    for (const auto& e : entriesOf("movement")) {
-        ASSERT_GE(e.fields.size(), 3u) << "line " << e.line;
-        auto it = files.find(e.fields[0]);
-        if (it == files.end()) {
-            continue;
-        }
-        static const json kNone = json::array();
-        const json& moves = it->second.contains("movements") ? it->second["movements"] : kNone;
-        const json* move = named(moves, e.fields[1]);
-        if (move == nullptr) {
-            ADD_FAILURE() << e.fields[0] << " has no movement '" << e.fields[1] << "'";
-            continue;
-        }
-        EXPECT_GE(move->value("frames", 0), 1) << e.fields[0] << ": " << e.fields[1];
-        if (e.fields[2] != "any") {
-            // The game waits for an ending movement's completion; a loop would never report it.
-            EXPECT_EQ(move->value("loop", false), e.fields[2] == "loops")
-                << e.fields[0] << ": movement " << e.fields[1] << " must " << e.fields[2];
-        }
-    }
-}
-
-TEST(ResourceManifest, PenTableHas24ParseableDistinctColoursPerKind) {
-    for (const auto& e : entriesOf("pens")) {
-        std::string path = resolve(e.fields[0]);
-        ASSERT_NE(path, "") << e.fields[0];
-        auto root = readPlist(path);
-        ASSERT_TRUE(root && root->kind == PValue::Dict) << e.fields[0] << " is no plist dictionary";
-        for (const char* kind : {"chalk", "bicolor", "watercolour", "highlighters"}) {
-            auto it = root->dict.find(kind);
-            ASSERT_NE(it, root->dict.end()) << "no pen kind " << kind;
-            ASSERT_EQ(it->second.kind, PValue::Array) << kind;
-            ASSERT_EQ(it->second.array.size(), 24u) << kind << ": one entry per picker icon";
-            std::set<std::array<int, 4>> pens;
-            for (size_t i = 0; i < it->second.array.size(); ++i) {
-                const PValue& entry = it->second.array[i];
-                ASSERT_EQ(entry.kind, PValue::Dict) << kind << " entry " << i;
-                for (const char* key : {"pen", "stroke"}) {
-                    auto c = entry.dict.find(key);
-                    ASSERT_TRUE(c != entry.dict.end() && c->second.kind == PValue::String)
-                        << kind << " entry " << i << " has no " << key << " string";
-                    auto rgba = parsePenColour(c->second.text);
-                    ASSERT_TRUE(rgba) << kind << " entry " << i << " " << key << " '"
-                                      << c->second.text << "' is not r,g,b,a";
-                    if (std::string(key) == "pen") {
-                        EXPECT_GT((*rgba)[3], 0) << kind << " entry " << i << " is invisible";
-                        pens.insert(*rgba);
-                    }
-                }
-            }
-            EXPECT_EQ(pens.size(), 24u) << kind << ": the 24 pens should differ";
-        }
-    }
-}
-
-TEST(ResourceManifest, ParticleFilesAreCompleteAndEnd) {
-    // The particle format (docs/particles.md) defaults what a file leaves out, so a misspelt key
-    // would silently fall back: ours spell out every setting.
-    const std::vector<std::string> numbers = {"format",
-                                              "totalParticles",
-                                              "emissionRate",
-                                              "duration",
-                                              "life",
-                                              "lifeVariance",
-                                              "speed",
-                                              "speedVariance",
-                                              "angle",
-                                              "angleVariance",
-                                              "gravityX",
-                                              "gravityY",
-                                              "sourcePositionX",
-                                              "sourcePositionY",
-                                              "positionVarianceX",
-                                              "positionVarianceY",
-                                              "startSize",
-                                              "startSizeVariance",
-                                              "endSize",
-                                              "endSizeVariance",
-                                              "startSpin",
-                                              "startSpinVariance",
-                                              "endSpin",
-                                              "endSpinVariance"};
-    const std::vector<std::string> colours = {"startColor", "startColorVariance", "endColor",
-                                              "endColorVariance"};
-    for (const auto& e : entriesOf("particle")) {
-        std::string path = resolve(e.fields[0]);
-        ASSERT_NE(path, "") << e.fields[0];
-        auto root = readPlist(path);
-        ASSERT_TRUE(root && root->kind == PValue::Dict) << e.fields[0] << " is no plist dictionary";
-        std::map<std::string, double> v;
-        for (const auto& key : numbers) {
-            auto it = root->dict.find(key);
-            ASSERT_TRUE(it != root->dict.end() && it->second.kind == PValue::Number)
-                << e.fields[0] << " lacks the number " << key;
-            v[key] = std::stod(it->second.text);
-        }
-        for (const auto& key : colours) {
-            auto it = root->dict.find(key);
-            ASSERT_TRUE(it != root->dict.end() && it->second.kind == PValue::Array &&
-                        it->second.array.size() == 4)
-                << e.fields[0] << " lacks the colour " << key;
-            for (const auto& c : it->second.array) {
-                ASSERT_EQ(c.kind, PValue::Number) << e.fields[0] << ": " << key;
-                EXPECT_GE(std::stod(c.text), 0.0) << e.fields[0] << ": " << key;
-                EXPECT_LE(std::stod(c.text), 1.0) << e.fields[0] << ": " << key;
-            }
-        }
-        EXPECT_EQ(v["format"], 1.0) << e.fields[0];
-        // The game lets the effect remove itself when finished: it must stop emitting.
-        EXPECT_GT(v["duration"], 0.0) << e.fields[0];
-        EXPECT_GE(v["totalParticles"], 1.0) << e.fields[0];
-        EXPECT_GT(v["emissionRate"], 0.0) << e.fields[0];
-        EXPECT_GT(v["life"], 0.0) << e.fields[0];
-        auto blend = root->dict.find("blend");
-        ASSERT_TRUE(blend != root->dict.end()) << e.fields[0];
-        EXPECT_TRUE(blend->second.text == "normal" || blend->second.text == "additive");
-        auto tex = root->dict.find("texture");
-        ASSERT_TRUE(tex != root->dict.end() && !tex->second.text.empty()) << e.fields[0];
-        // Like the engine: next to the particle file first, then through the search paths.
-        fs::path beside = fs::path(path).parent_path() / tex->second.text;
-        std::string texture =
-            fs::is_regular_file(beside) ? beside.string() : resolve(tex->second.text);
-        EXPECT_EQ(pictureProblem(texture), "") << e.fields[0] << ": texture " << tex->second.text;
-    }
-}
-
-TEST(ResourceManifest, SoundsDecode) {
-#ifdef KV_HAVE_MIXER
-    Mixer mixer;
-    EXPECT_TRUE(mixer.ok()) << "the mixer did not open on the dummy driver";
-#endif
-    std::vector<std::string> bad;
-    for (const auto& e : manifest()) {
-        if (e.check != "sound" && e.check != "music") {
-            continue;
-        }
-        std::string path = resolveSound(e.fields[0]);
-        if (path.empty()) {
-            continue;  // reported as missing above
-        }
-        std::string data = readFile(path);
-        double seconds = 0.0;
-        std::string ext = fs::path(path).extension().string();
-        std::string problem = ext == ".mp3"   ? mp3Problem(data, seconds)
-                              : ext == ".ogg" ? oggProblem(data, seconds)
-                                              : "not a format the mixer decodes";
-        if (problem.empty() && e.check == "sound" && (seconds <= 0.02 || seconds > 4.0)) {
-            problem = "an effect should be short, this one lasts " + std::to_string(seconds) + " s";
-        }
-        if (problem.empty() && e.check == "music" && (seconds < 15.0 || seconds > 90.0)) {
-            problem = "a music loop of " + std::to_string(seconds) + " s";
-        }
-#ifdef KV_HAVE_MIXER
-        if (problem.empty() && mixer.ok()) {
-            if (e.check == "sound" && Mixer::effectBytes(path) == 0) {
-                problem = std::string("the mixer cannot decode it: ") + Mix_GetError();
-            }
-            if (e.check == "music" && !Mixer::musicLoads(path)) {
-                problem = std::string("the mixer cannot play it: ") + Mix_GetError();
-            }
-        }
-#endif
-        if (!problem.empty()) {
-            bad.push_back(e.fields[0] + ": " + problem);
+        eng::ui::Widget* w = eng::ui::Helper::seekWidgetByName(scope, name);
+        int count = countNamed(root->second.get(), name);
+        if (w == nullptr) {
+            bad.push_back(where + (scope == root->second.get() ? ": not found"
+                                                               : ": not inside " + e.fields[3]));
+        } else if (!isKind->second(w)) {
+            bad.push_back(where + ": not a " + kind);
+        } else if (count != 1) {
+            // The screen would find the first and never the other.
+            bad.push_back(where + ": " + std::to_string(count) + " widgets have this name");
         }
     }
     EXPECT_TRUE(bad.empty()) << join(bad);
 }
 
-TEST(ResourceManifest, FontLoadsWithTheGlyphsOfTheGameTextsAndShipsItsLicence) {
+// ---- armatures -----------------------------------------------------------------------------
+
+struct MovementRun {
+    int completes = 0;
+    int loopCompletes = 0;
+    float firstEventAt = -1.f;  // stepped seconds until the first completion of either kind
+};
+
+// Plays one movement as the game does and steps it for `seconds` at 60 frames a second.
+MovementRun runMovement(eng::Armature* armature, const std::string& movement, float seconds) {
+    MovementRun run;
+    float t = 0.f;
+    auto* animation = armature->getAnimation();
+    animation->setMovementEventCallFunc(
+        [&](eng::Armature*, eng::MovementEventType type, const std::string& id) {
+            if (id != movement) {
+                return;
+            }
+            if (type == eng::MovementEventType::COMPLETE) {
+                ++run.completes;
+            } else if (type == eng::MovementEventType::LOOP_COMPLETE) {
+                ++run.loopCompletes;
+            } else {
+                return;
+            }
+            if (run.firstEventAt < 0) {
+                run.firstEventAt = t;
+            }
+        });
+    animation->play(movement);
+    const float dt = 1.f / 60.f;
+    for (int frame = 0; frame < static_cast<int>(seconds * 60.f); ++frame) {
+        t += dt;
+        animation->update(dt);
+    }
+    animation->setMovementEventCallFunc(nullptr);
+    return run;
+}
+
+// What is wrong with one movement run, or "". `how` is "ends", "loops" or "any" (either, but
+// consistently: one completion, or repeated loop completions).
+std::string movementProblem(const MovementRun& run, const std::string& how) {
+    const bool ended = run.completes == 1 && run.loopCompletes == 0;
+    const bool looped = run.completes == 0 && run.loopCompletes >= 1;
+    const std::string seen = " (COMPLETE " + std::to_string(run.completes) + " times, " +
+                             "LOOP_COMPLETE " + std::to_string(run.loopCompletes) + " times)";
+    if (how == "ends" && !ended) {
+        return "should end with exactly one COMPLETE" + seen;
+    }
+    if (how == "loops" && !looped) {
+        return "should loop with LOOP_COMPLETE only" + seen;
+    }
+    if (how == "any" && !ended && !looped) {
+        return "neither ends once nor loops" + seen;
+    }
+    // A child has to be able to follow what the tool does.
+    if (how == "ends" && run.firstEventAt < 0.5f) {
+        return "ends after " + std::to_string(run.firstEventAt) + " s, too fast to follow";
+    }
+    return "";
+}
+
+TEST_F(ResourceManifest, ArmaturesHaveTheirBonesAndPlayTheirMovements) {
+    auto* manager = eng::ArmatureDataManager::getInstance();
+    std::map<std::string, eng::RefPtr<eng::Armature>> armatures;
+    std::vector<std::string> bad;
+    for (const auto& e : entriesOf("armature")) {
+        ASSERT_GE(e.fields.size(), 2u) << "manifest line " << e.line;
+        forgetLog();
+        if (!manager->addArmatureFileInfo(e.fields[0])) {
+            bad.push_back(e.fields[0] + ": does not load" + engineSaid());
+            continue;
+        }
+        eng::Armature* armature = eng::Armature::create(e.fields[1]);
+        if (armature == nullptr) {
+            bad.push_back(e.fields[0] + ": defines no armature " + e.fields[1] + engineSaid());
+            continue;
+        }
+        if (!engineQuiet()) {
+            bad.push_back(e.fields[0] + ": loads with warnings" + engineSaid());
+        }
+        armatures[e.fields[0]] = armature;
+    }
+    for (const auto& e : entriesOf("bone")) {
+        auto it = armatures.find(e.fields.at(0));
+        if (it != armatures.end() && it->second->getBone(e.fields.at(1)) == nullptr) {
+            forgetLog();
+            bad.push_back(e.fields[0] + ": no bone '" + e.fields[1] + "'");
+        }
+    }
+    for (const auto& e : entriesOf("movement")) {
+        ASSERT_GE(e.fields.size(), 3u) << "manifest line " << e.line;
+        auto it = armatures.find(e.fields[0]);
+        if (it == armatures.end()) {
+            continue;
+        }
+        std::string where = e.fields[0] + ": movement '" + e.fields[1] + "'";
+        if (!it->second->getAnimation()->hasMovement(e.fields[1])) {
+            bad.push_back(where + " missing");
+            continue;
+        }
+        forgetLog();
+        std::string problem =
+            movementProblem(runMovement(it->second.get(), e.fields[1], 10.f), e.fields[2]);
+        if (!problem.empty() || !engineQuiet()) {
+            bad.push_back(where + ": " + (problem.empty() ? "plays with warnings" : problem) +
+                          engineSaid());
+        }
+    }
+    EXPECT_TRUE(bad.empty()) << join(bad);
+}
+
+// ---- property lists ------------------------------------------------------------------------
+
+TEST_F(ResourceManifest, PenTableHas24ParseableDistinctColoursPerKind) {
+    for (const auto& e : entriesOf("pens")) {
+        eng::ValueMap root = eng::FileUtils::getInstance()->getValueMapFromFile(e.fields[0]);
+        ASSERT_FALSE(root.empty()) << e.fields[0] << " does not read" << engineSaid();
+        std::vector<std::string> bad;
+        for (const char* kind : {"chalk", "bicolor", "watercolour", "highlighters"}) {
+            auto it = root.find(kind);
+            if (it == root.end() || it->second.getType() != eng::Value::Type::VECTOR) {
+                bad.push_back(std::string(kind) + ": no array of pens");
+                continue;
+            }
+            const eng::ValueVector& pens = it->second.asValueVector();
+            if (pens.size() != 24) {
+                bad.push_back(std::string(kind) + ": " + std::to_string(pens.size()) +
+                              " pens, one per picker icon makes 24");
+            }
+            std::set<std::array<int, 4>> distinct;
+            for (size_t i = 0; i < pens.size(); ++i) {
+                std::string where = std::string(kind) + " pen " + std::to_string(i + 1);
+                if (pens[i].getType() != eng::Value::Type::MAP) {
+                    bad.push_back(where + ": not a dictionary");
+                    continue;
+                }
+                const eng::ValueMap& pen = pens[i].asValueMap();
+                for (const char* key : {"pen", "stroke"}) {
+                    auto c = pen.find(key);
+                    if (c == pen.end() || c->second.getType() != eng::Value::Type::STRING) {
+                        bad.push_back(where + ": no " + key + " string");
+                        continue;
+                    }
+                    const std::string& text = c->second.asString();
+                    auto rgba = parsePenColour(text);
+                    eng::Color4B game = kids::KDUtil::changeStringToColor4B(text);
+                    if (!rgba) {
+                        bad.push_back(where + ": " + key + " '" + text + "' is not r,g,b,a");
+                    } else if (std::array<int, 4>{game.r, game.g, game.b, game.a} != *rgba) {
+                        bad.push_back(where + ": the game reads " + key + " '" + text +
+                                      "' as another colour");
+                    } else if (std::string(key) == "pen") {
+                        if ((*rgba)[3] == 0) {
+                            bad.push_back(where + " is invisible");
+                        }
+                        distinct.insert(*rgba);
+                    }
+                }
+            }
+            if (distinct.size() != pens.size()) {
+                bad.push_back(std::string(kind) + ": only " + std::to_string(distinct.size()) +
+                              " different pen colours");
+            }
+        }
+        EXPECT_TRUE(bad.empty()) << e.fields[0] << ":" << join(bad);
+    }
+}
+
+// ---- particles -----------------------------------------------------------------------------
+
+TEST_F(ResourceManifest, ParticleEffectsEmitAndEnd) {
+    // Missing keys fall back to defaults without a word, so a misspelt one would silently
+    // change the effect: ours spell out every setting.
+    const std::vector<std::string> keys = {"format",
+                                           "texture",
+                                           "blend",
+                                           "totalParticles",
+                                           "emissionRate",
+                                           "duration",
+                                           "life",
+                                           "lifeVariance",
+                                           "speed",
+                                           "speedVariance",
+                                           "angle",
+                                           "angleVariance",
+                                           "gravityX",
+                                           "gravityY",
+                                           "sourcePositionX",
+                                           "sourcePositionY",
+                                           "positionVarianceX",
+                                           "positionVarianceY",
+                                           "startSize",
+                                           "startSizeVariance",
+                                           "endSize",
+                                           "endSizeVariance",
+                                           "startSpin",
+                                           "startSpinVariance",
+                                           "endSpin",
+                                           "endSpinVariance",
+                                           "startColor",
+                                           "startColorVariance",
+                                           "endColor",
+                                           "endColorVariance"};
+    std::vector<std::string> bad;
+    for (const auto& e : entriesOf("particle")) {
+        const std::string& name = e.fields[0];
+        eng::ValueMap map = eng::FileUtils::getInstance()->getValueMapFromFile(name);
+        for (const auto& key : keys) {
+            if (map.find(key) == map.end()) {
+                bad.push_back(name + ": does not set " + key);
+            }
+        }
+        forgetLog();
+        eng::RefPtr<eng::Node> parent = eng::Node::create();
+        eng::ParticleSystemQuad* system = eng::ParticleSystemQuad::create(name);
+        if (system == nullptr) {
+            bad.push_back(name + ": does not load" + engineSaid());
+            continue;
+        }
+        if (system->getTexture() == nullptr) {
+            bad.push_back(name + ": its picture " + system->getConfig().texture + " is missing" +
+                          engineSaid());
+        }
+        // The game lets each effect remove itself once finished.
+        system->setAutoRemoveOnFinish(true);
+        parent->addChild(system);
+        int most = 0;
+        const float dt = 1.f / 60.f;
+        for (int frame = 0; frame < 60 * 30 && system->getParent() != nullptr; ++frame) {
+            system->update(dt);
+            most = std::max(most, system->getParticleCount());
+        }
+        if (most == 0) {
+            bad.push_back(name + ": emits nothing");
+        } else if (parent->getChildrenCount() != 0) {
+            bad.push_back(name + ": still " +
+                          (system->isActive()
+                               ? std::string("emitting")
+                               : std::to_string(system->getParticleCount()) + " particles alive") +
+                          " after 30 s");
+        }
+        if (!engineQuiet()) {
+            bad.push_back(name + ": runs with warnings" + engineSaid());
+        }
+    }
+    EXPECT_TRUE(bad.empty()) << join(bad);
+}
+
+// ---- font ----------------------------------------------------------------------------------
+
+TEST_F(ResourceManifest, FontDrawsTheGameTextsAndShipsItsLicence) {
+    // Every character of the doctor's and the dialogs' English texts.
+    const std::string text =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 !?,.'-";
     FT_Library ft;
     ASSERT_EQ(FT_Init_FreeType(&ft), 0);
     for (const auto& e : entriesOf("font")) {
-        std::string path = resolve(e.fields[0]);
-        ASSERT_NE(path, "") << e.fields[0];
-        FT_Face face;
-        ASSERT_EQ(FT_New_Face(ft, path.c_str(), 0, &face), 0) << e.fields[0] << " does not load";
-        // Every character of the doctor's and the dialogs' English texts.
-        const std::string text =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 !?,.'-";
-        for (char c : text) {
-            EXPECT_NE(FT_Get_Char_Index(face, static_cast<FT_ULong>(c)), 0u)
-                << e.fields[0] << " has no glyph for '" << c << "'";
+        const std::string& name = e.fields[0];
+        std::string path = eng::FileUtils::getInstance()->fullPathForFilename(name);
+        ASSERT_NE(path, "") << name << engineSaid();
+
+        eng::Label* label = eng::Label::createWithTTF("Let's help the puppy!", name, 40);
+        ASSERT_NE(label, nullptr) << name << engineSaid();
+        EXPECT_EQ(label->getFontFile(), path)
+            << name << " fell back to another font" << engineSaid();
+        eng::Size size = label->getContentSize();
+        ASSERT_GT(size.width * size.height, 0.f) << name << ": the label has no size";
+        label->setTextColor(eng::Color4B::WHITE);
+        label->setPosition(size.width / 2, size.height / 2);
+        eng::CairoRenderer renderer;
+        renderer.setFrame(static_cast<int>(std::ceil(size.width)),
+                          static_cast<int>(std::ceil(size.height)), 1.f);
+        renderer.renderScene(label);
+        eng::RefPtr<eng::Image> frame(renderer.readFrame());
+        frame->release();  // the RefPtr holds the only reference
+        int lit = 0;
+        for (int y = 0; y < frame->getHeight(); ++y) {
+            for (int x = 0; x < frame->getWidth(); ++x) {
+                lit += (frame->getPixel(x, y) & 0xFFFFFF00u) != 0;
+            }
         }
+        EXPECT_GT(lit, 0) << name << ": the label draws nothing";
+
+        FT_Face face;
+        ASSERT_EQ(FT_New_Face(ft, path.c_str(), 0, &face), 0) << name << " does not load";
+        std::string missing;
+        for (char c : text) {
+            if (FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) == 0) {
+                missing += c;
+            }
+        }
+        EXPECT_EQ(missing, "") << name << " has no glyphs for these";
         FT_Done_Face(face);
+
         fs::path licence =
             fs::path(path).parent_path() / (fs::path(path).stem().string() + "-LICENSE.txt");
-        ASSERT_TRUE(fs::is_regular_file(licence)) << "no licence beside " << e.fields[0];
-        EXPECT_NE(readFile(licence.string()).find("Open Font License"), std::string::npos);
+        std::ifstream in(licence);
+        std::stringstream body;
+        body << in.rdbuf();
+        EXPECT_NE(body.str().find("Open Font License"), std::string::npos)
+            << "no font licence beside " << name;
     }
     FT_Done_FreeType(ft);
 }
+
+// ---- sounds --------------------------------------------------------------------------------
+
+TEST_F(ResourceManifest, MusicIsAskedForAsM4aAndPlaysItsOgg) {
+    std::vector<std::string> bad;
+    for (const auto& e : entriesOf("music")) {
+        fs::path asked(e.fields[0]);
+        std::string path = eng::AudioFiles::resolve(e.fields[0]);
+        if (asked.extension() == ".m4a" &&
+            fs::path(path).filename() != fs::path(asked).replace_extension(".ogg").filename()) {
+            bad.push_back(e.fields[0] + ": resolves to '" + path + "'" + engineSaid());
+        }
+    }
+    EXPECT_TRUE(bad.empty()) << join(bad);
+}
+
+#ifdef KV_HAVE_MIXER
+
+// The 16-bit samples the mixer decodes a file into, interleaved, at its open output format.
+struct Decoded {
+    std::vector<int16_t> samples;
+    int rate = 0;
+    int channels = 0;
+    size_t frames() const { return channels == 0 ? 0 : samples.size() / channels; }
+    double seconds() const { return rate == 0 ? 0.0 : double(frames()) / rate; }
+    int at(size_t frame, int channel) const { return samples[frame * channels + channel]; }
+    int peak() const {
+        int p = 0;
+        for (int16_t s : samples) {
+            p = std::max(p, std::abs(int(s)));
+        }
+        return p;
+    }
+};
+
+std::optional<Decoded> decode(const std::string& path) {
+    Decoded d;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&d.rate, &format, &d.channels) == 0 || format != AUDIO_S16SYS) {
+        return std::nullopt;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (chunk == nullptr) {
+        return std::nullopt;
+    }
+    d.samples.resize(chunk->alen / sizeof(int16_t));
+    std::copy_n(reinterpret_cast<const int16_t*>(chunk->abuf), d.samples.size(), d.samples.data());
+    Mix_FreeChunk(chunk);
+    return d;
+}
+
+// The samples of a Vorbis file exactly as encoded. Converting to another rate smears the ends
+// of the whole-file buffer, while playing music streams the loop's end straight into its start
+// at the file's own rate; so the seam is judged at that rate, with the mixer opened to match.
+std::optional<Decoded> decodeAsEncoded(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(64, '\0');
+    in.read(&head[0], static_cast<std::streamsize>(head.size()));
+    size_t id = head.find("\x01vorbis");
+    if (id == std::string::npos || id + 16 > head.size()) {
+        return std::nullopt;
+    }
+    const int channels = static_cast<unsigned char>(head[id + 11]);
+    int rate = 0;
+    for (int i = 3; i >= 0; --i) {
+        rate = (rate << 8) | static_cast<unsigned char>(head[id + 12 + i]);
+    }
+    if (Mix_OpenAudio(rate, AUDIO_S16SYS, channels, 1024) != 0) {
+        return std::nullopt;
+    }
+    auto d = decode(path);
+    Mix_CloseAudio();
+    if (d && (d->rate != rate || d->channels != channels)) {
+        return std::nullopt;
+    }
+    return d;
+}
+
+// What is wrong with an effect as the mixer plays it, or "".
+std::string effectProblem(const Decoded& d) {
+    if (d.seconds() <= 0.02) {
+        return "decodes to silence";
+    }
+    if (d.seconds() > 4.0) {
+        return "lasts " + std::to_string(d.seconds()) + " s; an effect should be short";
+    }
+    if (d.peak() >= 32767) {
+        return "is clipped (reaches full scale)";
+    }
+    return "";
+}
+
+// What is wrong with a piece of music, or "". The game loops it, so the step from the last
+// sample to the first must look like the music's other steps: a jump both larger than a tenth
+// of the peak and larger than every step within 10 ms either side of the seam is a click.
+std::string musicProblem(const Decoded& d) {
+    if (d.seconds() < 15.0 || d.seconds() > 90.0) {
+        return "a loop of " + std::to_string(d.seconds()) + " s";
+    }
+    const int peak = d.peak();
+    if (peak == 0) {
+        return "is silent";
+    }
+    const size_t n = d.frames();
+    const size_t near = std::min(n / 2, static_cast<size_t>(d.rate / 100));
+    for (int c = 0; c < d.channels; ++c) {
+        int neighbours = 0;
+        for (size_t i = 1; i < near; ++i) {
+            neighbours = std::max({neighbours, std::abs(d.at(i, c) - d.at(i - 1, c)),
+                                   std::abs(d.at(n - i, c) - d.at(n - i - 1, c))});
+        }
+        const int seam = std::abs(d.at(0, c) - d.at(n - 1, c));
+        if (seam > peak / 10 && seam > neighbours) {
+            return "jumps by " + std::to_string(seam) + " where the loop restarts (peak " +
+                   std::to_string(peak) + ", steps nearby up to " + std::to_string(neighbours) +
+                   "): it clicks";
+        }
+    }
+    return "";
+}
+
+TEST_F(ResourceManifest, SoundsPlayThroughTheMixerAndMusicLoopsWithoutAClick) {
+    // No sound card needed: the dummy driver decodes and mixes all the same.
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<std::string> bad;
+    std::vector<std::pair<std::string, std::string>> music;  // name, resolved file
+    {
+        eng::MixerAudio mixer;
+        ASSERT_TRUE(mixer.isOpen()) << "the mixer did not open on the dummy driver" << engineSaid();
+        for (const auto& e : manifest()) {
+            if (e.check != "sound" && e.check != "music") {
+                continue;
+            }
+            const std::string& name = e.fields[0];
+            std::string path = eng::AudioFiles::resolve(name);
+            forgetLog();
+            if (path.empty()) {
+                continue;  // reported as missing above
+            }
+            std::string problem;
+            if (e.check == "music") {
+                mixer.playBackgroundMusic(name, true);
+                if (!mixer.isBackgroundMusicPlaying()) {
+                    problem = "does not play as music";
+                }
+                mixer.stopBackgroundMusic();
+                music.emplace_back(name, path);
+            } else {
+                unsigned id = mixer.playEffect(name);
+                if (id == 0) {
+                    problem = "does not play as an effect";
+                }
+                mixer.stopEffect(id);
+                if (problem.empty()) {
+                    auto decoded = decode(path);
+                    problem = decoded
+                                  ? effectProblem(*decoded)
+                                  : std::string("the mixer cannot decode it: ") + Mix_GetError();
+                }
+            }
+            if (!problem.empty() || !engineQuiet()) {
+                bad.push_back(name + ": " + (problem.empty() ? "plays with warnings" : problem) +
+                              engineSaid());
+            }
+        }
+    }
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    for (const auto& [name, path] : music) {
+        auto decoded = decodeAsEncoded(path);
+        std::string problem = decoded
+                                  ? musicProblem(*decoded)
+                                  : "cannot be decoded as encoded: " + std::string(Mix_GetError());
+        if (!problem.empty()) {
+            bad.push_back(name + ": " + problem);
+        }
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_Quit();
+    EXPECT_TRUE(bad.empty()) << join(bad);
+}
+
+#endif  // KV_HAVE_MIXER
 
 }  // namespace

@@ -1,0 +1,163 @@
+// Saving a picture into the album folder: names, folders, two saves in one second, and a
+// storage place that cannot be written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Classes/bridge/PlatformBridge.h"
+#include "engine/core/Core.h"
+#include "engine/render/Image.h"
+#include "tests/game/shell/ShellFixture.h"
+
+namespace shelltest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AlbumTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Log::setSink([this](eng::LogLevel, const std::string& l) { logLines.push_back(l); });
+        services->setStoragePath(tmp.str("storage"));
+        fs::create_directories(tmp.path() / "storage");
+        picture.initWithColor(32, 24, 200, 40, 40, 255);
+    }
+    void TearDown() override {
+        services->setStoragePath("");
+        services->m_fTimeStamp = savedStamp;
+        eng::Log::setSink(nullptr);
+    }
+    // Saves `image` and returns what done reported (false also when done never came).
+    bool save(const eng::Image& image) {
+        bool reported = false, result = false;
+        services->saveToAlbum(
+            image,
+            [&](bool ok) {
+                reported = true;
+                result = ok;
+            },
+            "Mellowby");
+        EXPECT_TRUE(reported) << "done must run before saveToAlbum returns";
+        return reported && result;
+    }
+    std::vector<std::string> filesIn(const fs::path& dir) const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir, ec)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string readAll(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    int countLog(const std::string& text) const {
+        return static_cast<int>(std::count_if(logLines.begin(), logLines.end(), [&](auto& l) {
+            return l.find(text) != std::string::npos;
+        }));
+    }
+
+    TempDir tmp;
+    DeviceServices* services = DeviceServices::getInstance();
+    std::function<std::string()> savedStamp = DeviceServices::getInstance()->m_fTimeStamp;
+    eng::Image picture;
+    std::vector<std::string> logLines;
+};
+
+TEST_F(AlbumTest, SavesAJpegNamedByTheLocalTimeIntoTheAlbumFolder) {
+    ASSERT_TRUE(save(picture));
+    fs::path album = tmp.path() / "storage" / "Mellowby";
+    std::vector<std::string> names = filesIn(album);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(
+        std::regex_match(names[0], std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.jpg)")))
+        << names[0];
+    std::string bytes = readAll(album / names[0]);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);  // a JPEG
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
+    eng::Image back;
+    ASSERT_TRUE(back.initWithFile((album / names[0]).string()));
+    EXPECT_EQ(back.getWidth(), 32);
+    EXPECT_EQ(back.getHeight(), 24);
+    EXPECT_EQ(countLog("refreshDCIM"), 1);
+
+    // The folder exists now; the next save adds one more picture.
+    services->m_fTimeStamp = [] { return std::string("2031-01-02 03:04:05"); };
+    ASSERT_TRUE(save(picture));
+    EXPECT_EQ(filesIn(album).size(), 2u);
+}
+
+TEST_F(AlbumTest, TwoSavesInTheSameSecondKeepBothPictures) {
+    services->m_fTimeStamp = [] { return std::string("2030-05-06 07:08:09"); };
+    ASSERT_TRUE(save(picture));
+    fs::path album = tmp.path() / "storage" / "Mellowby";
+    std::string first = readAll(album / "2030-05-06 07:08:09.jpg");
+    ASSERT_FALSE(first.empty());
+
+    eng::Image other;
+    other.initWithColor(32, 24, 20, 40, 220, 255);
+    ASSERT_TRUE(save(other));
+    ASSERT_TRUE(save(other));
+    EXPECT_EQ(filesIn(album),
+              (std::vector<std::string>{"2030-05-06 07:08:09 (2).jpg",
+                                        "2030-05-06 07:08:09 (3).jpg", "2030-05-06 07:08:09.jpg"}));
+    EXPECT_EQ(readAll(album / "2030-05-06 07:08:09.jpg"), first);  // untouched
+}
+
+TEST_F(AlbumTest, AStoragePlaceThatCannotBeWrittenReportsFailureAndLeavesNothing) {
+    struct {
+        const char* what;
+        std::function<void(const fs::path&)> prepare;  // given the storage folder
+    } cases[] = {
+        {"storage path is a file",
+         [](const fs::path& storage) {
+             fs::remove_all(storage);
+             std::ofstream(storage) << "not a folder";
+         }},
+        {"album folder is a file",
+         [](const fs::path& storage) { std::ofstream(storage / "Mellowby") << "not a folder"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path storage = tmp.path() / "storage";
+        fs::remove_all(storage);
+        fs::create_directories(storage);
+        c.prepare(storage);
+        std::vector<std::string> before =
+            fs::is_directory(storage) ? filesIn(storage) : std::vector<std::string>{};
+        logLines.clear();
+        EXPECT_FALSE(save(picture));
+        EXPECT_EQ(countLog("refreshDCIM"), 1);  // the rescan is still asked for
+        if (fs::is_directory(storage)) {
+            EXPECT_EQ(filesIn(storage), before);
+        }
+    }
+}
+
+TEST_F(AlbumTest, APictureThatCannotBeEncodedLeavesNoFileBehind) {
+    eng::Image empty;  // nothing to encode
+    EXPECT_FALSE(save(empty));
+    fs::path album = tmp.path() / "storage" / "Mellowby";
+    EXPECT_TRUE(fs::is_directory(album));
+    EXPECT_TRUE(filesIn(album).empty());
+}
+
+TEST_F(AlbumTest, StorageDefaultsToThePicturesFolder) {
+    services->setStoragePath("");
+    std::string path = services->getSDCardPath();
+    EXPECT_FALSE(path.empty());
+    services->setStoragePath(tmp.str("elsewhere"));
+    EXPECT_EQ(services->getSDCardPath(), tmp.str("elsewhere"));
+}
+
+}  // namespace
+}  // namespace shelltest

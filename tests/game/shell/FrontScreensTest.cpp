@@ -1,0 +1,283 @@
+// The home screen and the pet selection as a child meets them: what shows, what sounds, and
+// where each button and the back key lead.
+#include <fstream>
+#include <sstream>
+
+#include "Classes/DesignSpace.h"
+#include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/layers/HomeLayer.h"
+#include "Classes/layers/SelectLayer.h"
+#include "engine/render/NodeGrid.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/MenuItem.h"
+#include "engine/ui/Text.h"
+#include "tests/game/shell/ShellFixture.h"
+
+namespace shelltest {
+namespace {
+
+class FrontScreensTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        launch(1136, 640);
+    }
+    HomeLayer* home() { return find<HomeLayer>(); }
+    SelectLayer* select() { return find<SelectLayer>(); }
+    // From the home screen to the pet selection, layout settled.
+    SelectLayer* goToSelection() {
+        HomeLayer* h = home();
+        if (h == nullptr || h->getPlayItem() == nullptr) {
+            return nullptr;
+        }
+        driver->tap(worldCentre(h->getPlayItem()));
+        driver->advance(0.6f);
+        return select();
+    }
+    eng::ui::Button* yesOf(kids::KDDialog* dialog) {
+        return eng::ui::Helper::seekWidgetByName<eng::ui::Button>(dialog->getStudioRoot(),
+                                                                  "popup_btn_yes");
+    }
+    eng::ui::Button* noOf(kids::KDDialog* dialog) {
+        return eng::ui::Helper::seekWidgetByName<eng::ui::Button>(dialog->getStudioRoot(),
+                                                                  "popup_btn_no");
+    }
+};
+
+TEST_F(FrontScreensTest, HomeShowsLensHaloAndPlayAndStartsTheMusic) {
+    HomeLayer* h = home();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(musicStarts(), std::vector<std::string>{"bg/step-by-step.m4a"});
+    EXPECT_EQ(countLog("doNewsBlast"), 1);
+
+    // The background is drawn through the lens grid, not as a child of the screen.
+    ASSERT_NE(h->getLensGrid(), nullptr);
+    EXPECT_EQ(h->getLensGrid()->getTarget(), h->getBackground());
+    EXPECT_EQ(h->getBackground()->getParent(), nullptr);
+    EXPECT_TRUE(h->getLensGrid()->isGridActive());
+    EXPECT_EQ(h->getLensGrid()->getGridColumns(), 32);
+    EXPECT_EQ(h->getLensGrid()->getGridRows(), 24);
+    // Only the grid points within the lens radius of the top-right corner are bent.
+    driver->stepFrame();
+    eng::NodeGrid* grid = h->getLensGrid();
+    int bent = 0;
+    for (int i = 0; i <= 32; ++i) {
+        for (int j = 0; j <= 24; ++j) {
+            eng::Vec2 o = grid->getOriginalVertex(i, j);
+            bool moved = grid->getVertex(i, j).distance(o) > 1e-3f;
+            float r = o.distance(eng::Vec2(SCREEN_SIZE.width, SCREEN_SIZE.height));
+            EXPECT_EQ(moved, r > 0.0f && r < 45.0f) << i << "," << j;
+            bent += moved ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bent, 0);
+
+    // The halo keeps turning under the play button, which sits over it.
+    ASSERT_NE(h->getHalo(), nullptr);
+    float before = h->getHalo()->getRotation();
+    driver->advance(1.5f);
+    EXPECT_NEAR(std::fmod(h->getHalo()->getRotation() - before, 360.0f), 180.0f, 7.0f);
+    eng::Vec2 play = CFVec2(480, 222, false, true);
+    EXPECT_NEAR(worldCentre(h->getHalo()).x, play.x, 0.5f);
+    EXPECT_NEAR(worldCentre(h->getPlayItem()).x, play.x, 0.5f);
+    EXPECT_NEAR(worldCentre(h->getPlayItem()).y, play.y, 0.5f);
+
+    // More games: the click, then the more-games page.
+    audio->clearCalls();
+    tapWidget(h->getUIRoot(), "public_btn_more");
+    EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_common.mp3"});
+    EXPECT_EQ(countLog("CrossPromoService::show animation 2"), 1);
+}
+
+TEST_F(FrontScreensTest, PlayGoesToTheSelectionAndTheNewsPopUpComesOnlyOnce) {
+    audio->clearCalls();
+    HomeLayer* h = home();
+    ASSERT_NE(h, nullptr);
+    driver->tap(worldCentre(h->getPlayItem()));
+    EXPECT_EQ(home(), nullptr);  // replaced at once
+    ASSERT_NE(select(), nullptr);
+    EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_play.mp3"});
+    EXPECT_EQ(musicStarts(), std::vector<std::string>{"bg/step-by-step.m4a"});
+
+    driver->advance(0.6f);
+    audio->clearCalls();
+    driver->pressBack();
+    ASSERT_NE(home(), nullptr);
+    EXPECT_EQ(musicStarts(), std::vector<std::string>{"bg/step-by-step.m4a"});
+    EXPECT_EQ(countLog("doNewsBlast"), 1);  // still only the first entry's
+}
+
+TEST_F(FrontScreensTest, TwoBackPressesOpenOneExitDialogAndNoKeepsTheGame) {
+    HomeLayer* h = home();
+    driver->pressBack();
+    driver->pressBack();
+    EXPECT_EQ(count<kids::KDDialog>(h), 1);
+    kids::KDDialog* dialog = HomeLayerBase::s_pExitDialog;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getTag(), 0);
+    EXPECT_EQ(dialog->getLocalZOrder(), 9909);
+    EXPECT_EQ(dialog->getTextWidget()->getString(), " Are you sure you want to exit the game?");
+    driver->advance(0.4f);
+
+    driver->tap(worldCentre(noOf(dialog)));
+    driver->advance(0.4f);
+    EXPECT_EQ(HomeLayerBase::s_pExitDialog, nullptr);
+    EXPECT_EQ(count<kids::KDDialog>(h), 0);
+    EXPECT_TRUE(exitStatuses.empty());
+    ASSERT_EQ(home(), h);
+
+    driver->pressBack();  // asks again
+    EXPECT_EQ(count<kids::KDDialog>(h), 1);
+}
+
+TEST_F(FrontScreensTest, YesWritesTheSettingsAndEndsWithStatusZero) {
+    // A value set but not yet written must reach the disk before the game ends.
+    eng::UserDefault::getInstance()->setIntegerForKey("unsaved_probe", 7);
+    driver->pressBack();
+    driver->advance(0.4f);
+    kids::KDDialog* dialog = HomeLayerBase::s_pExitDialog;
+    ASSERT_NE(dialog, nullptr);
+    driver->tap(worldCentre(yesOf(dialog)));
+    driver->advance(0.2f);
+    EXPECT_TRUE(exitStatuses.empty());  // the box vanishes first
+    driver->advance(0.2f);
+    EXPECT_EQ(exitStatuses, std::vector<int>{0});
+    EXPECT_EQ(countLog("Analytics::endSession"), 1);
+    std::ifstream in(tmp->str("settings.json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("unsaved_probe"), std::string::npos) << text.str();
+    EXPECT_EQ(HomeLayerBase::s_pExitDialog, nullptr);
+}
+
+TEST_F(FrontScreensTest, SelectionDropsInWithTheHandUntilTheFirstPageTurn) {
+    HomeLayer* h = home();
+    driver->tap(worldCentre(h->getPlayItem()));
+    SelectLayer* s = select();
+    ASSERT_NE(s, nullptr);
+    // The layout starts one screen higher and bounces down into place within 0.5 s.
+    EXPECT_GT(s->getSelectRoot()->getPositionY(), SCREEN_SIZE.height * 0.5f);
+    driver->advance(0.5f);
+    EXPECT_NEAR(s->getSelectRoot()->getPositionY(), 0.0f, 0.01f);
+
+    // The hand swipes leftwards from the right edge, over and over.
+    eng::Node* hand = s->getChildByName("hand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(hand->getLocalZOrder(), 200);
+    // Over one 0.8 s cycle it runs the whole way from the edge to 300 units left of it.
+    float x0 = hand->getPositionX();
+    float lo = x0, hi = x0;
+    for (int i = 0; i < 48; ++i) {
+        driver->stepFrame();
+        lo = std::min(lo, hand->getPositionX());
+        hi = std::max(hi, hand->getPositionX());
+        EXPECT_NEAR(hand->getPositionY(), SCREEN_SIZE.height / 2, 0.01f);
+    }
+    EXPECT_NEAR(hand->getPositionX(), x0, 0.5f);
+    EXPECT_NEAR(hi, SCREEN_SIZE.width, 7.0f);
+    EXPECT_NEAR(lo, SCREEN_SIZE.width - 300.0f, 7.0f);
+
+    ASSERT_NE(s->getPageView(), nullptr);
+    eng::Vec2 mid = worldCentre(s->getPageView());
+    driver->drag(mid + eng::Vec2(300, 0), mid - eng::Vec2(300, 0), 10);
+    driver->advance(0.5f);
+    EXPECT_EQ(s->getPageView()->getCurPageIndex(), 1);
+    EXPECT_EQ(s->getChildByName("hand"), nullptr);
+    driver->drag(mid - eng::Vec2(300, 0), mid + eng::Vec2(300, 0), 10);
+    driver->advance(0.5f);
+    EXPECT_EQ(s->getPageView()->getCurPageIndex(), 0);
+    EXPECT_EQ(s->getChildByName("hand"), nullptr);  // gone for good on this screen
+
+    // A new selection screen shows it again.
+    driver->pressBack();
+    SelectLayer* again = goToSelection();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->getChildByName("hand"), nullptr);
+}
+
+TEST_F(FrontScreensTest, HomeButtonAndBackKeyBothGoHomeWithOneSound) {
+    for (const char* way : {"public_btn_home", "back key"}) {
+        SCOPED_TRACE(way);
+        SelectLayer* s = goToSelection();
+        ASSERT_NE(s, nullptr);
+        audio->clearCalls();
+        if (std::string(way) == "back key") {
+            driver->pressBack();
+        } else {
+            tapWidget(s->getSelectRoot(), way);
+        }
+        EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_previous.mp3"});
+        ASSERT_NE(home(), nullptr);
+        EXPECT_EQ(select(), nullptr);
+        EXPECT_EQ(count<kids::KDDialog>(eng::Director::getInstance()->getRunningScene()), 0);
+        EXPECT_EQ(HomeLayerBase::s_pExitDialog, nullptr);
+    }
+}
+
+TEST_F(FrontScreensTest, EachPetButtonChoosesItsPetAndACancelledTouchNothing) {
+    SelectLayer* s = goToSelection();
+    ASSERT_NE(s, nullptr);
+    audio->clearCalls();
+    // A touch that begins on a pet and is lifted outside it starts nothing.
+    eng::Vec2 first = worldCentre(s->getPetButton(0));
+    driver->touchDown(first);
+    driver->stepFrame();
+    driver->touchMove(first + eng::Vec2(0, -250));
+    driver->stepFrame();
+    driver->touchUp(first + eng::Vec2(0, -250));
+    driver->stepFrame();
+    EXPECT_TRUE(chosenModels.empty());
+
+    for (int page = 0; page < 2; ++page) {
+        for (int i = page * 2; i < page * 2 + 2; ++i) {
+            ASSERT_NE(s->getPetButton(i), nullptr) << i;
+            driver->tap(worldCentre(s->getPetButton(i)));
+        }
+        eng::Vec2 mid = worldCentre(s->getPageView());
+        driver->drag(mid + eng::Vec2(300, 0), mid - eng::Vec2(300, 0), 10);
+        driver->advance(0.5f);
+    }
+    EXPECT_EQ(chosenModels, (std::vector<int>{MODEL_DOG1, MODEL_CAT2, MODEL_DOG2, MODEL_CAT1}));
+    EXPECT_TRUE(effects().empty());  // choosing is silent
+    EXPECT_EQ(select(), s);          // stays until the examination screen takes over
+}
+
+TEST_F(FrontScreensTest, MissingLayoutsKeepTheChildOnTheScreenItIsOn) {
+    SelectLayer* s = goToSelection();
+    ASSERT_NE(s, nullptr);
+    auto* files = eng::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    files->setSearchPaths({"audio"});  // no layouts, no pictures
+
+    audio->clearCalls();
+    driver->pressBack();
+    EXPECT_EQ(countLog("HomeLayerBase initWithStudio by file: config/home.json failed "), 1);
+    EXPECT_EQ(select(), s);  // nothing to go to: the selection stays
+    EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_previous.mp3"});
+    EXPECT_EQ(SelectLayer::create(), nullptr);
+    EXPECT_EQ(countLog("StudioLayer::initWithFile failed by file : config/select.json"), 1);
+
+    files->setSearchPaths(paths);
+    driver->pressBack();
+    HomeLayer* h = home();
+    ASSERT_NE(h, nullptr);
+    files->setSearchPaths({"audio"});
+    driver->tap(worldCentre(h->getPlayItem()));
+    EXPECT_EQ(home(), h);  // the selection cannot be built: home stays
+    files->setSearchPaths(paths);
+}
+
+TEST_F(FrontScreensTest, ChoiceIsLoggedUntilTheExaminationScreenExists) {
+    SelectLayer::s_fOpenExamination = [](ModelName model) {
+        eng::log("SelectLayer: chose model %d", static_cast<int>(model));
+    };
+    SelectLayer* s = goToSelection();
+    ASSERT_NE(s, nullptr);
+    driver->tap(worldCentre(s->getPetButton(1)));
+    EXPECT_EQ(countLog("SelectLayer: chose model 1"), 1);
+}
+
+}  // namespace
+}  // namespace shelltest
