@@ -40,8 +40,10 @@ def tweezers(squeezed=False, holding=None):
     w, h = 130, 250
     s = tweezers_body(squeezed)
     if holding == "glass":
-        s += poly([(6, 8), (30, 2), (26, 30), (10, 34)], "sky", "outline", 4)
-        s += line(12, 12, 20, 10, "white", 3, 0.8)
+        # the same shard as in the sore spot, smaller
+        s += poly([(12, 36), (4, 12), (16, 2), (30, 10), (26, 36)], "sky", "outline", 4)
+        s += poly([(16, 5), (27, 12), (23, 33), (19, 33)], "white", None, 0, 0.45)
+        s += line(9, 12, 14, 7, "white", 3, 0.9)
     return doc(w, h, s)
 
 
