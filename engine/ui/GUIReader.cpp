@@ -72,7 +72,36 @@ Color3B color(const json& j, const char* key, const Color3B& def) {
     return Color3B(rgb[0], rgb[1], rgb[2]);
 }
 
-ui::Widget* buildWidget(const json& j);
+// How the root's direct children move when the root fits the screen: the root grows from
+// the size the file was laid out in to the visible size, and the surplus is shared out.
+struct ScreenFit {
+    Size visible;
+    Size surplus;  // visible - design, per axis
+};
+
+ui::Widget* buildWidget(const json& j, const ScreenFit* fit = nullptr);
+
+// Moves a direct child of a fitting root: centred with the design frame by default, kept at
+// its distance to an edge when docked, or grown over the whole screen when stretched.
+void placeOnScreen(ui::Widget* child, const json& cj, const ScreenFit& fit) {
+    if (flag(cj, "stretch", false)) {
+        child->setContentSize(fit.visible);
+        const Vec2& a = child->getAnchorPoint();
+        child->setPosition(Vec2(a.x * fit.visible.width, a.y * fit.visible.height));
+        return;
+    }
+    float kx = 0.5f;
+    float ky = 0.5f;
+    auto dock = cj.find("dock");
+    if (dock != cj.end()) {
+        const std::string h = (*dock)[0].get<std::string>();
+        const std::string v = (*dock)[1].get<std::string>();
+        kx = h == "left" ? 0.f : h == "right" ? 1.f : 0.5f;
+        ky = v == "bottom" ? 0.f : v == "top" ? 1.f : 0.5f;
+    }
+    child->setPosition(child->getPosition() +
+                       Vec2(kx * fit.surplus.width, ky * fit.surplus.height));
+}
 
 ui::Widget* createForKind(const std::string& kind, const json& j) {
     if (kind == "Panel") {
@@ -162,7 +191,7 @@ ui::Widget* createForKind(const std::string& kind, const json& j) {
     return ui::Widget::create();
 }
 
-ui::Widget* buildWidget(const json& j) {
+ui::Widget* buildWidget(const json& j, const ScreenFit* fit) {
     const std::string kind = j["kind"].get<std::string>();
     ui::Widget* w = createForKind(kind, j);
     if (!w) {
@@ -236,6 +265,9 @@ ui::Widget* buildWidget(const json& j) {
                 return nullptr;
             }
             int z = has(cj, "z") ? cj["z"].get<int>() : 0;
+            if (fit) {
+                placeOnScreen(child, cj, *fit);
+            }
             if (list) {
                 child->setLocalZOrder(z);
                 list->pushBackCustomItem(child);
@@ -286,7 +318,18 @@ ui::Widget* GUIReader::widgetFromJsonString(const std::string& text,
             logWarning("GUIReader: layout file \"%s\": %s", sourceName.c_str(), line.c_str());
         }
     }
-    ui::Widget* root = buildWidget(doc["root"]);
+    const json& rootJson = doc["root"];
+    ScreenFit fit;
+    const bool fits = str(rootJson, "fit") == "screen";
+    if (fits) {
+        const Size design = size2(rootJson, "size");
+        fit.visible = Director::getInstance()->getVisibleSize();
+        fit.surplus = Size(fit.visible.width - design.width, fit.visible.height - design.height);
+    }
+    ui::Widget* root = buildWidget(rootJson, fits ? &fit : nullptr);
+    if (root && fits) {
+        root->setContentSize(fit.visible);
+    }
     if (!root) {
         logWarning("GUIReader: layout file \"%s\" could not be built", sourceName.c_str());
     }

@@ -2,7 +2,8 @@
 // GUIReader: builds a widget tree from a layout file (docs/layout-format.md). The file is
 // found through the search paths. A missing file, bad JSON, a wrong "format" or a widget that
 // breaks the format's rules gives null and exactly one log line naming the file; unknown
-// keys only give a warning line.
+// keys only give a warning line. A root with "fit": "screen" is sized to the Director's
+// visible size at load, its direct children centred or docked to the screen's edges.
 
 #include "engine/ui/Widget.h"
 

@@ -27,6 +27,8 @@ enum class VT {
     HAlign,
     VAlign,
     Gravity,
+    Fit,   // "screen"
+    Dock,  // [horizontal edge, vertical edge]
     Any,
 };
 
@@ -42,7 +44,8 @@ const KeySpec kCommonKeys[] = {
     {"visible", VT::Bool},        {"touchEnabled", VT::Bool}, {"enabled", VT::Bool},
     {"bright", VT::Bool},         {"color", VT::Color},       {"opacity", VT::Byte},
     {"flipX", VT::Bool},          {"flipY", VT::Bool},        {"children", VT::Widgets},
-    {"comment", VT::Any},
+    {"comment", VT::Any},         {"fit", VT::Fit},           {"dock", VT::Dock},
+    {"stretch", VT::Bool},
 };
 
 const KeySpec kPanelKeys[] = {
@@ -183,6 +186,14 @@ std::string checkType(const json& v, VT t) {
             return isOneOf(v, {"left", "center", "right", "top", "bottom"})
                        ? ""
                        : "\"left\", \"center\", \"right\", \"top\" or \"bottom\"";
+        case VT::Fit:
+            return isOneOf(v, {"screen"}) ? "" : "\"screen\"";
+        case VT::Dock:
+            return v.is_array() && v.size() == 2 && isOneOf(v[0], {"left", "center", "right"}) &&
+                           isOneOf(v[1], {"bottom", "center", "top"})
+                       ? ""
+                       : "[\"left\", \"center\" or \"right\", \"bottom\", \"center\" or "
+                         "\"top\"]";
         case VT::Any:
             return "";
     }
@@ -227,6 +238,12 @@ bool LayoutSchema::parseColor(const std::string& text, unsigned char rgb[3]) {
 
 std::string LayoutSchema::validateWidget(const json& widget, const std::string& path,
                                          std::string& warnings) {
+    return validateWidgetIn(widget, path, warnings, path == "root", false);
+}
+
+std::string LayoutSchema::validateWidgetIn(const json& widget, const std::string& path,
+                                           std::string& warnings, bool isRoot,
+                                           bool parentFitsScreen) {
     if (!widget.is_object()) {
         return path + ": a widget must be an object";
     }
@@ -262,6 +279,27 @@ std::string LayoutSchema::validateWidget(const json& widget, const std::string& 
             return path + ": key \"" + it.key() + "\" must be " + expected;
         }
     }
+    const bool fits = widget.find("fit") != widget.end();
+    if (fits) {
+        if (!isRoot) {
+            return path + ": only the root may have \"fit\"";
+        }
+        if (kind != "Widget" && kind != "Panel") {
+            return path + ": \"fit\" needs a Widget or Panel root";
+        }
+        if (widget.find("size") == widget.end()) {
+            return path + ": \"fit\" needs the \"size\" the file was laid out in";
+        }
+    }
+    const bool docks = widget.find("dock") != widget.end();
+    const bool stretches = widget.find("stretch") != widget.end();
+    if ((docks || stretches) && !parentFitsScreen) {
+        return path + ": \"" + (docks ? "dock" : "stretch") +
+               "\" is only for children of a root with \"fit\": \"screen\"";
+    }
+    if (docks && stretches) {
+        return path + ": \"dock\" and \"stretch\" exclude each other";
+    }
     if (!unknown.empty()) {
         warnings += path + " (" + kind + "): unknown keys ignored: " + unknown + "\n";
     }
@@ -271,8 +309,9 @@ std::string LayoutSchema::validateWidget(const json& widget, const std::string& 
             continue;
         }
         for (size_t i = 0; i < list->size(); ++i) {
-            std::string err = validateWidget(
-                (*list)[i], path + "/" + listKey + "[" + std::to_string(i) + "]", warnings);
+            std::string err =
+                validateWidgetIn((*list)[i], path + "/" + listKey + "[" + std::to_string(i) + "]",
+                                 warnings, false, fits && listKey[0] == 'c');
             if (!err.empty()) {
                 return err;
             }
@@ -298,7 +337,7 @@ std::string LayoutSchema::validateDocument(const json& doc) {
         return "missing \"root\"";
     }
     std::string warnings;
-    return validateWidget(*root, "root", warnings);
+    return validateWidgetIn(*root, "root", warnings, true, false);
 }
 
 }  // namespace eng

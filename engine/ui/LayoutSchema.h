@@ -24,6 +24,12 @@ public:
 
     // Parses "#RRGGBB"; false when the text is not of that form.
     static bool parseColor(const std::string& text, unsigned char rgb[3]);
+
+private:
+    // validateWidget knowing where the widget sits: "fit" is for the root only, "dock" and
+    // "stretch" for the direct children of a root that fits the screen.
+    static std::string validateWidgetIn(const nlohmann::json& widget, const std::string& path,
+                                        std::string& warnings, bool isRoot, bool parentFitsScreen);
 };
 
 }  // namespace eng

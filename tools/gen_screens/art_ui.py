@@ -243,7 +243,7 @@ def pictures():
     add(d + "btn_plate.png", badge(108, "sun", icon_plate(), "square"))
     add(d + "btn_accessories.png", badge(108, "pink", icon_bow(), "square"))
     add(d + "btn_clothes.png", badge(108, "sky", icon_shirt(), "square"))
-    add(d + "box_sub.png", panel(170, 430, "cream", 36))
+    add(d + "box_sub.png", panel(150, 420, "cream", 36))
     ds = UI + "design/"
     add(ds + "btn_save.png", badge(112, "grass", icon_save()))
     add(ds + "btn_scrawl.png", badge(96, "orange", icon_pencil("sun")))

@@ -116,6 +116,17 @@ TEST_F(LayoutReaderTest, BadFilesGiveNullAndOneLineNamingTheFile) {
         {"bad/list_both.json", "\"direction\" must be \"vertical\" or \"horizontal\""},
         {"bad/children_object.json", "\"children\" must be an array of widgets"},
         {"bad/page_not_widget.json", "root/children[0]/pages[0]: a widget must be an object"},
+        {"bad/fit_word.json", "root: key \"fit\" must be \"screen\""},
+        {"bad/fit_child.json", "root/children[0]: only the root may have \"fit\""},
+        {"bad/fit_no_size.json", "root: \"fit\" needs the \"size\""},
+        {"bad/fit_pageview.json", "root: \"fit\" needs a Widget or Panel root"},
+        {"bad/dock_no_fit.json", "root/children[0]: \"dock\" is only for children of a root"},
+        {"bad/dock_word.json", "root/children[0]: key \"dock\" must be"},
+        {"bad/dock_swapped.json", "root/children[0]: key \"dock\" must be"},
+        {"bad/dock_string.json", "root/children[0]: key \"dock\" must be"},
+        {"bad/dock_grandchild.json", "root/children[0]/children[0]: \"dock\" is only for"},
+        {"bad/stretch_text.json", "root/children[0]: key \"stretch\" must be true or false"},
+        {"bad/dock_and_stretch.json", "\"dock\" and \"stretch\" exclude each other"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -125,6 +136,75 @@ TEST_F(LayoutReaderTest, BadFilesGiveNullAndOneLineNamingTheFile) {
         EXPECT_NE(logLines[0].find(c.file), std::string::npos) << logLines[0];
         EXPECT_NE(logLines[0].find(c.reason), std::string::npos) << logLines[0];
     }
+}
+
+// A root with "fit": "screen" takes the visible size; its children keep the design frame
+// centred, or their distance to the edges they dock to, or cover the screen when stretched.
+TEST_F(LayoutReaderTest, FitScreenCentresOrDocksTheRootsChildren) {
+    const char* layout = R"({"format": 1, "root": {
+        "kind": "Panel", "name": "root", "size": [960, 640], "fit": "screen", "children": [
+          {"kind": "Widget", "name": "middle", "position": [480, 320],
+           "children": [{"kind": "Widget", "name": "inside", "position": [10, 20]}]},
+          {"kind": "Button", "name": "top_right", "size": [80, 80], "position": [900, 600],
+           "dock": ["right", "top"]},
+          {"kind": "Button", "name": "bottom_left", "size": [80, 80], "position": [60, 40],
+           "dock": ["left", "bottom"]},
+          {"kind": "Button", "name": "left_middle", "size": [80, 80], "position": [60, 320],
+           "dock": ["left", "center"]},
+          {"kind": "Button", "name": "bottom_middle", "size": [80, 80], "position": [480, 40],
+           "dock": ["center", "bottom"]},
+          {"kind": "Panel", "name": "cover", "size": [960, 640], "stretch": true},
+          {"kind": "Panel", "name": "cover_centred", "anchor": [0.5, 0.5], "stretch": true}
+        ]}})";
+    struct Case {
+        Size visible;
+        Vec2 middle, topRight, bottomLeft, leftMiddle, bottomMiddle, coverCentred;
+    };
+    const Case cases[] = {
+        {{960, 640}, {480, 320}, {900, 600}, {60, 40}, {60, 320}, {480, 40}, {480, 320}},
+        {{1136, 640}, {568, 320}, {1076, 600}, {60, 40}, {60, 320}, {568, 40}, {568, 320}},
+        {{960, 720}, {480, 360}, {900, 680}, {60, 40}, {60, 360}, {480, 40}, {480, 360}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.visible.width << " x " << c.visible.height);
+        auto* view = Director::getInstance()->getOpenGLView();
+        view->setFrameSize(c.visible.width, c.visible.height);
+        view->setDesignResolutionSize(c.visible.width, c.visible.height,
+                                      ResolutionPolicy::NO_BORDER);
+        ui::Widget* root = GUIReader::getInstance()->widgetFromJsonString(layout, "fit");
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(logLines.empty()) << logLines.front();
+        EXPECT_EQ(root->getContentSize(), c.visible);
+        EXPECT_EQ(ui::Helper::seekWidgetByName(root, "middle")->getPosition(), c.middle);
+        // Grandchildren move with their parent, not on their own.
+        EXPECT_EQ(ui::Helper::seekWidgetByName(root, "inside")->getPosition(), Vec2(10, 20));
+        EXPECT_EQ(ui::Helper::seekWidgetByName(root, "top_right")->getPosition(), c.topRight);
+        EXPECT_EQ(ui::Helper::seekWidgetByName(root, "bottom_left")->getPosition(), c.bottomLeft);
+        EXPECT_EQ(ui::Helper::seekWidgetByName(root, "left_middle")->getPosition(), c.leftMiddle);
+        EXPECT_EQ(ui::Helper::seekWidgetByName(root, "bottom_middle")->getPosition(),
+                  c.bottomMiddle);
+        ui::Widget* cover = ui::Helper::seekWidgetByName(root, "cover");
+        EXPECT_EQ(cover->getContentSize(), c.visible);
+        EXPECT_EQ(cover->getPosition(), Vec2::ZERO);
+        ui::Widget* centred = ui::Helper::seekWidgetByName(root, "cover_centred");
+        EXPECT_EQ(centred->getContentSize(), c.visible);
+        EXPECT_EQ(centred->getPosition(), c.coverCentred);
+    }
+}
+
+// Files without "fit" load as before on any screen: the root keeps its own size and nothing
+// moves.
+TEST_F(LayoutReaderTest, FilesWithoutFitIgnoreTheScreenSize) {
+    auto* view = Director::getInstance()->getOpenGLView();
+    view->setFrameSize(1136, 640);
+    view->setDesignResolutionSize(1136, 640, ResolutionPolicy::NO_BORDER);
+    ui::Widget* root = GUIReader::getInstance()->widgetFromJsonFile("layout_valid.json");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(logLines.empty()) << logLines.front();
+    EXPECT_EQ(root->getContentSize(), Size(960, 640));
+    auto* button = ui::Helper::seekWidgetByName<ui::Button>(root, "btn_a");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->convertToWorldSpaceAR(Vec2::ZERO), Vec2(10 + 50 + 100, 20 + 60 + 100));
 }
 
 TEST_F(LayoutReaderTest, UnknownKeysAreIgnoredWithOneWarning) {
