@@ -85,8 +85,9 @@ def pen_entry(kind, rgb):
         # See-through, so strokes layer like paint.
         pen, stroke = rgb + [170], rgb + [5]
     elif kind == "highlighters":
-        # A glowing marker: a pale core over a bright, half-clear halo of the colour.
-        pen, stroke = mix(rgb, WHITE, 0.7) + [255], rgb + [190]
+        # A glowing marker: a lighter core over a bright, half-clear halo of the colour. The core
+        # keeps most of the colour so that neighbouring hues still tell apart.
+        pen, stroke = mix(rgb, WHITE, 0.3) + [255], rgb + [190]
     else:
         raise ValueError(kind)
     return {"pen": ",".join(map(str, pen)), "stroke": ",".join(map(str, stroke))}

@@ -56,14 +56,15 @@ def ear_shapes(p, side, fill=None, inner="pink"):
                (ax + side * 56, ay + 140), (ax + side * 22, ay + 156), (ax - side * 6, ay + 110),
                (ax - side * 18, ay + 40)]
         return (ax, ay), [smooth_blob(pts, fill)]
-    if kind == "pointy":
-        ax, ay = hx + side * hrx * 0.52, hy - hry * 0.62
-        tip = (ax + side * 34, ay - 98)
-        outer = [(ax - side * 40, ay + 10), (ax - side * 22, ay - 40), tip,
-                 (ax + side * 44, ay - 34), (ax + side * 46, ay + 16)]
-        inner_pts = [(ax - side * 16, ay - 4), (ax - side * 4, ay - 40), (tip[0] - side * 2, tip[1] + 26),
-                     (ax + side * 26, ay - 30), (ax + side * 26, ay + 2)]
-        return (ax, ay), [smooth_blob(outer, fill), smooth_blob(inner_pts, inner, None)]
+    if kind == "button":
+        # short ears that stand up a little and fold forward, tips flopping down over the head
+        ax, ay = hx + side * hrx * 0.6, hy - hry * 0.72
+        flap = [(ax - side * 30, ay + 4), (ax - side * 16, ay - 18), (ax + side * 14, ay - 26),
+                (ax + side * 40, ay - 14), (ax + side * 44, ay + 10), (ax + side * 30, ay + 38),
+                (ax + side * 8, ay + 52), (ax - side * 10, ay + 30)]
+        fold = smooth_open([(ax - side * 22, ay - 6), (ax + side * 6, ay - 14), (ax + side * 36, ay - 4)],
+                           "outline", 4)
+        return (ax, ay), [smooth_blob(flap, fill), fold]
     # cat
     ax, ay = hx + side * hrx * 0.56, hy - hry * 0.58
     tip = (ax + side * 22, ay - 92)
@@ -77,10 +78,11 @@ def head_shapes(p):
     tx, ty, trx, try_, hx, hy, hrx, hry = _geom(p)
     shapes = [ellipse(hx, hy, hrx, hry, p["fur"])]
     if p["kind"] == "dog":
-        shapes.append(ellipse(hx, hy + hry * 0.42, hrx * 0.52, hry * 0.36, p["belly"], "outline", 4))
+        mw, mh = p.get("muzzle", (0.52, 0.36))
+        shapes.append(ellipse(hx, hy + hry * 0.42, hrx * mw, hry * mh, p["belly"], "outline", 4))
         if p["pattern"] == "spots":
             shapes.insert(1, clip_group(ellipse(hx, hy, hrx, hry, p["fur"], None),
-                                        [ellipse(hx + hrx * 0.5, hy - hry * 0.35, hrx * 0.42, hry * 0.4,
+                                        [ellipse(hx + hrx * 0.4, hy - hry * 0.14, hrx * 0.3, hry * 0.3,
                                                  p["patch"], None)]))
         if p["pattern"] == "saddle":
             shapes.insert(1, clip_group(ellipse(hx, hy, hrx, hry, p["fur"], None),
@@ -101,6 +103,12 @@ def head_shapes(p):
     for s in (-1, 1):
         shapes.append(ellipse(hx + s * hrx * 0.58, hy + hry * 0.3, hrx * 0.13, hry * 0.09, "pink", None,
                               opacity=0.8))
+    if p.get("collar"):
+        # the collar shows as a band under the chin, with its tag hanging in front
+        shapes.insert(0, smooth_blob([(hx - hrx * 0.72, hy + hry * 0.62), (hx, hy + hry * 0.92),
+                                      (hx + hrx * 0.72, hy + hry * 0.62), (hx + hrx * 0.66, hy + hry * 0.92),
+                                      (hx, hy + hry * 1.2), (hx - hrx * 0.66, hy + hry * 0.92)], p["collar"]))
+        shapes.append(circle(hx + hrx * 0.1, hy + hry * 1.16, hry * 0.12, "sun", "outline", 4))
     return shapes
 
 
@@ -126,7 +134,8 @@ def nose_picture(p):
     *_, hx, hy, hrx, hry = _geom(p)
     if p["kind"] == "dog":
         nx, ny = hx, hy + hry * 0.22
-        w, h = hrx * 0.2, hry * 0.13
+        sw, sh = p.get("nose_size", (0.2, 0.13))
+        w, h = hrx * sw, hry * sh
     else:
         nx, ny = hx, hy + hry * 0.24
         w, h = hrx * 0.1, hry * 0.07
@@ -159,18 +168,46 @@ def mouth_pictures(p):
 def tail_picture(p, fill=None, xray=False):
     pts = [tuple(v) for v in p["tail_pts"]]
     fill = fill or p["fur"]
-    width = {"dog_long": 30, "dog_stub": 30, "cat_s": 24}[p["tail"]]
+    if p["tail"] == "dog_stub":
+        shape = stub_tail(pts, 40, 26, fill)
+        shapes = [shape]
+        if not xray:
+            # the tip dipped in the patch colour, clipped to the tail
+            tip = pts[-1]
+            shapes.append(clip_group(stub_tail(pts, 40, 26, fill, None),
+                                     [circle(tip[0], tip[1] - 4, 22, p["patch"], None)]))
+            shapes.append(stub_tail(pts, 40, 26, "none"))
+        return pts[0], shapes
+    width = {"dog_long": 30, "cat_s": 24}[p["tail"]]
     shapes = tube(pts, width, fill)
     if not xray:
         if p["key"] == "cat1":
             shapes += tube(pts[-2:], width, "charcoal")[1:]
-        if p["key"] == "dog2":
-            shapes.append(circle(pts[-1][0], pts[-1][1], width * 0.42, "chocolate", None))
         if p["pattern"] == "tabby":
             for i in range(1, len(pts) - 1):
                 x, y = pts[i]
                 shapes.append(circle(x, y, width * 0.28, p["patch"], None))
     return pts[0], shapes
+
+
+def stub_tail(pts, w0, w1, fill, stroke="outline"):
+    """A short, thick dog tail along the points: wide at the root, a round tip."""
+    import math
+    left, right = [], []
+    n = len(pts)
+    for i, (x, y) in enumerate(pts):
+        a = pts[max(i - 1, 0)]
+        b = pts[min(i + 1, n - 1)]
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        d = math.hypot(dx, dy) or 1.0
+        nx, ny = -dy / d, dx / d
+        w = (w0 + (w1 - w0) * i / (n - 1)) / 2
+        left.append((x + nx * w, y + ny * w))
+        right.append((x - nx * w, y - ny * w))
+    (x0, y0), (x1, y1) = pts[-2], pts[-1]
+    d = math.hypot(x1 - x0, y1 - y0)
+    tip = (x1 + (x1 - x0) / d * w1 * 0.55, y1 + (y1 - y0) / d * w1 * 0.55)
+    return smooth_blob(left + [tip] + right[::-1], fill, stroke)
 
 
 def torso_pictures(p):
@@ -458,7 +495,7 @@ def build_parts(p):
     pv, pic = neck_picture(p)
     parts.append(Part("neck", pv, [pic]))
 
-    behind = p["ears"] != "floppy"
+    behind = p["ears"] not in ("floppy", "button")
     ears = []
     for side, nm in ((-1, "ear_l"), (1, "ear_r")):
         pv, shapes = ear_shapes(p, side)

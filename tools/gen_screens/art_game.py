@@ -6,7 +6,7 @@ height H covers SVG rows H-y-h .. H-y).
 """
 import math
 
-from svglib import (circle, cross, doc, ellipse, g, line, n, path, poly, rect, shine, star,
+from svglib import (bone, circle, cross, doc, ellipse, g, line, n, path, poly, rect, shine, star,
                     tr, ground_shadow, Rng)
 
 
@@ -40,8 +40,10 @@ def tweezers(squeezed=False, holding=None):
     w, h = 130, 250
     s = tweezers_body(squeezed)
     if holding == "glass":
-        s += poly([(6, 8), (30, 2), (26, 30), (10, 34)], "sky", "outline", 4)
-        s += line(12, 12, 20, 10, "white", 3, 0.8)
+        # the same shard as in the sore spot, smaller
+        s += poly([(12, 36), (4, 12), (16, 2), (30, 10), (26, 36)], "sky", "outline", 4)
+        s += poly([(16, 5), (27, 12), (23, 33), (19, 33)], "white", None, 0, 0.45)
+        s += line(9, 12, 14, 7, "white", 3, 0.9)
     return doc(w, h, s)
 
 
@@ -92,18 +94,38 @@ def bandaid(wrapped):
 
 
 def xray_plate():
-    """A tall telescopic arm with the viewing plate at the bottom (window 25..148 x 502..595)."""
+    """An x-ray scanner hanging from the ceiling on its arm: a carrying handle over a dark
+    viewing screen (window 25..148 x 502..595) with a glowing bone on it."""
     w, h = 180, 620
-    s = rect(76, -20, 28, 470, 12, "grey", "outline", 6)
-    s += rect(82, -20, 6, 470, 3, "white", None, 0, 0.5)
-    for y in (120, 300):
-        s += rect(68, y, 44, 26, 10, "charcoal", "outline", 5)
-    s += rect(60, 440, 60, 40, 14, "charcoal", "outline", 6)
-    s += rect(6, 470, 168, 144, 24, "sky_deep", "outline", 8)
-    s += rect(25, 502, 123, 93, 10, "charcoal", "outline", 5)
-    s += rect(25, 502, 123, 93, 10, "sky", None, 0, 0.25)
-    s += circle(160, 488, 6, "mint", "outline", 3)
-    s += shine(44, 484, 18, 5, 0, 0.5)
+    # the arm: two tubes with a joint, ending in a yoke on the handle
+    s = ""
+    for y0, y1 in ((-20, 230), (230, 452)):
+        s += rect(74, y0, 32, y1 - y0, 14, "grey", "outline", 6)
+        s += rect(81, y0 + 6, 7, y1 - y0 - 12, 3, "white", None, 0, 0.55)
+    s += circle(90, 230, 22, "sky_deep", "outline", 6)
+    s += circle(90, 230, 8, "white", "outline", 4)
+    for y in (90, 360):
+        s += rect(68, y, 44, 18, 8, "sky_deep", "outline", 5)
+    # carrying handle
+    s += path("M38,474 L38,446 Q38,432 52,432 L128,432 Q142,432 142,446 L142,474", None, "outline", 20)
+    s += path("M38,474 L38,446 Q38,432 52,432 L128,432 Q142,432 142,446 L142,474", None, "sun", 10)
+    s += path("M50,438 L128,438", None, "white", 3, 0.6)
+    # the scanner body and its screen
+    s += rect(12, 472, 168, 146, 26, "shadow", None, 0)
+    s += rect(6, 466, 168, 146, 26, "sky_deep", "outline", 8)
+    s += rect(25, 502, 123, 93, 12, "outline", "outline", 5)
+    for x in range(45, 148, 20):
+        s += line(x, 506, x, 591, "sky", 2, 0.25)
+    for y in range(520, 595, 20):
+        s += line(29, y, 144, y, "sky", 2, 0.25)
+    s += bone(86.5, 548.5, 70, 22, "sky", None, 0, -20)
+    s += g(bone(0, 0, 62, 16, "bone", "sky", 3), tr(86.5, 548.5, -20))
+    s += shine(46, 514, 16, 5, -20, 0.35)
+    # a power light and a little bone badge on the top strip
+    s += circle(156, 484, 7, "mint", "outline", 3)
+    s += circle(154, 482, 2.5, "white", None, 0, 0.8)
+    s += g(bone(0, 0, 34, 10, "white", "outline", 3), tr(44, 484))
+    s += shine(98, 478, 26, 4, 0, 0.45)
     return doc(w, h, s)
 
 
@@ -150,15 +172,21 @@ def thermometer():
 
 
 def tray():
-    """Tall steel tray peeking in from the right edge; its left 12 pixels stay clear."""
+    """A rounded plastic tray peeking in from the right edge; its left 12 pixels stay clear."""
     w, h = 400, 800
-    s = rect(18, 8, 400, 784, 46, "shadow", None, 0)
-    s += rect(12, 4, 400, 784, 44, "grey", "outline", 8)
-    s += rect(30, 24, 400, 744, 32, "bone", "outline", 5)
-    s += rect(30, 24, 400, 744, 32, "sky", None, 0, 0.25)
-    for y in range(90, 760, 120):
-        s += line(50, y, 160, y, "white", 5, 0.5)
-    s += shine(22, 120, 5, 60, 0, 0.5)
+    s = rect(24, 16, 420, 780, 60, "shadow", None, 0)
+    s += rect(12, 6, 420, 784, 60, "sky_deep", "outline", 8)
+    s += rect(26, 14, 400, 14, 7, "white", None, 0, 0.35)
+    s += rect(22, 60, 8, 680, 4, "white", None, 0, 0.3)
+    # the well, a step lower than the rim: shaded along its top and left sides
+    s += rect(38, 32, 420, 736, 44, "sky", "outline", 5)
+    s += path("M46,700 L46,110 Q46,42 114,42 L400,42", None, "sky_deep", 10, 0.3)
+    s += path("M60,740 Q60,756 80,758 L400,758", None, "white", 6, 0.45)
+    # soft gloss across the bottom of the well
+    for x0 in (120, 190):
+        s += path("M%d,760 L%d,40" % (x0, x0 + 120), None, "white", 26, 0.12)
+    # a grip slot in the rim
+    s += rect(17, 352, 11, 96, 5, "outline", None, 0, 0.55)
     return doc(w, h, s)
 
 
@@ -212,13 +240,19 @@ def iodine_stain(w, h):
 
 
 def glass_splinter(pulled):
+    """A sore spot; unless pulled, a glass shard sticks out of it, tilted up and to the left."""
     w, h = 70, 70
-    s = ellipse(35, 44, 26, 18, "pink", None, 0, 0.7)
-    s += circle(35, 46, 7, "red", "outline", 4)
+    s = ellipse(36, 50, 28, 17, "pink", None, 0, 0.75)
+    s += ellipse(36, 50, 17, 10, "coral", None, 0, 0.8)
+    s += circle(36, 51, 5, "red", "outline", 3)
     if not pulled:
-        s += poly([(30, 46), (22, 10), (44, 6), (40, 46)], "sky", "outline", 5)
-        s += line(28, 16, 34, 12, "white", 4, 0.9)
-        s += line(38, 22, 40, 38, "white", 3, 0.5)
+        for x1, y1, x2, y2 in ((10, 40, 4, 34), (62, 40, 67, 33), (58, 62, 64, 66)):
+            s += line(x1, y1, x2, y2, "red", 4)
+        shard = [(32, 52), (14, 14), (30, 4), (48, 16), (42, 52)]
+        s += poly(shard, "sky", "outline", 5)
+        s += poly([(30, 8), (44, 18), (38, 48), (33, 48)], "white", None, 0, 0.45)
+        s += line(21, 17, 28, 10, "white", 4, 0.95)
+        s += line(40, 24, 38, 40, "white", 3, 0.7)
     return doc(w, h, s)
 
 
@@ -278,27 +312,61 @@ def toothbrush():
     return doc(w, h, s)
 
 
+MOUTH = (118, 110, 96)
+
+
+def mouth_teeth():
+    """Where the little animal teeth sit in the mouth close-up: (x, y, size, points up)."""
+    upper = [(68, 80, 13, False), (94, 74, 8, False), (111, 72, 8, False), (128, 72, 8, False),
+             (145, 74, 8, False), (168, 80, 13, False)]
+    lower = [(74, 154, 9, True), (162, 154, 9, True)]
+    return upper + lower
+
+
+def tooth(x, y, size, up, fill="white", stroke="outline", sw=4):
+    tip = y - size * 1.5 if up else y + size * 1.5
+    d = "M%s,%s Q%s,%s %s,%s Q%s,%s %s,%s Z" % (
+        n(x - size), n(y), n(x - size * 0.4), n(tip), n(x), n(tip), n(x + size * 0.4), n(tip), n(x + size), n(y))
+    return path(d, fill, stroke, sw)
+
+
 def mouth_view(stains):
-    """A round close-up of the mouth; its right edge points at the mouth (tail at x=260)."""
+    """A round close-up of an animal's open mouth: little pointed teeth, a pink tongue. The
+    stains picture lies exactly over it (germs and yellow stains on the same teeth)."""
     w, h = 260, 220
-    cx, cy, r = 118, 110, 96
+    cx, cy, r = MOUTH
     if stains:
         s = ""
+        for (x, y, size, up) in mouth_teeth():
+            s += tooth(x, y, size, up, "sun", None, 0)
         rng = Rng(44)
-        for tx in range(58, 182, 24):
-            for ty, base in ((84, "top"), (134, "bottom")):
-                for _ in range(2):
-                    s += circle(tx + rng.uniform(2, 16), ty + rng.uniform(-4, 8), rng.uniform(4, 7),
-                                "grass", None, 0, 0.8)
-                s += circle(tx + 10, ty + 4, 5, "sun", None, 0, 0.8)
+        for (x, y) in ((70, 96), (118, 84), (164, 98), (76, 146), (158, 146)):
+            rr = 11 + rng.uniform(0, 3)
+            germ = circle(0, 0, rr, "grass", "outline", 3)
+            for k in range(6):
+                a = math.radians(k * 60 + 15)
+                germ += circle(rr * math.cos(a), rr * math.sin(a), 3.5, "grass", "outline", 2.5)
+            germ += circle(0, 0, rr - 1.5, "grass", None, 0)
+            germ += circle(-4, -2, 2.2, "outline", None, 0) + circle(4, -2, 2.2, "outline", None, 0)
+            germ += path("M-4,4 Q0,1 4,4", None, "outline", 2)
+            s += g(germ, tr(x + rng.uniform(-3, 3), y + rng.uniform(-3, 3), rng.uniform(-20, 20)))
+        for x in (92, 144):
+            s += path("M%d,58 q-8,-10 0,-18 q8,-8 0,-18" % x, None, "grass", 5, 0.8)
         return doc(w, h, s)
     s = path("M200,80 L258,110 L200,140 Z", "white", "outline", 7)
-    s += circle(cx, cy, r, "white", "outline", 8)
-    s += circle(cx, cy, r - 10, "coral", None, 0)
-    s += ellipse(cx, cy + 22, 62, 34, "pink", "outline", 5)
-    for tx in range(58, 182, 24):
-        s += rect(tx, 62, 22, 34, 8, "white", "outline", 4)
-        s += rect(tx, 124, 22, 34, 8, "white", "outline", 4)
+    s += circle(cx, cy, r, "peach", "outline", 8)
+    # the open mouth: dark inside, rounded, wide
+    s += path("M38,84 Q118,54 198,84 Q196,170 118,172 Q40,170 38,84 Z", "outline", None, 0)
+    s += path("M48,92 Q118,70 188,92 Q182,158 118,160 Q54,158 48,92 Z", "red", None, 0, 0.55)
+    s += path("M84,166 Q80,122 118,120 Q156,122 152,166 Q118,180 84,166 Z", "pink", "outline", 5)
+    s += path("M118,128 L118,152", None, "coral", 4)
+    s += ellipse(104, 134, 8, 4, "white", None, 0, 0.5)
+    for (x, y, size, up) in mouth_teeth():
+        s += tooth(x, y, size, up)
+    # gums and lips over the tooth roots
+    s += path("M38,84 Q118,54 198,84", None, "coral", 10)
+    s += path("M34,84 Q118,50 202,84", None, "outline", 5)
+    s += ellipse(cx, 40, 60, 16, "white", None, 0, 0.25)
     s += circle(cx, cy, r - 8, None, "sun", 8)
     s += circle(cx, cy, r, None, "outline", 6)
     s += shine(cx - 50, cy - 54, 20, 9, -40, 0.6)

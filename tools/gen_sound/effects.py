@@ -304,14 +304,27 @@ def _meow(length, f_start, f_peak, f_end, peak_at, keys, seed):
     return voice(f0, path, length, env, breath=0.04, seed=seed, jitter=0.004)
 
 
+# A meow holds its voice for its whole length, so at the same peak it sounds much louder than
+# a bark or a click: meows are levelled by their mean loudness (RMS) to match the barks instead.
+MEOW_RMS = 0.13
+
+
+def finish_meow(buf):
+    rms = math.sqrt(sum(x * x for x in buf) / max(1, len(buf)))
+    peak = max((abs(x) for x in buf), default=0.0)
+    if rms <= 0.0:
+        return finish(buf)
+    return finish(buf, min(0.7, peak * MEOW_RMS / rms))
+
+
 def meow(variant):
     v = int(variant)
     if v == 5:
         a = _meow(0.26, 800.0, 980.0, 760.0, 0.35, [(0.0, EE), (0.6, AH), (1.0, OO)], 51)
         b = _meow(0.32, 760.0, 920.0, 660.0, 0.35, [(0.0, EE), (0.6, AH), (1.0, OO)], 52)
-        return finish(seq([(0.0, a, 1.0), (0.34, b, 0.9)]), 0.7)
+        return finish_meow(seq([(0.0, a, 1.0), (0.34, b, 0.9)]))
     length, fs, fp, fe, pk, keys = MEOWS[v]
-    return finish(_meow(length, fs, fp, fe, pk, keys, v), 0.7)
+    return finish_meow(_meow(length, fs, fp, fe, pk, keys, v))
 
 
 # Dog variants: list of barks (start s, length s, start f0, end f0, vowel from, vowel to, gain).

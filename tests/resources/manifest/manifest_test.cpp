@@ -451,6 +451,7 @@ TEST_F(ResourceManifest, PenTableHas24ParseableDistinctColoursPerKind) {
                               " pens, one per picker icon makes 24");
             }
             std::set<std::array<int, 4>> distinct;
+            std::vector<std::pair<size_t, std::array<int, 4>>> brushes;
             for (size_t i = 0; i < pens.size(); ++i) {
                 std::string where = std::string(kind) + " pen " + std::to_string(i + 1);
                 if (pens[i].getType() != eng::Value::Type::MAP) {
@@ -477,12 +478,31 @@ TEST_F(ResourceManifest, PenTableHas24ParseableDistinctColoursPerKind) {
                             bad.push_back(where + " is invisible");
                         }
                         distinct.insert(*rgba);
+                        brushes.emplace_back(i + 1, *rgba);
                     }
                 }
             }
             if (distinct.size() != pens.size()) {
                 bad.push_back(std::string(kind) + ": only " + std::to_string(distinct.size()) +
                               " different pen colours");
+            }
+            // A child picks by colour alone, so any two brush colours of a kind must be told
+            // apart at a glance, not just differ by a few units.
+            const double kMinDistance = 40.0;
+            for (size_t a = 0; a < brushes.size(); ++a) {
+                for (size_t b = a + 1; b < brushes.size(); ++b) {
+                    const auto& p = brushes[a].second;
+                    const auto& q = brushes[b].second;
+                    double d = std::sqrt(double((p[0] - q[0]) * (p[0] - q[0]) +
+                                                (p[1] - q[1]) * (p[1] - q[1]) +
+                                                (p[2] - q[2]) * (p[2] - q[2])));
+                    if (d < kMinDistance) {
+                        bad.push_back(std::string(kind) + ": pens " +
+                                      std::to_string(brushes[a].first) + " and " +
+                                      std::to_string(brushes[b].first) + " are only " +
+                                      std::to_string(int(d)) + " apart in RGB");
+                    }
+                }
             }
         }
         EXPECT_TRUE(bad.empty()) << e.fields[0] << ":" << join(bad);
