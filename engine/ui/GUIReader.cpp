@@ -88,6 +88,16 @@ void placeOnScreen(ui::Widget* child, const json& cj, const ScreenFit& fit) {
         child->setContentSize(fit.visible);
         const Vec2& a = child->getAnchorPoint();
         child->setPosition(Vec2(a.x * fit.visible.width, a.y * fit.visible.height));
+        // A stretched page view keeps each page's content centred, so on a wide screen the
+        // pages slide in from the screen's edges rather than from inside the design frame.
+        if (auto* pageView = dynamic_cast<ui::PageView*>(child)) {
+            const Vec2 half(fit.surplus.width * 0.5f, fit.surplus.height * 0.5f);
+            for (ui::Widget* page : pageView->getPages()) {
+                for (Node* item : page->getChildren()) {
+                    item->setPosition(item->getPosition() + half);
+                }
+            }
+        }
         return;
     }
     float kx = 0.5f;

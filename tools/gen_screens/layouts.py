@@ -85,7 +85,7 @@ def select():
         ]})
     return root("select_root", [
         # the pages stay the design frame, centred, so the pets stay where the child swipes
-        {"kind": "PageView", "name": "select_PageView", "size": [960, 640], "position": [0, 0], "pages": pages},
+        {"kind": "PageView", "name": "select_PageView", "size": [960, 640], "position": [0, 0], "stretch": True, "pages": pages},
         button("public_btn_home", UI + "public/btn_home.png", 78, 562, TOP_LEFT),
         music_box(768, 562, TOP_RIGHT),
         button("public_btn_more", UI + "public/btn_more.png", 882, 562, TOP_RIGHT),

@@ -154,16 +154,41 @@ TEST_F(LayoutReaderTest, FitScreenCentresOrDocksTheRootsChildren) {
           {"kind": "Button", "name": "bottom_middle", "size": [80, 80], "position": [480, 40],
            "dock": ["center", "bottom"]},
           {"kind": "Panel", "name": "cover", "size": [960, 640], "stretch": true},
-          {"kind": "Panel", "name": "cover_centred", "anchor": [0.5, 0.5], "stretch": true}
+          {"kind": "Panel", "name": "cover_centred", "anchor": [0.5, 0.5], "stretch": true},
+          {"kind": "PageView", "name": "pages", "size": [960, 640], "stretch": true, "pages": [
+            {"kind": "Panel", "name": "page_1",
+             "children": [{"kind": "Button", "name": "pet", "size": [80, 80], "position": [268, 288]}]},
+            {"kind": "Panel", "name": "page_2"}]}
         ]}})";
     struct Case {
         Size visible;
-        Vec2 middle, topRight, bottomLeft, leftMiddle, bottomMiddle, coverCentred;
+        Vec2 middle, topRight, bottomLeft, leftMiddle, bottomMiddle, coverCentred, pet;
     };
     const Case cases[] = {
-        {{960, 640}, {480, 320}, {900, 600}, {60, 40}, {60, 320}, {480, 40}, {480, 320}},
-        {{1136, 640}, {568, 320}, {1076, 600}, {60, 40}, {60, 320}, {568, 40}, {568, 320}},
-        {{960, 720}, {480, 360}, {900, 680}, {60, 40}, {60, 360}, {480, 40}, {480, 360}},
+        {{960, 640},
+         {480, 320},
+         {900, 600},
+         {60, 40},
+         {60, 320},
+         {480, 40},
+         {480, 320},
+         {268, 288}},
+        {{1136, 640},
+         {568, 320},
+         {1076, 600},
+         {60, 40},
+         {60, 320},
+         {568, 40},
+         {568, 320},
+         {356, 288}},
+        {{960, 720},
+         {480, 360},
+         {900, 680},
+         {60, 40},
+         {60, 360},
+         {480, 40},
+         {480, 360},
+         {268, 328}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.visible.width << " x " << c.visible.height);
@@ -189,6 +214,12 @@ TEST_F(LayoutReaderTest, FitScreenCentresOrDocksTheRootsChildren) {
         ui::Widget* centred = ui::Helper::seekWidgetByName(root, "cover_centred");
         EXPECT_EQ(centred->getContentSize(), c.visible);
         EXPECT_EQ(centred->getPosition(), c.coverCentred);
+        // A stretched page view's pages fill the screen and keep their content centred.
+        auto* pages = ui::Helper::seekWidgetByName<ui::PageView>(root, "pages");
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->getPages()[1]->getContentSize(), c.visible);
+        EXPECT_EQ(ui::Helper::seekWidgetByName(root, "pet")->convertToWorldSpaceAR(Vec2::ZERO),
+                  c.pet);
     }
 }
 
