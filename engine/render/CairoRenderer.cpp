@@ -287,6 +287,16 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
             return;
         }
     }
+    if (!upright) {
+        // The edges fade over the half texel either side of them: the box takes in the outer half
+        // too, so the tips of a turned quad are as soft as its sides.
+        const double padU = 0.5 / sw;
+        const double padV = 0.5 / sh;
+        const Matrix padded{1 + 2 * padU, 0, 0, 1 + 2 * padV, -padU, -padV};
+        if (!unitBox(mul(padded, device), layer.width, layer.height, x0, y0, x1, y1)) {
+            return;
+        }
+    }
     Matrix toUv;
     if (!inverse(device, toUv)) {
         return;

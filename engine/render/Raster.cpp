@@ -389,6 +389,33 @@ KV_TARGET_AVX2 inline __m256i filterEight(__m256i a, __m256i b, __m256i c, __m25
     return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
 }
 
+// The bilinear blend of four taps per sample, weighted by the fractions of u and v.
+KV_TARGET_AVX2 inline __m256i filterTaps(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i u,
+                                         __m256i v) {
+    const __m256i fracMask = _mm256_set1_epi32(kWeightOne - 1);
+    const __m256i one = _mm256_set1_epi32(kWeightOne);
+    const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(u, kFracBits - kWeightBits), fracMask);
+    const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(v, kFracBits - kWeightBits), fracMask);
+    const __m256i ixw = _mm256_sub_epi32(one, wx);
+    const __m256i iyw = _mm256_sub_epi32(one, wy);
+    constexpr int shift = 2 * kWeightBits - 8;
+    const __m256i wtr = _mm256_srli_epi32(_mm256_mullo_epi16(wx, iyw), shift);
+    const __m256i wbl = _mm256_srli_epi32(_mm256_mullo_epi16(ixw, wy), shift);
+    const __m256i wbr = _mm256_srli_epi32(_mm256_mullo_epi16(wx, wy), shift);
+    const __m256i wtl =
+        _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_add_epi32(_mm256_add_epi32(wtr, wbl), wbr));
+    const __m256i w0 = bothHalves(wtl), w1 = bothHalves(wtr), w2 = bothHalves(wbl),
+                  w3 = bothHalves(wbr);
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i rb =
+        filterEight(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), _mm256_and_si256(bl, low),
+                    _mm256_and_si256(br, low), w0, w1, w2, w3);
+    const __m256i ag =
+        filterEight(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), _mm256_srli_epi16(bl, 8),
+                    _mm256_srli_epi16(br, 8), w0, w1, w2, w3);
+    return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+}
+
 // sampleFour, eight samples wide.
 KV_TARGET_AVX2 inline bool sampleEight(const Source& s, __m256i u, __m256i v, __m256i& result) {
     const __m256i ix = _mm256_srai_epi32(u, kFracBits);
@@ -437,29 +464,64 @@ KV_TARGET_AVX2 inline bool sampleEight(const Source& s, __m256i u, __m256i v, __
         result = any;
         return true;
     }
-    const __m256i fracMask = _mm256_set1_epi32(kWeightOne - 1);
-    const __m256i one = _mm256_set1_epi32(kWeightOne);
-    const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(u, kFracBits - kWeightBits), fracMask);
-    const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(v, kFracBits - kWeightBits), fracMask);
-    const __m256i ixw = _mm256_sub_epi32(one, wx);
-    const __m256i iyw = _mm256_sub_epi32(one, wy);
-    constexpr int shift = 2 * kWeightBits - 8;
-    const __m256i wtr = _mm256_srli_epi32(_mm256_mullo_epi16(wx, iyw), shift);
-    const __m256i wbl = _mm256_srli_epi32(_mm256_mullo_epi16(ixw, wy), shift);
-    const __m256i wbr = _mm256_srli_epi32(_mm256_mullo_epi16(wx, wy), shift);
-    const __m256i wtl =
-        _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_add_epi32(_mm256_add_epi32(wtr, wbl), wbr));
-    const __m256i w0 = bothHalves(wtl), w1 = bothHalves(wtr), w2 = bothHalves(wbl),
-                  w3 = bothHalves(wbr);
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
-    const __m256i rb =
-        filterEight(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), _mm256_and_si256(bl, low),
-                    _mm256_and_si256(br, low), w0, w1, w2, w3);
-    const __m256i ag =
-        filterEight(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), _mm256_srli_epi16(bl, 8),
-                    _mm256_srli_epi16(br, 8), w0, w1, w2, w3);
-    result = _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+    result = filterTaps(tl, tr, bl, br, u, v);
     return true;
+}
+
+KV_TARGET_AVX2 inline __m256i clampTo(__m256i x, __m256i last) {
+    return _mm256_max_epi32(_mm256_setzero_si256(), _mm256_min_epi32(last, x));
+}
+
+// All ones where 0 <= x <= last.
+KV_TARGET_AVX2 inline __m256i within(__m256i x, __m256i last) {
+    return _mm256_andnot_si256(_mm256_cmpgt_epi32(x, last),
+                               _mm256_cmpgt_epi32(x, _mm256_set1_epi32(-1)));
+}
+
+// Eight samples anywhere: every tap is fetched on its own from coordinates clamped into the
+// source, and with a Transparent edge the ones that fell outside are zeroed. Used where a run
+// crosses the source's edge.
+template <Edge E>
+KV_TARGET_AVX2 inline __m256i sampleEightAtEdge(const Source& s, __m256i u, __m256i v) {
+    const __m256i ix = _mm256_srai_epi32(u, kFracBits);
+    const __m256i iy = _mm256_srai_epi32(v, kFracBits);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lastX = _mm256_set1_epi32(s.width - 1);
+    const __m256i lastY = _mm256_set1_epi32(s.height - 1);
+    const __m256i x0 = clampTo(ix, lastX);
+    const __m256i x1 = clampTo(_mm256_add_epi32(ix, one), lastX);
+    const __m256i y0 = _mm256_mullo_epi32(clampTo(iy, lastY), _mm256_set1_epi32(s.stride));
+    const __m256i y1 =
+        _mm256_mullo_epi32(clampTo(_mm256_add_epi32(iy, one), lastY), _mm256_set1_epi32(s.stride));
+    alignas(32) int32_t at[4][8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[0]), _mm256_add_epi32(y0, x0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[1]), _mm256_add_epi32(y0, x1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[2]), _mm256_add_epi32(y1, x0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[3]), _mm256_add_epi32(y1, x1));
+    __m256i taps[4];
+    for (int t = 0; t < 4; ++t) {
+        const uint32_t* p = s.pixels;
+        const int32_t* o = at[t];
+        taps[t] = _mm256_setr_epi32(int(p[o[0]]), int(p[o[1]]), int(p[o[2]]), int(p[o[3]]),
+                                    int(p[o[4]]), int(p[o[5]]), int(p[o[6]]), int(p[o[7]]));
+    }
+    if (E == Edge::Transparent) {
+        const __m256i inX0 = within(ix, lastX);
+        const __m256i inX1 = within(_mm256_add_epi32(ix, one), lastX);
+        const __m256i inY0 = within(iy, lastY);
+        const __m256i inY1 = within(_mm256_add_epi32(iy, one), lastY);
+        taps[0] = _mm256_and_si256(taps[0], _mm256_and_si256(inX0, inY0));
+        taps[1] = _mm256_and_si256(taps[1], _mm256_and_si256(inX1, inY0));
+        taps[2] = _mm256_and_si256(taps[2], _mm256_and_si256(inX0, inY1));
+        taps[3] = _mm256_and_si256(taps[3], _mm256_and_si256(inX1, inY1));
+    }
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(taps[0], taps[1]), _mm256_or_si256(taps[2], taps[3]));
+    if (_mm256_testz_si256(any, any)) {
+        return zero;
+    }
+    return filterTaps(taps[0], taps[1], taps[2], taps[3], u, v);
 }
 
 // bilinearRow, eight at a time; the caller has checked that the run fits 32-bit lanes.
@@ -480,13 +542,10 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i samples;
-        if (sampleEight(s, uu, vv, samples)) {
-            paintEight<Tint, M>(dst + i, samples, factors);
-        } else {
-            for (int k = i; k < i + 8; ++k) {
-                paintOne<Tint, M>(dst + k, sampleOne<E>(s, u + du * k, v + dv * k), p);
-            }
+        if (!sampleEight(s, uu, vv, samples)) {
+            samples = sampleEightAtEdge<E>(s, uu, vv);
         }
+        paintEight<Tint, M>(dst + i, samples, factors);
         uu = _mm256_add_epi32(uu, stepU);
         vv = _mm256_add_epi32(vv, stepV);
     }
