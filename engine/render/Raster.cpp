@@ -5,12 +5,13 @@
 #include <cstring>
 
 // SSE2 is part of every x86-64; elsewhere (or with KV_RASTER_SCALAR, to test the plain loops)
-// the same arithmetic runs one channel at a time and gives the same pixels.
+// the same arithmetic runs one pixel at a time and gives the same pixels.
 #if defined(__SSE2__) && !defined(KV_RASTER_SCALAR)
 #include <emmintrin.h>
 #define KV_RASTER_SSE2 1
-// Machines with AVX2 (checked at run time) filter eight pixels at a time.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Machines with AVX2 (checked at run time) filter eight pixels at a time; KV_RASTER_NO_AVX2
+// keeps to the SSE2 loops, to test them on such machines.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(KV_RASTER_NO_AVX2)
 #include <immintrin.h>
 #define KV_RASTER_AVX2 1
 #define KV_TARGET_AVX2 __attribute__((target("avx2")))
@@ -135,16 +136,20 @@ inline __m128i overx2(__m128i s, __m128i d) {
 // Paints four source pixels onto four target pixels; `factors` holds the paint's factors as
 // 16-bit lanes, twice.
 template <bool Tint, Mode M>
-inline void paintFour(uint32_t* dst, __m128i s, __m128i factors) {
+inline void paintFour(uint32_t* dst, __m128i s, __m128i factors, bool keepsAlpha) {
     const __m128i zero = _mm_setzero_si128();
     auto* out = reinterpret_cast<__m128i*>(dst);
     if (M != Mode::Replace && _mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) {
         return;  // nothing to add
     }
-    if (!Tint && M == Mode::Over) {
+    // Opaque samples under a paint that keeps alpha cover what was there: no blending.
+    bool opaque = false;
+    if (M == Mode::Over && keepsAlpha) {
         const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask)) == 0xffff) {
-            _mm_storeu_si128(out, s);  // opaque: covers what was there
+        opaque =
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask)) == 0xffff;
+        if (!Tint && opaque) {
+            _mm_storeu_si128(out, s);
             return;
         }
     }
@@ -153,6 +158,10 @@ inline void paintFour(uint32_t* dst, __m128i s, __m128i factors) {
     if (Tint) {
         lo = div255x8(_mm_mullo_epi16(lo, factors));
         hi = div255x8(_mm_mullo_epi16(hi, factors));
+    }
+    if (opaque) {
+        _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+        return;
     }
     if (M == Mode::Over) {
         const __m128i d = _mm_loadu_si128(out);
@@ -180,7 +189,7 @@ void paintRowT(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
     const __m128i factors = factorLanes(p);
     for (; i + 4 <= n; i += 4) {
         paintFour<Tint, M>(dst + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)),
-                           factors);
+                           factors, p.a == 255);
     }
 #endif
     for (; i < n; ++i) {
@@ -346,17 +355,20 @@ KV_TARGET_AVX2 inline __m256i overx4(__m256i s, __m256i d) {
 
 // paintFour, eight pixels wide.
 template <bool Tint, Mode M>
-KV_TARGET_AVX2 inline void paintEight(uint32_t* dst, __m256i s, __m256i factors) {
+KV_TARGET_AVX2 inline void paintEight(uint32_t* dst, __m256i s, __m256i factors, bool keepsAlpha) {
     const __m256i zero = _mm256_setzero_si256();
     auto* out = reinterpret_cast<__m256i*>(dst);
     if (_mm256_testz_si256(s, s)) {
         return;  // nothing to add
     }
-    if (!Tint && M == Mode::Over) {
+    // Opaque samples under a paint that keeps alpha cover what was there: no blending.
+    bool opaque = false;
+    if (M == Mode::Over && keepsAlpha) {
         const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) ==
-            -1) {
-            _mm256_storeu_si256(out, s);  // opaque: covers what was there
+        opaque = _mm256_movemask_epi8(
+                     _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1;
+        if (!Tint && opaque) {
+            _mm256_storeu_si256(out, s);
             return;
         }
     }
@@ -365,6 +377,10 @@ KV_TARGET_AVX2 inline void paintEight(uint32_t* dst, __m256i s, __m256i factors)
     if (Tint) {
         lo = div255x16(_mm256_mullo_epi16(lo, factors));
         hi = div255x16(_mm256_mullo_epi16(hi, factors));
+    }
+    if (opaque) {
+        _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+        return;
     }
     if (M == Mode::Over) {
         const __m256i d = _mm256_loadu_si256(out);
@@ -545,7 +561,7 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
         if (!sampleEight(s, uu, vv, samples)) {
             samples = sampleEightAtEdge<E>(s, uu, vv);
         }
-        paintEight<Tint, M>(dst + i, samples, factors);
+        paintEight<Tint, M>(dst + i, samples, factors, p.a == 255);
         uu = _mm256_add_epi32(uu, stepU);
         vv = _mm256_add_epi32(vv, stepV);
     }
@@ -594,7 +610,7 @@ void bilinearRow(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv, 
         for (; i + 4 <= n; i += 4) {
             __m128i samples;
             if (sampleFour(s, uu, vv, samples)) {
-                paintFour<Tint, M>(dst + i, samples, factors);
+                paintFour<Tint, M>(dst + i, samples, factors, p.a == 255);
             } else {
                 for (int k = i; k < i + 4; ++k) {
                     paintOne<Tint, M>(dst + k, sampleOne<E>(s, u + du * k, v + dv * k), p);
