@@ -39,8 +39,9 @@ inline uint32_t div255(uint32_t x) {
 }
 
 int64_t toFixed(double v) {
-    // Far beyond any texture; keeps the conversion defined for degenerate mappings.
-    const double limit = 1e12;
+    // Far beyond any texture, yet small enough that a coordinate plus a step times a frame's
+    // width stays well inside 64 bits, even for degenerate mappings.
+    const double limit = 1e6;
     return static_cast<int64_t>(std::llround(std::max(-limit, std::min(limit, v)) * double(kOne)));
 }
 
@@ -588,10 +589,8 @@ void bilinearRow(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv, 
     int i = 0;
 #if KV_RASTER_SSE2
     // Four at a time in 32-bit lanes, when every coordinate of the run fits one.
-    const int64_t uEnd = u + du * n;
-    const int64_t vEnd = v + dv * n;
-    if (n >= 4 && fitsFour(s) && fitsLanes(u) && fitsLanes(v) && fitsLanes(uEnd) &&
-        fitsLanes(vEnd) && fitsLanes(du * 8) && fitsLanes(dv * 8)) {
+    if (n >= 4 && fitsFour(s) && fitsLanes(u) && fitsLanes(v) && fitsLanes(du * 8) &&
+        fitsLanes(dv * 8) && fitsLanes(u + du * n) && fitsLanes(v + dv * n)) {
 #if KV_RASTER_AVX2
         if (hasAvx2()) {
             bilinearRowAvx2<E, Tint, M>(s, u, v, du, dv, n, dst, p);

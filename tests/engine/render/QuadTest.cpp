@@ -232,6 +232,41 @@ TEST_F(QuadTest, EveryPixelMatchesTheReference) {
     renderer.setBilinear(true);
 }
 
+// Nearly flat, enormous or far-away quads: the fixed-point walk must stay defined (the sanitizer
+// build watches for overflow) and draw nothing outside the quad.
+TEST_F(QuadTest, DegenerateQuadsStayInBounds) {
+    struct Case {
+        const char* name;
+        float rotation, scaleX, scaleY, x, y;
+        bool coversCorner;  // whether the frame's bottom-left corner is under the quad
+    };
+    const Case cases[] = {
+        {"hair-thin and turned", 30, 1e-6f, 3, 32, 24, false},
+        {"hair-thin and upright", 0, 3, 1e-6f, 32, 24, false},
+        {"a million times too big", 20, 1e6f, 1e6f, 32, 24, true},
+        {"far off the frame", 45, 2, 2, 1e7f, -1e7f, false},
+    };
+    eng::Texture2D* texture = sheet();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const eng::AffineTransform world =
+            eng::AffineTransform::makeScale(c.scaleX, c.scaleY)
+                .concat(eng::AffineTransform::makeRotationDegrees(c.rotation))
+                .concat(eng::AffineTransform::makeTranslation(c.x, c.y));
+        renderer.beginFrame();
+        renderer.clearTarget(kBackground);
+        renderer.drawTexture(*texture, eng::Rect(0, 0, 9, 7), eng::Rect(-4.5f, -3.5f, 9, 7), world,
+                             eng::Color4B(255, 255, 255, 255), eng::QuadOptions());
+        renderer.endFrame();
+        if (frame) {
+            frame->release();
+        }
+        frame = renderer.readFrame();
+        EXPECT_EQ(rt::near(at(1, 1), {kBackground.r, kBackground.g, kBackground.b, 255}),
+                  !c.coversCorner);
+    }
+}
+
 // Without a draw hook the Director still frames the scene: the frame is cleared first, so
 // nothing of the last frame stays behind when a sprite moves.
 TEST_F(QuadTest, DirectorDrawsWholeFramesWithoutAHook) {
