@@ -4,6 +4,9 @@
 // Scene: an opaque full-screen background, 20 sprites of 200 × 200 units rotated and tinted,
 // one clipping node with a 200 × 200 stencil over full-screen content, and a label. Counters:
 // frame_ms, memcpy_ms and ratio = frame_ms / memcpy_ms (the aim is below 4 at 1920 × 1080).
+//
+// A second case is a screen as the game shows one: background, a dozen upright pictures and
+// buttons, two that wobble, a translucent dimming layer with a popup panel, and a caption.
 
 #include <benchmark/benchmark.h>
 
@@ -50,16 +53,43 @@ double memcpyMilliseconds(size_t bytes) {
     return std::chrono::duration<double, std::milli>(end - start).count() / rounds;
 }
 
-void BM_RenderFrame(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
+// Times renderScene frame after frame and sets the counters.
+void measure(benchmark::State& state, eng::CairoRenderer& renderer, eng::Scene* scene, int width,
+             int height) {
+    renderer.renderScene(scene);  // warm-up: caches, scratch buffers
+    const double copyMs = memcpyMilliseconds(static_cast<size_t>(width) * height * 4);
+    double totalMs = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        renderer.renderScene(scene);
+        totalMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        ++frames;
+    }
+    const double frameMs = totalMs / std::max<int64_t>(1, frames);
+    state.counters["frame_ms"] = frameMs;
+    state.counters["memcpy_ms"] = copyMs;
+    state.counters["ratio"] = frameMs / copyMs;
+}
+
+// Frame size from the benchmark's arguments, design height 640, as the game's view sets it.
+eng::Size setUpView(int width, int height) {
     eng::Director* director = eng::Director::getInstance();
     director->reset();
     eng::View* view = director->getOpenGLView();
     view->setFrameSize(float(width), float(height));
     const float scale = height / 640.f;
     view->setDesignResolutionSize(width / scale, 640.f, eng::ResolutionPolicy::NO_BORDER);
-    const eng::Size visible = director->getVisibleSize();
+    return director->getVisibleSize();
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const eng::Size visible = setUpView(width, height);
+    const float scale = height / 640.f;
 
     eng::CairoRenderer renderer;
     renderer.setFrameFromView();
@@ -99,27 +129,59 @@ void BM_RenderFrame(benchmark::State& state) {
     label->setPosition(visible.width * 0.5f, visible.height * 0.7f);
     scene->addChild(label);
 
-    renderer.renderScene(scene);  // warm-up: caches, scratch buffers
-    const double copyMs = memcpyMilliseconds(static_cast<size_t>(width) * height * 4);
-    double totalMs = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        renderer.renderScene(scene);
-        totalMs +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        ++frames;
+    measure(state, renderer, scene, width, height);
+    scene->release();
+    eng::AutoreleasePool::getInstance()->clear();
+}
+
+void BM_GameScreen(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const eng::Size visible = setUpView(width, height);
+    const float scale = height / 640.f;
+
+    eng::CairoRenderer renderer;
+    renderer.setFrameFromView();
+    eng::Scene* scene = eng::Scene::create();
+    scene->retain();
+
+    eng::Sprite* background =
+        eng::Sprite::createWithTexture(texture(width, height, 90, 160, 210, false));
+    background->setScale(1.f / scale);
+    background->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+    scene->addChild(background);
+
+    // Pictures and buttons drawn at design size (so scaled to the frame), most of them upright.
+    eng::Texture2D* art = texture(160, 160, 240, 200, 120, true);
+    eng::Texture2D* button = texture(120, 120, 80, 200, 90, true);
+    for (int i = 0; i < 14; ++i) {
+        eng::Sprite* s = eng::Sprite::createWithTexture(i < 8 ? art : button);
+        s->setPosition(90.f + (i % 7) * (visible.width - 180.f) / 6.f, 120.f + (i / 7) * 380.f);
+        if (i == 3 || i == 10) {
+            s->setRotation(8.f);  // a wobble
+        }
+        scene->addChild(s);
     }
-    const double frameMs = totalMs / std::max<int64_t>(1, frames);
-    state.counters["frame_ms"] = frameMs;
-    state.counters["memcpy_ms"] = copyMs;
-    state.counters["ratio"] = frameMs / copyMs;
+
+    eng::LayerColor* dim = eng::LayerColor::create(eng::Color4B(0, 0, 0, 128));
+    scene->addChild(dim);
+    eng::Sprite* panel = eng::Sprite::createWithTexture(texture(600, 400, 250, 240, 220, false));
+    panel->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+    scene->addChild(panel);
+    eng::Label* caption = eng::Label::createWithTTF(
+        "Well done! Rover feels much better.", eng::Label::getDefaultFontPath(), 40,
+        eng::Size(520, 120), eng::TextHAlignment::CENTER);
+    caption->setPosition(visible.width * 0.5f, visible.height * 0.5f + 100.f);
+    caption->setColor(eng::Color3B(60, 40, 30));
+    scene->addChild(caption);
+
+    measure(state, renderer, scene, width, height);
     scene->release();
     eng::AutoreleasePool::getInstance()->clear();
 }
 
 BENCHMARK(BM_RenderFrame)->Args({1136, 640})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameScreen)->Args({1136, 640})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/View.h"
+#include "engine/render/Renderer.h"
 
 namespace eng {
 
@@ -195,7 +196,9 @@ void Director::drawScene() {
     if (_drawHook) {
         _drawHook(*_renderer, *_runningScene);
     } else {
+        _renderer->beginFrame();
         _runningScene->visit(*_renderer, AffineTransform::IDENTITY, RenderState());
+        _renderer->endFrame();
     }
 }
 

@@ -81,8 +81,8 @@ public:
     // Attaches (or with null detaches) the renderer used at every frame; not owned.
     void setRenderer(Renderer* renderer) { _renderer = renderer; }
     Renderer* getRenderer() const { return _renderer; }
-    // Replaces the default drawing (running scene visited with the identity transform) so a
-    // backend can wrap it, e.g. begin a frame, visit, present. Empty restores the default.
+    // Replaces the default drawing (beginFrame, the running scene visited with the identity
+    // transform, endFrame) so a backend can wrap it, e.g. to present. Empty restores the default.
     void setDrawHook(std::function<void(Renderer&, Scene&)> hook) { _drawHook = std::move(hook); }
 
     Scheduler* getScheduler() const { return _scheduler.get(); }

@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/View.h"
 #include "engine/render/Image.h"
+#include "engine/render/Raster.h"
 
 namespace eng {
 
@@ -113,13 +114,7 @@ void fillImage(pixman_image_t* image, int x, int y, int w, int h, uint32_t pixel
 
 }  // namespace
 
-CairoRenderer::CairoRenderer() {
-    _mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &_maskPixel, 4);
-    pixman_image_set_repeat(_mask, PIXMAN_REPEAT_NORMAL);
-    _tintMask = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, &_tintPixel, 4);
-    pixman_image_set_repeat(_tintMask, PIXMAN_REPEAT_NORMAL);
-    pixman_image_set_component_alpha(_tintMask, 1);
-}
+CairoRenderer::CairoRenderer() = default;
 
 CairoRenderer::~CairoRenderer() {
     detachFromDirector();
@@ -128,60 +123,6 @@ CairoRenderer::~CairoRenderer() {
             pixman_image_unref(scratch->image);
         }
     }
-    for (auto& copy : _tinted) {
-        pixman_image_unref(copy->image);
-    }
-    pixman_image_unref(_mask);
-    pixman_image_unref(_tintMask);
-}
-
-pixman_image_t* CairoRenderer::tintedCopy(const Texture2D& texture, int x, int y, int w, int h,
-                                          const Color4B& color) {
-    constexpr size_t kCapacity = 32;
-    const uint32_t rgb = (uint32_t(color.r) << 16) | (uint32_t(color.g) << 8) | color.b;
-    ++_useClock;
-    TintedCopy* oldest = nullptr;
-    for (auto& copy : _tinted) {
-        if (copy->generation == texture.getGeneration() && copy->x == x && copy->y == y &&
-            copy->width == w && copy->height == h && copy->rgb == rgb) {
-            copy->lastUse = _useClock;
-            return copy->image;
-        }
-        if (!oldest || copy->lastUse < oldest->lastUse) {
-            oldest = copy.get();
-        }
-    }
-    TintedCopy* copy = oldest;
-    if (_tinted.size() < kCapacity) {
-        _tinted.push_back(std::make_unique<TintedCopy>());
-        copy = _tinted.back().get();
-    }
-    if (copy->image) {
-        pixman_image_unref(copy->image);
-    }
-    copy->generation = texture.getGeneration();
-    copy->x = x;
-    copy->y = y;
-    copy->width = w;
-    copy->height = h;
-    copy->rgb = rgb;
-    copy->lastUse = _useClock;
-    copy->pixels.resize(static_cast<size_t>(w) * h);
-    const uint32_t* bits = pixman_image_get_data(texture.getPixmanImage());
-    const int stride = pixman_image_get_stride(texture.getPixmanImage()) / 4;
-    const uint32_t tr = color.r, tg = color.g, tb = color.b;
-    for (int j = 0; j < h; ++j) {
-        const uint32_t* in = bits + static_cast<size_t>(y + j) * stride + x;
-        uint32_t* out = copy->pixels.data() + static_cast<size_t>(j) * w;
-        for (int i = 0; i < w; ++i) {
-            const uint32_t p = in[i];
-            // Premultiplied channels times the tint stay premultiplied.
-            out[i] = (p & 0xff000000u) | ((((p >> 16) & 0xff) * tr / 255) << 16) |
-                     ((((p >> 8) & 0xff) * tg / 255) << 8) | ((p & 0xff) * tb / 255);
-        }
-    }
-    copy->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, copy->pixels.data(), w * 4);
-    return copy->image;
 }
 
 void CairoRenderer::setFrame(int width, int height, float scale, float originX, float originY) {
@@ -309,18 +250,6 @@ bool CairoRenderer::saveFrame(const std::string& path) const {
     return ok;
 }
 
-pixman_image_t* CairoRenderer::maskFor(uint8_t alpha) {
-    _maskPixel = uint32_t(alpha) << 24;
-    return _mask;
-}
-
-pixman_image_t* CairoRenderer::tintMaskFor(const Color4B& color) {
-    const uint32_t a = color.a;
-    _tintPixel = (a << 24) | (((color.r * a + 127) / 255) << 16) |
-                 (((color.g * a + 127) / 255) << 8) | ((color.b * a + 127) / 255);
-    return _tintMask;
-}
-
 void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, const Rect& dest,
                                 const AffineTransform& world, const Color4B& color,
                                 const QuadOptions& options) {
@@ -358,6 +287,16 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
             return;
         }
     }
+    if (!upright) {
+        // The edges fade over the half texel either side of them: the box takes in the outer half
+        // too, so the tips of a turned quad are as soft as its sides.
+        const double padU = 0.5 / sw;
+        const double padV = 0.5 / sh;
+        const Matrix padded{1 + 2 * padU, 0, 0, 1 + 2 * padV, -padU, -padV};
+        if (!unitBox(mul(padded, device), layer.width, layer.height, x0, y0, x1, y1)) {
+            return;
+        }
+    }
     Matrix toUv;
     if (!inverse(device, toUv)) {
         return;
@@ -370,77 +309,55 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
                            options.flipY ? 0.0 : double(sh)};
     const Matrix toTexel = mul(toUv, uvToTexel);
 
-    const bool wholeTexture = sx == 0 && sy == 0 && sw == texW && sh == texH;
-    pixman_image_t* src = texture.getPixmanImage();
-    pixman_image_t* view = nullptr;
+    // A view on the sub-rectangle: sampling past its edge sees transparency (or its own edge
+    // pixels), never the neighbours in the sheet.
+    pixman_image_t* image = texture.getPixmanImage();
+    const int texStride = pixman_image_get_stride(image) / 4;
+    raster::Source src;
+    src.pixels = pixman_image_get_data(image) + static_cast<size_t>(sy) * texStride + sx;
+    src.stride = texStride;
+    src.width = sw;
+    src.height = sh;
+    raster::Target dst;
+    dst.pixels = pixman_image_get_data(layer.image);
+    dst.stride = pixman_image_get_stride(layer.image) / 4;
+    dst.width = layer.width;
+    dst.height = layer.height;
 
-    if (!wholeTexture) {
-        // A view on the sub-rectangle: sampling past its edge sees transparency, not the
-        // neighbours in the sheet.
-        uint32_t* bits = pixman_image_get_data(src);
-        const int stride = pixman_image_get_stride(src);
-        view = pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh,
-                                        bits + static_cast<size_t>(sy) * (stride / 4) + sx, stride);
-        src = view;
-    }
-
-    bool tinted = color.r != 255 || color.g != 255 || color.b != 255;
-    if (tinted && static_cast<int64_t>(x1 - x0) * (y1 - y0) >= 4096) {
-        // Large tinted pictures (sprites, not particles) are drawn from a tinted copy: one
-        // pass instead of two, and the copy is reused while the tint stays.
-        if (view) {
-            pixman_image_unref(view);
-            view = nullptr;
-        }
-        src = tintedCopy(texture, sx, sy, sw, sh, color);
-        tinted = false;
-    }
     const bool additive = options.blend == BlendMode::Additive;
+    raster::Paint paint;
+    const uint32_t a = color.a;
+    paint.a = color.a;
+    paint.r = static_cast<uint8_t>((color.r * a + 127) / 255);
+    paint.g = static_cast<uint8_t>((color.g * a + 127) / 255);
+    paint.b = static_cast<uint8_t>((color.b * a + 127) / 255);
+    paint.additive = additive;
+    paint.replace = !additive && color.a == 255 && texture.isOpaque();
+
     const bool unitScale = near(toTexel.a, 1) && near(toTexel.d, 1) && near(toTexel.b, 0) &&
                            near(toTexel.c, 0) && isInteger(toTexel.tx) && isInteger(toTexel.ty);
-    const int w = x1 - x0;
-    const int h = y1 - y0;
-
-    if (unitScale && !tinted) {
-        // Pixel-aligned copy: no filtering, pixman's plain blit paths.
+    if (unitScale) {
+        // Pixel-aligned copy: no filtering. Target pixel x shows texel x + dx.
         const int dx = static_cast<int>(std::lround(toTexel.tx));
         const int dy = static_cast<int>(std::lround(toTexel.ty));
-        pixman_op_t op = additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
-        const bool opaqueCopy = !additive && color.a == 255 && texture.isOpaque();
-        if (opaqueCopy) {
-            op = PIXMAN_OP_SRC;
+        const int bx0 = std::max(x0, -dx);
+        const int by0 = std::max(y0, -dy);
+        const int bx1 = std::min(x1, sw - dx);
+        const int by1 = std::min(y1, sh - dy);
+        if (bx0 >= bx1 || by0 >= by1) {
+            ensureCleared(false);
+            return;
         }
-        ensureCleared(opaqueCopy && x0 == 0 && y0 == 0 && w == layer.width && h == layer.height);
-        pixman_image_composite32(op, src, color.a == 255 ? nullptr : maskFor(color.a), layer.image,
-                                 x0 + dx, y0 + dy, 0, 0, x0, y0, w, h);
-    } else {
-        ensureCleared(false);
-        setTransform(src, toTexel);
-        pixman_image_set_repeat(src, upright ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
-        pixman_image_set_filter(src, _bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
-                                nullptr, 0);
-        if (tinted) {
-            // dst = dst × (1 − αs·o) + rgb_s × tint × o, done as two passes pixman has.
-            if (!additive) {
-                pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, src, maskFor(color.a), layer.image,
-                                         x0, y0, 0, 0, x0, y0, w, h);
-            }
-            pixman_image_composite32(PIXMAN_OP_ADD, src, tintMaskFor(color), layer.image, x0, y0, 0,
-                                     0, x0, y0, w, h);
-        } else {
-            pixman_image_composite32(additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src,
-                                     color.a == 255 ? nullptr : maskFor(color.a), layer.image, x0,
-                                     y0, 0, 0, x0, y0, w, h);
-        }
-        if (!view) {
-            pixman_image_set_transform(src, nullptr);
-            pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
-            pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-        }
+        ensureCleared(paint.replace && bx0 == 0 && by0 == 0 && bx1 == layer.width &&
+                      by1 == layer.height);
+        raster::blit(dst, bx0, by0, src, bx0 + dx, by0 + dy, bx1 - bx0, by1 - by0, paint);
+        return;
     }
-    if (view) {
-        pixman_image_unref(view);
-    }
+    ensureCleared(false);
+    const raster::Mapping mapping{toTexel.a, toTexel.b,  toTexel.c,
+                                  toTexel.d, toTexel.tx, toTexel.ty};
+    raster::drawQuad(dst, src, mapping, x0, y0, x1, y1,
+                     upright ? raster::Edge::Clamp : raster::Edge::Transparent, _bilinear, paint);
 }
 
 void CairoRenderer::drawTriangles(const Texture2D& texture, const float* vertices, int vertexCount,

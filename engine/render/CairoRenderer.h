@@ -1,11 +1,13 @@
 #pragma once
 // CairoRenderer: the software Renderer, on premultiplied ARGB32 image surfaces (cairo owns the
-// frame's memory, pixman does the compositing with affine transforms and bilinear filtering).
+// frame's memory). Textured quads go through our own span loops (Raster.h: affine transforms,
+// bilinear filtering, tint, source over and additive blending); fills, meshes and clip masks
+// through pixman.
 //
 // The frame is frameWidth × frameHeight pixels; world coordinates (design units, y up) are
 // scaled by the design scale. Drawing is immediate: every call lands in the current target at
-// once, so flush() has nothing to do. Work is bounded by what is drawn: a quad costs its
-// bounding box, a clipped group its stencil's bounding box.
+// once, so flush() has nothing to do. Work is bounded by what is drawn: a quad costs the
+// pixels it covers, a clipped group its stencil's bounding box.
 
 #include <cstdint>
 #include <memory>
@@ -103,25 +105,11 @@ private:
         bool empty = false;  // clip with nothing visible: drawing is skipped
     };
 
-    // A tinted copy of part of a texture, kept while it is drawn frame after frame.
-    struct TintedCopy {
-        uint32_t generation = 0;
-        int x = 0, y = 0, width = 0, height = 0;
-        uint32_t rgb = 0;
-        uint64_t lastUse = 0;
-        std::vector<uint32_t> pixels;
-        pixman_image_t* image = nullptr;
-    };
-
     Layer& top() { return _stack.back(); }
-    pixman_image_t* tintedCopy(const Texture2D& texture, int x, int y, int w, int h,
-                               const Color4B& color);
     void ensureCleared(bool fullyCoveredByNextDraw);
     void closeOpenLayers();
     Scratch* takeScratch(int width, int height, pixman_format_code_t format);
     void giveBackScratch(Scratch* scratch);
-    pixman_image_t* maskFor(uint8_t alpha);
-    pixman_image_t* tintMaskFor(const Color4B& color);
 
     RefPtr<Texture2D> _frame;
     float _scale = 1.f;
@@ -133,12 +121,6 @@ private:
     std::vector<Layer> _stack;
     std::vector<std::unique_ptr<Scratch>> _scratchPool;
     std::vector<Scratch*> _freeScratch;
-    std::vector<std::unique_ptr<TintedCopy>> _tinted;
-    uint64_t _useClock = 0;
-    uint32_t _maskPixel = 0;
-    uint32_t _tintPixel = 0;
-    pixman_image_t* _mask = nullptr;      // 1 × 1 repeating alpha mask
-    pixman_image_t* _tintMask = nullptr;  // 1 × 1 repeating component-alpha mask
 };
 
 }  // namespace eng

@@ -1,0 +1,736 @@
+#include "engine/render/Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// SSE2 is part of every x86-64; elsewhere (or with KV_RASTER_SCALAR, to test the plain loops)
+// the same arithmetic runs one pixel at a time and gives the same pixels.
+#if defined(__SSE2__) && !defined(KV_RASTER_SCALAR)
+#include <emmintrin.h>
+#define KV_RASTER_SSE2 1
+// Machines with AVX2 (checked at run time) filter eight pixels at a time; KV_RASTER_NO_AVX2
+// keeps to the SSE2 loops, to test them on such machines.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(KV_RASTER_NO_AVX2)
+#include <immintrin.h>
+#define KV_RASTER_AVX2 1
+#define KV_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
+#endif
+
+namespace eng {
+namespace raster {
+
+namespace {
+
+// Texel coordinates are 16.16 fixed point; bilinear weights keep 7 bits, so every product of
+// the filter fits a signed 16-bit lane.
+constexpr int kFracBits = 16;
+constexpr int64_t kOne = int64_t(1) << kFracBits;
+constexpr int kWeightBits = 7;
+constexpr int kWeightOne = 1 << kWeightBits;
+constexpr int kChunk = 256;  // nearest samples taken before they are painted
+
+enum class Mode { Replace, Over, Add };
+
+inline uint32_t div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+int64_t toFixed(double v) {
+    // Far beyond any texture, yet small enough that a coordinate plus a step times a frame's
+    // width stays well inside 64 bits, even for degenerate mappings.
+    const double limit = 1e6;
+    return static_cast<int64_t>(std::llround(std::max(-limit, std::min(limit, v)) * double(kOne)));
+}
+
+// ---- one pixel at a time: tails, and everything without SSE2 ----
+
+inline uint32_t scalePixel(uint32_t s, const Paint& p) {
+    return (div255((s >> 24) * p.a) << 24) | (div255(((s >> 16) & 0xff) * p.r) << 16) |
+           (div255(((s >> 8) & 0xff) * p.g) << 8) | div255((s & 0xff) * p.b);
+}
+
+inline uint32_t overPixel(uint32_t s, uint32_t d) {
+    const uint32_t inv = 255 - (s >> 24);
+    if (inv == 0) {
+        return s;
+    }
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t c = ((s >> shift) & 0xff) + div255(((d >> shift) & 0xff) * inv);
+        out |= std::min<uint32_t>(c, 255) << shift;
+    }
+    return out;
+}
+
+inline uint32_t addPixel(uint32_t s, uint32_t d) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t c = ((s >> shift) & 0xff) + ((d >> shift) & 0xff);
+        out |= std::min<uint32_t>(c, 255) << shift;
+    }
+    return out;
+}
+
+template <bool Tint, Mode M>
+inline void paintOne(uint32_t* dst, uint32_t s, const Paint& p) {
+    if (Tint) {
+        s = scalePixel(s, p);
+    }
+    if (M == Mode::Replace) {
+        *dst = s;
+    } else if (s != 0) {
+        *dst = M == Mode::Add ? addPixel(s, *dst) : overPixel(s, *dst);
+    }
+}
+
+// The four filter weights of a sample, out of 256. Three are rounded down and the top-left one
+// takes the rest, so they always sum to 256 and none goes negative.
+struct Weights {
+    uint32_t tl, tr, bl, br;
+};
+
+inline Weights weights(uint32_t wx, uint32_t wy) {
+    const uint32_t ix = kWeightOne - wx;
+    const uint32_t iy = kWeightOne - wy;
+    constexpr int shift = 2 * kWeightBits - 8;
+    Weights w;
+    w.tr = (wx * iy) >> shift;
+    w.bl = (ix * wy) >> shift;
+    w.br = (wx * wy) >> shift;
+    w.tl = 256 - w.tr - w.bl - w.br;
+    return w;
+}
+
+inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t wx,
+                         uint32_t wy) {
+    const Weights w = weights(wx, wy);
+    // Red and blue, then green and alpha, two channels per multiply; no sum passes 255 × 256.
+    constexpr uint32_t kLow = 0x00ff00ffu;
+    const uint32_t rb = (tl & kLow) * w.tl + (tr & kLow) * w.tr + (bl & kLow) * w.bl +
+                        (br & kLow) * w.br + 0x00800080u;
+    const uint32_t ag = ((tl >> 8) & kLow) * w.tl + ((tr >> 8) & kLow) * w.tr +
+                        ((bl >> 8) & kLow) * w.bl + ((br >> 8) & kLow) * w.br + 0x00800080u;
+    return ((rb >> 8) & kLow) | (ag & ~kLow);
+}
+
+#if KV_RASTER_SSE2
+
+inline __m128i div255x8(__m128i x) {
+    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Over of eight 16-bit channels (two pixels): s + d × (255 − αs) / 255.
+inline __m128i overx2(__m128i s, __m128i d) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    return _mm_add_epi16(s, div255x8(_mm_mullo_epi16(d, inv)));
+}
+
+#endif
+
+#if KV_RASTER_SSE2
+
+// Paints four source pixels onto four target pixels; `factors` holds the paint's factors as
+// 16-bit lanes, twice.
+template <bool Tint, Mode M>
+inline void paintFour(uint32_t* dst, __m128i s, __m128i factors, bool keepsAlpha) {
+    const __m128i zero = _mm_setzero_si128();
+    auto* out = reinterpret_cast<__m128i*>(dst);
+    if (M != Mode::Replace && _mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) {
+        return;  // nothing to add
+    }
+    // Opaque samples under a paint that keeps alpha cover what was there: no blending.
+    bool opaque = false;
+    if (M == Mode::Over && keepsAlpha) {
+        const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+        opaque =
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask)) == 0xffff;
+        if (!Tint && opaque) {
+            _mm_storeu_si128(out, s);
+            return;
+        }
+    }
+    __m128i lo = _mm_unpacklo_epi8(s, zero);
+    __m128i hi = _mm_unpackhi_epi8(s, zero);
+    if (Tint) {
+        lo = div255x8(_mm_mullo_epi16(lo, factors));
+        hi = div255x8(_mm_mullo_epi16(hi, factors));
+    }
+    if (opaque) {
+        _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+        return;
+    }
+    if (M == Mode::Over) {
+        const __m128i d = _mm_loadu_si128(out);
+        _mm_storeu_si128(out, _mm_packus_epi16(overx2(lo, _mm_unpacklo_epi8(d, zero)),
+                                               overx2(hi, _mm_unpackhi_epi8(d, zero))));
+        return;
+    }
+    if (Tint) {
+        s = _mm_packus_epi16(lo, hi);
+    }
+    _mm_storeu_si128(out, M == Mode::Add ? _mm_adds_epu8(s, _mm_loadu_si128(out)) : s);
+}
+
+inline __m128i factorLanes(const Paint& p) {
+    return _mm_set_epi16(p.a, p.r, p.g, p.b, p.a, p.r, p.g, p.b);
+}
+
+#endif
+
+// Paints n source pixels onto n target pixels.
+template <bool Tint, Mode M>
+void paintRowT(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
+    int i = 0;
+#if KV_RASTER_SSE2
+    const __m128i factors = factorLanes(p);
+    for (; i + 4 <= n; i += 4) {
+        paintFour<Tint, M>(dst + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)),
+                           factors, p.a == 255);
+    }
+#endif
+    for (; i < n; ++i) {
+        paintOne<Tint, M>(dst + i, src[i], p);
+    }
+}
+
+void paintRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
+    const bool tint = !p.identity();
+    if (p.replace) {
+        if (!tint) {
+            std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+        } else {
+            paintRowT<true, Mode::Replace>(dst, src, n, p);
+        }
+    } else if (p.additive) {
+        tint ? paintRowT<true, Mode::Add>(dst, src, n, p)
+             : paintRowT<false, Mode::Add>(dst, src, n, p);
+    } else {
+        tint ? paintRowT<true, Mode::Over>(dst, src, n, p)
+             : paintRowT<false, Mode::Over>(dst, src, n, p);
+    }
+}
+
+// One texel, with the edge rule for coordinates outside the source.
+template <Edge E>
+inline uint32_t tap(const Source& s, int64_t x, int64_t y) {
+    if (E == Edge::Clamp) {
+        x = std::max<int64_t>(0, std::min<int64_t>(s.width - 1, x));
+        y = std::max<int64_t>(0, std::min<int64_t>(s.height - 1, y));
+    } else if (x < 0 || y < 0 || x >= s.width || y >= s.height) {
+        return 0;
+    }
+    return s.pixels[static_cast<size_t>(y) * s.stride + static_cast<size_t>(x)];
+}
+
+// One bilinear sample at 16.16 texel (u, v), already moved back half a texel to the top-left
+// tap. Right shifts of negative coordinates floor them.
+template <Edge E>
+inline uint32_t sampleOne(const Source& s, int64_t u, int64_t v) {
+    const int64_t ix = u >> kFracBits;
+    const int64_t iy = v >> kFracBits;
+    const auto wx = static_cast<uint32_t>((u >> (kFracBits - kWeightBits)) & (kWeightOne - 1));
+    const auto wy = static_cast<uint32_t>((v >> (kFracBits - kWeightBits)) & (kWeightOne - 1));
+    uint32_t tl, tr, bl, br;
+    if (static_cast<uint64_t>(ix) < static_cast<uint64_t>(s.width - 1) &&
+        static_cast<uint64_t>(iy) < static_cast<uint64_t>(s.height - 1)) {
+        const size_t stride = static_cast<size_t>(s.stride);
+        const uint32_t* p = s.pixels + static_cast<size_t>(iy) * stride + static_cast<size_t>(ix);
+        tl = p[0];
+        tr = p[1];
+        bl = p[stride];
+        br = p[stride + 1];
+    } else {
+        tl = tap<E>(s, ix, iy);
+        tr = tap<E>(s, ix + 1, iy);
+        bl = tap<E>(s, ix, iy + 1);
+        br = tap<E>(s, ix + 1, iy + 1);
+    }
+    return (tl | tr | bl | br) == 0 ? 0 : bilinear(tl, tr, bl, br, wx, wy);
+}
+
+#if KV_RASTER_SSE2
+
+inline bool fitsLanes(int64_t v) {
+    return v > -(int64_t(1) << 30) && v < (int64_t(1) << 30);
+}
+
+// The source fits the four-at-a-time path: texel offsets y · stride + x come out of one 16-bit
+// multiply-add.
+inline bool fitsFour(const Source& s) {
+    return s.stride < 32768 && s.height < 32768 && s.width < 32768;
+}
+
+// Four samples at once where all their taps lie inside the source; false (nothing written) when
+// one does not. u and v hold the four coordinates, moved back half a texel.
+inline bool sampleFour(const Source& s, __m128i u, __m128i v, __m128i& result) {
+    const __m128i ix = _mm_srai_epi32(u, kFracBits);
+    const __m128i iy = _mm_srai_epi32(v, kFracBits);
+    const __m128i minusOne = _mm_set1_epi32(-1);
+    const __m128i inside =
+        _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, minusOne),
+                                    _mm_cmplt_epi32(ix, _mm_set1_epi32(s.width - 1))),
+                      _mm_and_si128(_mm_cmpgt_epi32(iy, minusOne),
+                                    _mm_cmplt_epi32(iy, _mm_set1_epi32(s.height - 1))));
+    if (_mm_movemask_epi8(inside) != 0xffff) {
+        return false;
+    }
+    alignas(16) int32_t offsets[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                    _mm_madd_epi16(_mm_or_si128(_mm_slli_epi32(ix, 16), iy),
+                                   _mm_set1_epi32((1 << 16) | s.stride)));
+    const size_t stride = static_cast<size_t>(s.stride);
+    const uint32_t* p0 = s.pixels + offsets[0];
+    const uint32_t* p1 = s.pixels + offsets[1];
+    const uint32_t* p2 = s.pixels + offsets[2];
+    const uint32_t* p3 = s.pixels + offsets[3];
+    auto pair = [](const uint32_t* p) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    };
+    // [tl tr] of samples 0 and 1, of 2 and 3, then the same one row down; split into tl and tr.
+    auto split = [](__m128i ab, __m128i cd, __m128i& left, __m128i& right) {
+        const __m128 x = _mm_castsi128_ps(ab);
+        const __m128 y = _mm_castsi128_ps(cd);
+        left = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+        right = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    __m128i tl, tr, bl, br;
+    split(_mm_unpacklo_epi64(pair(p0), pair(p1)), _mm_unpacklo_epi64(pair(p2), pair(p3)), tl, tr);
+    split(_mm_unpacklo_epi64(pair(p0 + stride), pair(p1 + stride)),
+          _mm_unpacklo_epi64(pair(p2 + stride), pair(p3 + stride)), bl, br);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i any = _mm_or_si128(_mm_or_si128(tl, tr), _mm_or_si128(bl, br));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, zero)) == 0xffff) {
+        result = zero;
+        return true;
+    }
+    // The weights of Weights, four samples at a time, copied into both 16-bit halves.
+    const __m128i fracMask = _mm_set1_epi32(kWeightOne - 1);
+    const __m128i one = _mm_set1_epi32(kWeightOne);
+    const __m128i wx = _mm_and_si128(_mm_srli_epi32(u, kFracBits - kWeightBits), fracMask);
+    const __m128i wy = _mm_and_si128(_mm_srli_epi32(v, kFracBits - kWeightBits), fracMask);
+    const __m128i ixw = _mm_sub_epi32(one, wx);
+    const __m128i iyw = _mm_sub_epi32(one, wy);
+    constexpr int shift = 2 * kWeightBits - 8;
+    const __m128i wtr = _mm_srli_epi32(_mm_mullo_epi16(wx, iyw), shift);
+    const __m128i wbl = _mm_srli_epi32(_mm_mullo_epi16(ixw, wy), shift);
+    const __m128i wbr = _mm_srli_epi32(_mm_mullo_epi16(wx, wy), shift);
+    const __m128i wtl =
+        _mm_sub_epi32(_mm_set1_epi32(256), _mm_add_epi32(_mm_add_epi32(wtr, wbl), wbr));
+    auto both = [](__m128i w) { return _mm_or_si128(w, _mm_slli_epi32(w, 16)); };
+    const __m128i w0 = both(wtl), w1 = both(wtr), w2 = both(wbl), w3 = both(wbr);
+    const __m128i low = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(128);
+    auto filter = [&](__m128i a, __m128i b, __m128i c, __m128i d) {
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, w0), _mm_mullo_epi16(b, w1));
+        sum = _mm_add_epi16(sum, _mm_mullo_epi16(c, w2));
+        sum = _mm_add_epi16(sum, _mm_mullo_epi16(d, w3));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    const __m128i rb = filter(_mm_and_si128(tl, low), _mm_and_si128(tr, low),
+                              _mm_and_si128(bl, low), _mm_and_si128(br, low));
+    const __m128i ag = filter(_mm_srli_epi16(tl, 8), _mm_srli_epi16(tr, 8), _mm_srli_epi16(bl, 8),
+                              _mm_srli_epi16(br, 8));
+    result = _mm_or_si128(rb, _mm_slli_epi16(ag, 8));
+    return true;
+}
+
+#endif
+
+#if KV_RASTER_AVX2
+
+KV_TARGET_AVX2 inline __m256i div255x16(__m256i x) {
+    const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+KV_TARGET_AVX2 inline __m256i overx4(__m256i s, __m256i d) {
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+    const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+    return _mm256_add_epi16(s, div255x16(_mm256_mullo_epi16(d, inv)));
+}
+
+// paintFour, eight pixels wide.
+template <bool Tint, Mode M>
+KV_TARGET_AVX2 inline void paintEight(uint32_t* dst, __m256i s, __m256i factors, bool keepsAlpha) {
+    const __m256i zero = _mm256_setzero_si256();
+    auto* out = reinterpret_cast<__m256i*>(dst);
+    if (_mm256_testz_si256(s, s)) {
+        return;  // nothing to add
+    }
+    // Opaque samples under a paint that keeps alpha cover what was there: no blending.
+    bool opaque = false;
+    if (M == Mode::Over && keepsAlpha) {
+        const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+        opaque = _mm256_movemask_epi8(
+                     _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1;
+        if (!Tint && opaque) {
+            _mm256_storeu_si256(out, s);
+            return;
+        }
+    }
+    __m256i lo = _mm256_unpacklo_epi8(s, zero);
+    __m256i hi = _mm256_unpackhi_epi8(s, zero);
+    if (Tint) {
+        lo = div255x16(_mm256_mullo_epi16(lo, factors));
+        hi = div255x16(_mm256_mullo_epi16(hi, factors));
+    }
+    if (opaque) {
+        _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+        return;
+    }
+    if (M == Mode::Over) {
+        const __m256i d = _mm256_loadu_si256(out);
+        _mm256_storeu_si256(out, _mm256_packus_epi16(overx4(lo, _mm256_unpacklo_epi8(d, zero)),
+                                                     overx4(hi, _mm256_unpackhi_epi8(d, zero))));
+        return;
+    }
+    s = _mm256_packus_epi16(lo, hi);
+    _mm256_storeu_si256(out, _mm256_adds_epu8(s, _mm256_loadu_si256(out)));
+}
+
+KV_TARGET_AVX2 inline __m256i bothHalves(__m256i w) {
+    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+}
+
+// Σ tap × weight over two channels per 32-bit lane, rounded back to 0..255.
+KV_TARGET_AVX2 inline __m256i filterEight(__m256i a, __m256i b, __m256i c, __m256i d, __m256i w0,
+                                          __m256i w1, __m256i w2, __m256i w3) {
+    __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, w0), _mm256_mullo_epi16(b, w1));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(c, w2));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(d, w3));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+// The bilinear blend of four taps per sample, weighted by the fractions of u and v.
+KV_TARGET_AVX2 inline __m256i filterTaps(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i u,
+                                         __m256i v) {
+    const __m256i fracMask = _mm256_set1_epi32(kWeightOne - 1);
+    const __m256i one = _mm256_set1_epi32(kWeightOne);
+    const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(u, kFracBits - kWeightBits), fracMask);
+    const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(v, kFracBits - kWeightBits), fracMask);
+    const __m256i ixw = _mm256_sub_epi32(one, wx);
+    const __m256i iyw = _mm256_sub_epi32(one, wy);
+    constexpr int shift = 2 * kWeightBits - 8;
+    const __m256i wtr = _mm256_srli_epi32(_mm256_mullo_epi16(wx, iyw), shift);
+    const __m256i wbl = _mm256_srli_epi32(_mm256_mullo_epi16(ixw, wy), shift);
+    const __m256i wbr = _mm256_srli_epi32(_mm256_mullo_epi16(wx, wy), shift);
+    const __m256i wtl =
+        _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_add_epi32(_mm256_add_epi32(wtr, wbl), wbr));
+    const __m256i w0 = bothHalves(wtl), w1 = bothHalves(wtr), w2 = bothHalves(wbl),
+                  w3 = bothHalves(wbr);
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i rb =
+        filterEight(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), _mm256_and_si256(bl, low),
+                    _mm256_and_si256(br, low), w0, w1, w2, w3);
+    const __m256i ag =
+        filterEight(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), _mm256_srli_epi16(bl, 8),
+                    _mm256_srli_epi16(br, 8), w0, w1, w2, w3);
+    return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+}
+
+// sampleFour, eight samples wide.
+KV_TARGET_AVX2 inline bool sampleEight(const Source& s, __m256i u, __m256i v, __m256i& result) {
+    const __m256i ix = _mm256_srai_epi32(u, kFracBits);
+    const __m256i iy = _mm256_srai_epi32(v, kFracBits);
+    const __m256i minusOne = _mm256_set1_epi32(-1);
+    const __m256i inside =
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(ix, minusOne),
+                                          _mm256_cmpgt_epi32(_mm256_set1_epi32(s.width - 1), ix)),
+                         _mm256_and_si256(_mm256_cmpgt_epi32(iy, minusOne),
+                                          _mm256_cmpgt_epi32(_mm256_set1_epi32(s.height - 1), iy)));
+    if (_mm256_movemask_epi8(inside) != -1) {
+        return false;
+    }
+    const __m256i offsets = _mm256_madd_epi16(_mm256_or_si256(_mm256_slli_epi32(ix, 16), iy),
+                                              _mm256_set1_epi32((1 << 16) | s.stride));
+    // Gathers are slow on many of these machines: plain loads of [left right] pairs instead.
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+    const size_t stride = static_cast<size_t>(s.stride);
+    auto pairs = [&](int k, size_t row) {
+        const uint32_t* p0 = s.pixels + row + at[k];
+        const uint32_t* p1 = s.pixels + row + at[k + 1];
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
+    };
+    // [tl tr] of samples k and k + 1, for k = 0, 4 (low half) and 2, 6 (high half)...
+    const __m256 top01 = _mm256_castsi256_ps(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(0, 0)), pairs(4, 0), 1));
+    const __m256 top23 = _mm256_castsi256_ps(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(2, 0)), pairs(6, 0), 1));
+    const __m256 bottom01 = _mm256_castsi256_ps(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(0, stride)), pairs(4, stride), 1));
+    const __m256 bottom23 = _mm256_castsi256_ps(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(2, stride)), pairs(6, stride), 1));
+    // ...split into the lefts and the rights of samples 0..7.
+    const __m256i tl =
+        _mm256_castps_si256(_mm256_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256i tr =
+        _mm256_castps_si256(_mm256_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m256i bl =
+        _mm256_castps_si256(_mm256_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256i br =
+        _mm256_castps_si256(_mm256_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+    if (_mm256_testz_si256(any, any)) {
+        result = any;
+        return true;
+    }
+    result = filterTaps(tl, tr, bl, br, u, v);
+    return true;
+}
+
+KV_TARGET_AVX2 inline __m256i clampTo(__m256i x, __m256i last) {
+    return _mm256_max_epi32(_mm256_setzero_si256(), _mm256_min_epi32(last, x));
+}
+
+// All ones where 0 <= x <= last.
+KV_TARGET_AVX2 inline __m256i within(__m256i x, __m256i last) {
+    return _mm256_andnot_si256(_mm256_cmpgt_epi32(x, last),
+                               _mm256_cmpgt_epi32(x, _mm256_set1_epi32(-1)));
+}
+
+// Eight samples anywhere: every tap is fetched on its own from coordinates clamped into the
+// source, and with a Transparent edge the ones that fell outside are zeroed. Used where a run
+// crosses the source's edge.
+template <Edge E>
+KV_TARGET_AVX2 inline __m256i sampleEightAtEdge(const Source& s, __m256i u, __m256i v) {
+    const __m256i ix = _mm256_srai_epi32(u, kFracBits);
+    const __m256i iy = _mm256_srai_epi32(v, kFracBits);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lastX = _mm256_set1_epi32(s.width - 1);
+    const __m256i lastY = _mm256_set1_epi32(s.height - 1);
+    const __m256i x0 = clampTo(ix, lastX);
+    const __m256i x1 = clampTo(_mm256_add_epi32(ix, one), lastX);
+    const __m256i y0 = _mm256_mullo_epi32(clampTo(iy, lastY), _mm256_set1_epi32(s.stride));
+    const __m256i y1 =
+        _mm256_mullo_epi32(clampTo(_mm256_add_epi32(iy, one), lastY), _mm256_set1_epi32(s.stride));
+    alignas(32) int32_t at[4][8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[0]), _mm256_add_epi32(y0, x0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[1]), _mm256_add_epi32(y0, x1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[2]), _mm256_add_epi32(y1, x0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[3]), _mm256_add_epi32(y1, x1));
+    __m256i taps[4];
+    for (int t = 0; t < 4; ++t) {
+        const uint32_t* p = s.pixels;
+        const int32_t* o = at[t];
+        taps[t] = _mm256_setr_epi32(int(p[o[0]]), int(p[o[1]]), int(p[o[2]]), int(p[o[3]]),
+                                    int(p[o[4]]), int(p[o[5]]), int(p[o[6]]), int(p[o[7]]));
+    }
+    if (E == Edge::Transparent) {
+        const __m256i inX0 = within(ix, lastX);
+        const __m256i inX1 = within(_mm256_add_epi32(ix, one), lastX);
+        const __m256i inY0 = within(iy, lastY);
+        const __m256i inY1 = within(_mm256_add_epi32(iy, one), lastY);
+        taps[0] = _mm256_and_si256(taps[0], _mm256_and_si256(inX0, inY0));
+        taps[1] = _mm256_and_si256(taps[1], _mm256_and_si256(inX1, inY0));
+        taps[2] = _mm256_and_si256(taps[2], _mm256_and_si256(inX0, inY1));
+        taps[3] = _mm256_and_si256(taps[3], _mm256_and_si256(inX1, inY1));
+    }
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(taps[0], taps[1]), _mm256_or_si256(taps[2], taps[3]));
+    if (_mm256_testz_si256(any, any)) {
+        return zero;
+    }
+    return filterTaps(taps[0], taps[1], taps[2], taps[3], u, v);
+}
+
+// bilinearRow, eight at a time; the caller has checked that the run fits 32-bit lanes.
+template <Edge E, bool Tint, Mode M>
+KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv,
+                                    int n, uint32_t* dst, const Paint& p) {
+    const __m256i factors = _mm256_setr_epi16(p.b, p.g, p.r, p.a, p.b, p.g, p.r, p.a, p.b, p.g, p.r,
+                                              p.a, p.b, p.g, p.r, p.a);
+    const auto du32 = static_cast<int32_t>(du);
+    const auto dv32 = static_cast<int32_t>(dv);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
+                                  _mm256_mullo_epi32(steps, _mm256_set1_epi32(du32)));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)),
+                                  _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv32)));
+    const __m256i stepU = _mm256_set1_epi32(8 * du32);
+    const __m256i stepV = _mm256_set1_epi32(8 * dv32);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i samples;
+        if (!sampleEight(s, uu, vv, samples)) {
+            samples = sampleEightAtEdge<E>(s, uu, vv);
+        }
+        paintEight<Tint, M>(dst + i, samples, factors, p.a == 255);
+        uu = _mm256_add_epi32(uu, stepU);
+        vv = _mm256_add_epi32(vv, stepV);
+    }
+    for (; i < n; ++i) {
+        paintOne<Tint, M>(dst + i, sampleOne<E>(s, u + du * i, v + dv * i), p);
+    }
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#endif
+
+// Bilinear samples of n pixels along a scanline, painted straight onto `dst`; the first
+// sample is at texel (u, v) and each next one (du, dv) further, all 16.16.
+template <Edge E, bool Tint, Mode M>
+void bilinearRow(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
+                 uint32_t* dst, const Paint& p) {
+    // The filter's taps sit half a texel either side of the sample point.
+    u -= kOne / 2;
+    v -= kOne / 2;
+    int i = 0;
+#if KV_RASTER_SSE2
+    // Four at a time in 32-bit lanes, when every coordinate of the run fits one.
+    if (n >= 4 && fitsFour(s) && fitsLanes(u) && fitsLanes(v) && fitsLanes(du * 8) &&
+        fitsLanes(dv * 8) && fitsLanes(u + du * n) && fitsLanes(v + dv * n)) {
+#if KV_RASTER_AVX2
+        if (hasAvx2()) {
+            bilinearRowAvx2<E, Tint, M>(s, u, v, du, dv, n, dst, p);
+            return;
+        }
+#endif
+        const __m128i factors = factorLanes(p);
+        const auto du32 = static_cast<int32_t>(du);
+        const auto dv32 = static_cast<int32_t>(dv);
+        __m128i uu = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(u)),
+                                   _mm_set_epi32(3 * du32, 2 * du32, du32, 0));
+        __m128i vv = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(v)),
+                                   _mm_set_epi32(3 * dv32, 2 * dv32, dv32, 0));
+        const __m128i stepU = _mm_set1_epi32(4 * du32);
+        const __m128i stepV = _mm_set1_epi32(4 * dv32);
+        for (; i + 4 <= n; i += 4) {
+            __m128i samples;
+            if (sampleFour(s, uu, vv, samples)) {
+                paintFour<Tint, M>(dst + i, samples, factors, p.a == 255);
+            } else {
+                for (int k = i; k < i + 4; ++k) {
+                    paintOne<Tint, M>(dst + k, sampleOne<E>(s, u + du * k, v + dv * k), p);
+                }
+            }
+            uu = _mm_add_epi32(uu, stepU);
+            vv = _mm_add_epi32(vv, stepV);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        paintOne<Tint, M>(dst + i, sampleOne<E>(s, u + du * i, v + dv * i), p);
+    }
+}
+
+template <Edge E>
+void bilinearRowFor(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
+                    uint32_t* dst, const Paint& p) {
+    const bool tint = !p.identity();
+    if (p.additive) {
+        tint ? bilinearRow<E, true, Mode::Add>(s, u, v, du, dv, n, dst, p)
+             : bilinearRow<E, false, Mode::Add>(s, u, v, du, dv, n, dst, p);
+    } else {
+        tint ? bilinearRow<E, true, Mode::Over>(s, u, v, du, dv, n, dst, p)
+             : bilinearRow<E, false, Mode::Over>(s, u, v, du, dv, n, dst, p);
+    }
+}
+
+template <Edge E>
+void sampleNearest(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
+                   uint32_t* out) {
+    for (int i = 0; i < n; ++i, u += du, v += dv) {
+        out[i] = tap<E>(s, u >> kFracBits, v >> kFracBits);
+    }
+}
+
+// Pixel centres x + ½ with lo < p·(x + ½) + q < hi, as a range [first, last) within [x0, x1).
+void spanWhere(double p, double q, double lo, double hi, int x0, int x1, int& first, int& last) {
+    if (std::fabs(p) < 1e-12) {
+        if (!(q > lo && q < hi)) {
+            last = first;
+        }
+        return;
+    }
+    double t0 = (lo - q) / p;
+    double t1 = (hi - q) / p;
+    if (t0 > t1) {
+        std::swap(t0, t1);
+    }
+    // One pixel of slack either way: the edge pixels go through the checked taps, so a rounding
+    // difference between this and the fixed-point walk can only cost a transparent sample.
+    const double from = std::floor(t0 - 0.5);
+    const double to = std::ceil(t1 - 0.5) + 1;
+    first = std::max(first, static_cast<int>(std::max(double(x0), std::min(double(x1), from))));
+    last = std::min(last, static_cast<int>(std::max(double(x0), std::min(double(x1), to))));
+}
+
+}  // namespace
+
+void drawQuad(const Target& target, const Source& source, const Mapping& m, int x0, int y0, int x1,
+              int y1, Edge edge, bool bilinear, const Paint& paint) {
+    if (source.width <= 0 || source.height <= 0 || !source.pixels || !target.pixels) {
+        return;
+    }
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, target.width);
+    y1 = std::min(y1, target.height);
+    Paint p = paint;
+    p.replace = false;  // samples blend at the edges even from an opaque source
+    const int64_t du = toFixed(m.a);
+    const int64_t dv = toFixed(m.b);
+    uint32_t samples[kChunk];
+    for (int y = y0; y < y1; ++y) {
+        const double cy = y + 0.5;
+        int first = x0;
+        int last = x1;
+        if (edge == Edge::Transparent) {
+            // Beyond half a texel outside the source every tap is transparent.
+            spanWhere(m.a, m.c * cy + m.tx, -0.5, source.width + 0.5, x0, x1, first, last);
+            spanWhere(m.b, m.d * cy + m.ty, -0.5, source.height + 0.5, x0, x1, first, last);
+        }
+        if (first >= last) {
+            continue;
+        }
+        const double cx = first + 0.5;
+        int64_t u = toFixed(m.a * cx + m.c * cy + m.tx);
+        int64_t v = toFixed(m.b * cx + m.d * cy + m.ty);
+        uint32_t* row = target.pixels + static_cast<size_t>(y) * target.stride;
+        if (bilinear) {
+            edge == Edge::Clamp
+                ? bilinearRowFor<Edge::Clamp>(source, u, v, du, dv, last - first, row + first, p)
+                : bilinearRowFor<Edge::Transparent>(source, u, v, du, dv, last - first, row + first,
+                                                    p);
+            continue;
+        }
+        for (int x = first; x < last;) {
+            const int n = std::min(kChunk, last - x);
+            if (edge == Edge::Clamp) {
+                sampleNearest<Edge::Clamp>(source, u, v, du, dv, n, samples);
+            } else {
+                sampleNearest<Edge::Transparent>(source, u, v, du, dv, n, samples);
+            }
+            paintRow(row + x, samples, n, p);
+            u += du * n;
+            v += dv * n;
+            x += n;
+        }
+    }
+}
+
+void blit(const Target& target, int x, int y, const Source& source, int sx, int sy, int w, int h,
+          const Paint& paint) {
+    if (w <= 0 || h <= 0 || !source.pixels || !target.pixels) {
+        return;
+    }
+    for (int j = 0; j < h; ++j) {
+        paintRow(target.pixels + static_cast<size_t>(y + j) * target.stride + x,
+                 source.pixels + static_cast<size_t>(sy + j) * source.stride + sx, w, paint);
+    }
+}
+
+}  // namespace raster
+}  // namespace eng

@@ -1,0 +1,67 @@
+#pragma once
+// Raster: the renderer's own pixel loops for textured quads, on premultiplied ARGB32 pixels.
+//
+// A quad is walked scanline by scanline over just the pixels it can touch; every pixel centre is
+// mapped back to texture space with fixed-point steps, sampled (bilinear or nearest), multiplied
+// by the quad's colour and blended into the target. Internal to the renderer; CairoRenderer is
+// the only caller.
+
+#include <cstdint>
+
+namespace eng {
+namespace raster {
+
+// Pixels to draw into. `stride` is in pixels.
+struct Target {
+    uint32_t* pixels = nullptr;
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Pixels to read from: a whole texture or a sub-rectangle of one. `stride` is in pixels.
+struct Source {
+    const uint32_t* pixels = nullptr;
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// What a quad's colour does to its pixels, and how they land in the target.
+struct Paint {
+    // Premultiplied colour factors 0..255 (tint × opacity, opacity): every source channel is
+    // multiplied by its factor / 255.
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool additive = false;  // saturating add in place of source over
+    // The source is known opaque and the paint neither tints nor fades it: pixels are stored,
+    // not blended.
+    bool replace = false;
+
+    bool identity() const { return r == 255 && g == 255 && b == 255 && a == 255; }
+};
+
+// Device pixels → texel coordinates (row-vector affine, like AffineTransform): pixel (x, y) is
+// sampled at texel (a·(x+½) + c·(y+½) + tx, b·(x+½) + d·(y+½) + ty).
+struct Mapping {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
+// How samples past the source's edge behave.
+enum class Edge {
+    Clamp,        // the edge pixels repeat (upright quads: crisp edges)
+    Transparent,  // transparency (rotated quads: the edge fades over one texel, antialiased)
+};
+
+// Draws the source through `toTexel` into the pixels [x0, x1) × [y0, y1) of the target (already
+// clipped to it). With a Transparent edge only the pixels whose samples can reach the source are
+// visited.
+void drawQuad(const Target& target, const Source& source, const Mapping& toTexel, int x0, int y0,
+              int x1, int y1, Edge edge, bool bilinear, const Paint& paint);
+
+// Copies source pixel (sx + i, sy + j) to target pixel (x + i, y + j) for a w × h block, painted
+// and blended. The caller keeps both rectangles inside their pixels.
+void blit(const Target& target, int x, int y, const Source& source, int sx, int sy, int w, int h,
+          const Paint& paint);
+
+}  // namespace raster
+}  // namespace eng
