@@ -37,9 +37,9 @@ def title(text, x, y, scale, colours):
         if ch == " ":
             cx += 34
             continue
-        spec = LETTERS[ch]
-        adv, strokes = spec[0], spec[1]
-        dots = spec[2] if len(spec) > 2 else []
+        glyph = LETTERS[ch]
+        adv, strokes = glyph[0], glyph[1]
+        dots = glyph[2] if len(glyph) > 2 else []
         colour = colours[i % len(colours)]
         wob = (-4 if i % 2 else 4)
         t = "translate(%s %s) rotate(%s 30 50)" % (n(cx), n(wob), n(wob * 0.8))
