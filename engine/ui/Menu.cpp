@@ -44,40 +44,13 @@ bool Menu::init() {
     return true;
 }
 
-Menu::~Menu() {
-    registerListener(false);
-    if (_listener) {
-        _listener->release();
-    }
-}
-
-void Menu::registerListener(bool on) {
-    if (on == _listenerRegistered) {
-        return;
-    }
-    auto* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (on) {
-        if (!_listener) {
-            _listener = EventListenerTouchOneByOne::createFor(this);
-            _listener->retain();
-        }
-        dispatcher->addEventListenerWithSceneGraphPriority(_listener, this);
-    } else {
-        dispatcher->removeEventListener(_listener);
-    }
-    _listenerRegistered = on;
-}
-
 void Menu::removeTouchListener() {
-    _listenerRemoved = true;
-    registerListener(false);
+    _ownListener.dropForGood();
 }
 
 void Menu::onEnter() {
     Node::onEnter();
-    if (!_listenerRemoved) {
-        registerListener(true);
-    }
+    _ownListener.activate(this);
 }
 
 void Menu::onExit() {
@@ -85,7 +58,7 @@ void Menu::onExit() {
         setSelectedItem(nullptr);
         _state = State::WAITING;
     }
-    registerListener(false);
+    _ownListener.deactivate();
     Node::onExit();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "engine/ui/OwnTouchListener.h"
 // Menu: a node holding menu items. A touch that begins on an enabled item selects it; moving
 // the finger selects whichever item is under it; lifting the finger activates the item
 // under it (none when lifted elsewhere); a cancelled touch activates nothing.
@@ -30,7 +32,7 @@ public:
     // Drops the menu's own listener for good; the owner forwards touches from then on.
     void removeTouchListener();
     // True while the menu's own listener is in use.
-    bool hasTouchListener() const { return _listenerRegistered; }
+    bool hasTouchListener() const { return _ownListener.isRegistered(); }
 
     // Touch phases; the menu's own listener calls them, an owner may call them instead.
     // Began returns true when the touch landed on an enabled, visible item.
@@ -48,22 +50,17 @@ public:
     void removeAllChildren() override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
 
-    ~Menu() override;
-
 protected:
     Menu() = default;
     // The topmost enabled, visible item under the touch, or null.
     MenuItem* getItemForTouch(Touch* touch) const;
     void setSelectedItem(MenuItem* item);
-    void registerListener(bool on);
 
     enum class State { WAITING, TRACKING_TOUCH };
     State _state = State::WAITING;
     MenuItem* _selectedItem = nullptr;
     bool _enabled = true;
-    bool _listenerRemoved = false;
-    bool _listenerRegistered = false;
-    EventListenerTouchOneByOne* _listener = nullptr;
+    OwnTouchListener _ownListener;
 };
 
 }  // namespace eng

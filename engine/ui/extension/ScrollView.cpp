@@ -43,13 +43,6 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     return true;
 }
 
-ScrollView::~ScrollView() {
-    registerListener(false);
-    if (_listener) {
-        _listener->release();
-    }
-}
-
 void ScrollView::setContainer(Node* container) {
     if (!container || container == _container) {
         return;
@@ -274,40 +267,20 @@ void ScrollView::onTouchCancelled(Touch*, Event*) {
     relocateContainer(true);
 }
 
-void ScrollView::registerListener(bool on) {
-    if (on == _listenerRegistered) {
-        return;
-    }
-    auto* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (on) {
-        if (!_listener) {
-            _listener = EventListenerTouchOneByOne::createFor(this);
-            _listener->retain();
-        }
-        dispatcher->addEventListenerWithSceneGraphPriority(_listener, this);
-    } else {
-        dispatcher->removeEventListener(_listener);
-    }
-    _listenerRegistered = on;
-}
-
 void ScrollView::removeTouchListener() {
-    _listenerRemoved = true;
-    registerListener(false);
+    _ownListener.dropForGood();
 }
 
 void ScrollView::onEnter() {
     Layer::onEnter();
-    if (!_listenerRemoved) {
-        registerListener(true);
-    }
+    _ownListener.activate(this);
 }
 
 void ScrollView::onExit() {
     _tracking = false;
     _dragging = false;
     _touchMoved = false;
-    registerListener(false);
+    _ownListener.deactivate();
     Layer::onExit();
 }
 

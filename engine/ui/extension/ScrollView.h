@@ -1,4 +1,6 @@
 #pragma once
+
+#include "engine/ui/OwnTouchListener.h"
 // extension::ScrollView: a view of `viewSize` onto a container node that the finger drags.
 // The content offset is the container's position in the view: along a scrolled axis it runs
 // from getMinContainerOffset() (view size - container size) to getMaxContainerOffset() (0).
@@ -83,7 +85,6 @@ public:
     void onExit() override;
     void visit(Renderer& renderer, const AffineTransform& parentTransform,
                const RenderState& parentState) override;
-    ~ScrollView() override;
 
 protected:
     ScrollView() = default;
@@ -92,7 +93,6 @@ protected:
     void relocateContainer(bool animated);
     Vec2 clampOffset(const Vec2& offset) const;
     void applyOffset(const Vec2& offset);
-    void registerListener(bool on);
     bool containsWorldPoint(const Vec2& world) const;
 
     Node* _container = nullptr;
@@ -113,9 +113,7 @@ protected:
     float _animDuration = 0.f;
     float _animElapsed = 0.f;
 
-    bool _listenerRemoved = false;
-    bool _listenerRegistered = false;
-    EventListenerTouchOneByOne* _listener = nullptr;
+    OwnTouchListener _ownListener;
 };
 
 }  // namespace extension
