@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <typeinfo>
+#include <vector>
 
 #include "app/TraceWriter.h"
 #include "Classes/bridge/PlatformBridge.h"

@@ -4,6 +4,7 @@
 // dialog observer).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace eng {
