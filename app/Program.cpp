@@ -141,8 +141,7 @@ public:
             return fail(kExitFailure, "no game resources in '" + resources +
                                           "' (give the Resources folder with --resources)");
         }
-        // Absolute, so that a path the engine resolved once resolves the same way again.
-        eng::FileUtils::getInstance()->setResourceRoot(fs::absolute(resources, ec).string());
+        eng::FileUtils::getInstance()->setResourceRoot(resources);
 
         std::string why;
         if (!o.configDir.empty()) {
@@ -222,7 +221,6 @@ private:
         m_gameTrace = std::make_unique<GameTrace>(m_trace);
         if (m_trace.isOpen()) {
             m_gameTrace->attach();
-            m_gameTrace->watchSettingsFile(eng::UserDefault::getInstance()->getFilePath());
         }
     }
 
@@ -232,18 +230,9 @@ private:
         eng::RecordingAudio::install();
         startTrace();
 
-        // The renderer draws only for shots: playing does not need the pictures and the
-        // headless run stays fast. The draw hook is the one call at the end of each frame.
+        // The renderer draws only for shots, so it is not the Director's: playing does not
+        // need the pictures and the headless run stays fast.
         eng::CairoRenderer renderer;
-        eng::Director* d = eng::Director::getInstance();
-        d->setRenderer(&renderer);
-        struct Detach {
-            ~Detach() {
-                eng::Director::getInstance()->setDrawHook(nullptr);
-                eng::Director::getInstance()->setRenderer(nullptr);
-            }
-        } detach;
-        d->setDrawHook([this](eng::Renderer&, eng::Scene&) { m_gameTrace->afterFrame(); });
         driver.setScreenshotFunction([this, &renderer](const std::string& path) {
             renderer.setFrameFromView();
             renderer.renderScene(eng::Director::getInstance()->getRunningScene());
@@ -310,14 +299,20 @@ private:
         eng::Director::getInstance()->setDrawHook(
             [this, renderer](eng::Renderer&, eng::Scene& scene) {
                 renderer->renderScene(&scene);
-                m_gameTrace->afterFrame();
                 if (m_windowShotRequested) {
                     m_windowShotRequested = false;
                     windowShot(*renderer);
                 }
             });
         if (!m_options.screenshotDir.empty()) {
-            SDL_AddEventWatch(&Session::watchShotKey, this);
+            // F12: a shot of the next frame into the screenshot folder. Only watched: the key
+            // still goes on to the game.
+            backend.setKeyCallback([this](SDL_Keycode key, bool pressed) {
+                if (key == SDLK_F12 && pressed) {
+                    m_windowShotRequested = true;
+                }
+                return false;
+            });
         }
         std::unique_ptr<eng::Application> app = makeApp(language);
         if (!app || !app->applicationDidFinishLaunching()) {
@@ -337,15 +332,6 @@ private:
         return true;
     }
 
-    // F12 in the window: a shot of the next frame into the screenshot folder. The window
-    // backend handles the other keys; this only watches.
-    static int watchShotKey(void* self, SDL_Event* event) {
-        if (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_F12 && !event->key.repeat) {
-            static_cast<Session*>(self)->m_windowShotRequested = true;
-        }
-        return 0;
-    }
-
     void windowShot(eng::CairoRenderer& renderer) {
         std::string path = m_options.screenshotDir + "/shot-" +
                            std::to_string(eng::Director::getInstance()->getTotalFrames()) + ".png";
@@ -358,8 +344,8 @@ private:
 
     // The draw hook and the mixer go before the window and SDL do.
     void backendShutdown() {
-        if (!m_options.screenshotDir.empty()) {
-            SDL_DelEventWatch(&Session::watchShotKey, this);
+        if (m_backend) {
+            m_backend->setKeyCallback(nullptr);
         }
         m_backend = nullptr;
         eng::Director::getInstance()->setDrawHook(nullptr);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,18 @@ void DeviceServices::refreshDCIM(const std::string& path) {
     eng::log("DeviceServices::refreshDCIM %s: no gallery to tell on this platform", path.c_str());
 }
 
+int DeviceServices::addSaveObserver(SaveObserver observer) {
+    int id = m_nextSaveObserverId++;
+    m_saveObservers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void DeviceServices::removeSaveObserver(int handle) {
+    m_saveObservers.erase(std::remove_if(m_saveObservers.begin(), m_saveObservers.end(),
+                                         [handle](const auto& p) { return p.first == handle; }),
+                          m_saveObservers.end());
+}
+
 void DeviceServices::saveToAlbum(const eng::Image& image, const std::function<void(bool)>& done,
                                  const std::string& albumName) {
     std::string dir = getSDCardPath() + "/" + albumName;
@@ -152,6 +165,19 @@ void DeviceServices::saveToAlbum(const eng::Image& image, const std::function<vo
         eng::logWarning("saveToAlbum: could not save a picture into %s", dir.c_str());
     }
     eng::log("saveToAlbum %s %s", file.c_str(), ok ? "saved" : "failed");
+    // Only observers still registered are told, each from its own copy.
+    std::vector<int> ids;
+    for (const auto& p : m_saveObservers) {
+        ids.push_back(p.first);
+    }
+    for (int id : ids) {
+        auto it = std::find_if(m_saveObservers.begin(), m_saveObservers.end(),
+                               [id](const auto& p) { return p.first == id; });
+        if (it != m_saveObservers.end() && it->second) {
+            SaveObserver observer = it->second;
+            observer(file, ok);
+        }
+    }
     if (done) {
         done(ok);
     }

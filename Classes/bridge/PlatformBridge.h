@@ -3,6 +3,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace eng {
 class Image;
@@ -64,7 +66,15 @@ public:
     // The local time used for picture names (replaceable for tests).
     std::function<std::string()> m_fTimeStamp;
 
+    // Told once per saveToAlbum, before `done`: the picture's path and whether it was saved.
+    using SaveObserver = std::function<void(const std::string& path, bool success)>;
+    // Returns a handle for removal (safe from inside a call).
+    int addSaveObserver(SaveObserver observer);
+    void removeSaveObserver(int handle);
+
 private:
     DeviceServices();
     std::string m_strStoragePath;
+    std::vector<std::pair<int, SaveObserver>> m_saveObservers;
+    int m_nextSaveObserverId = 1;
 };

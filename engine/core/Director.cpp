@@ -50,6 +50,7 @@ void Director::replaceScene(Scene* scene) {
     _stack.back() = scene;
     _nextScene = scene;
     _ending = false;
+    _pendingEvent = SceneEvent::Replaced;
 }
 
 void Director::pushScene(Scene* scene) {
@@ -60,6 +61,7 @@ void Director::pushScene(Scene* scene) {
     _stack.push_back(scene);
     _nextScene = scene;
     _ending = false;
+    _pendingEvent = SceneEvent::Pushed;
 }
 
 void Director::popScene() {
@@ -72,6 +74,7 @@ void Director::popScene() {
         end();
     } else {
         _nextScene = _stack.back();
+        _pendingEvent = SceneEvent::Popped;
     }
 }
 
@@ -82,6 +85,7 @@ void Director::popToRootScene() {
     }
     if (!_stack.empty() && _stack.back() != _runningScene) {
         _nextScene = _stack.back();
+        _pendingEvent = SceneEvent::Popped;
     }
 }
 
@@ -116,9 +120,41 @@ void Director::setNextScene() {
         next->onEnter();
         next->onEnterTransitionDidFinish();
     }
+    SceneEvent kind = !next ? SceneEvent::Ended : !old ? SceneEvent::Run : _pendingEvent;
+    notifySceneObservers(kind, next, old);
     // Freed only after the new scene entered, so nodes handed over between them survive.
     if (old) {
         old->release();
+    }
+}
+
+int Director::addSceneObserver(SceneObserver observer) {
+    int id = _nextSceneObserverId++;
+    _sceneObservers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void Director::removeSceneObserver(int handle) {
+    _sceneObservers.erase(std::remove_if(_sceneObservers.begin(), _sceneObservers.end(),
+                                         [handle](const auto& p) { return p.first == handle; }),
+                          _sceneObservers.end());
+}
+
+void Director::notifySceneObservers(SceneEvent kind, Scene* scene, Scene* previous) {
+    // An observer may add or remove observers (itself too): only those still registered
+    // are told, each from its own copy.
+    std::vector<int> ids;
+    for (const auto& p : _sceneObservers) {
+        ids.push_back(p.first);
+    }
+    for (int id : ids) {
+        auto it = std::find_if(_sceneObservers.begin(), _sceneObservers.end(),
+                               [id](const auto& p) { return p.first == id; });
+        if (it == _sceneObservers.end() || !it->second) {
+            continue;
+        }
+        SceneObserver observer = it->second;
+        observer(kind, scene, previous, _stack.size());
     }
 }
 
@@ -224,8 +260,11 @@ void Director::purgeCachedData() {
 }
 
 void Director::reset() {
+    // Observers go first: tearing the scenes down is no switch anyone hears about.
+    _sceneObservers.clear();
     _nextScene = nullptr;
     _ending = false;
+    _pendingEvent = SceneEvent::Replaced;
     if (Scene* old = _runningScene) {
         _runningScene = nullptr;
         if (old->isRunning()) {

@@ -30,6 +30,14 @@ class View;
 
 class Director {
 public:
+    // What a scene switch did.
+    enum class SceneEvent { Run, Replaced, Pushed, Popped, Ended };
+    // Told once per switch in step(), after the new scene entered and while the old one is
+    // still alive: the running scene (null when the last one ended), the one before it (null
+    // for Run) and the stack depth after the switch.
+    using SceneObserver =
+        std::function<void(SceneEvent kind, Scene* scene, Scene* previous, size_t depth)>;
+
     // The one director.
     static Director* getInstance();
 
@@ -50,6 +58,10 @@ public:
     size_t getSceneCount() const { return _stack.size(); }
     // Ends: the running scene exits and the stack is emptied.
     void end();
+
+    // Observers of scene switches; returns a handle for removal (safe from inside a call).
+    int addSceneObserver(SceneObserver observer);
+    void removeSceneObserver(int handle);
 
     // Stops actions and the scheduler (input and drawing go on).
     void pause();
@@ -102,14 +114,15 @@ public:
     // dt of the current frame.
     float getDeltaTime() const { return _deltaTime; }
 
-    // Back to a fresh state for tests: scenes, listeners, schedules and actions dropped,
-    // unpaused and animating, default view, no renderer.
+    // Back to a fresh state for tests: scenes, listeners, schedules, actions and scene
+    // observers dropped, unpaused and animating, default view, no renderer.
     void reset();
 
 private:
     Director();
     void setNextScene();
     void releaseStack();
+    void notifySceneObservers(SceneEvent kind, Scene* scene, Scene* previous);
 
     std::unique_ptr<View> _view;
     std::unique_ptr<Scheduler> _scheduler;
@@ -119,6 +132,10 @@ private:
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
     bool _ending = false;
+    // The kind of the last switch requested; what observers hear when it takes effect.
+    SceneEvent _pendingEvent = SceneEvent::Replaced;
+    std::vector<std::pair<int, SceneObserver>> _sceneObservers;
+    int _nextSceneObserverId = 1;
     bool _paused = false;
     bool _animating = true;
     double _interval = 1.0 / 60.0;

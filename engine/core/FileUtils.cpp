@@ -212,7 +212,11 @@ void FileUtils::reset() {
 }
 
 void FileUtils::setResourceRoot(const std::string& dir) {
-    _root = dir.empty() ? "." : dir;
+    // Absolute, so that a path resolved once (and handed back by a layout or a cache) names
+    // the same file again instead of being joined onto the root a second time.
+    std::error_code ec;
+    fs::path root = dir.empty() ? fs::path() : fs::absolute(dir, ec);
+    _root = dir.empty() ? "." : ec ? dir : root.lexically_normal().string();
     _cache.clear();
 }
 

@@ -15,7 +15,8 @@ public:
     // The one instance.
     static FileUtils* getInstance();
 
-    // The folder relative search paths start from (default: the current folder).
+    // The folder relative search paths start from (default: the current folder). A relative
+    // folder is made absolute against the current folder now.
     void setResourceRoot(const std::string& dir);
     const std::string& getResourceRoot() const { return _root; }
     // Replaces the search paths (first wins).

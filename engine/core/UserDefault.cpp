@@ -1,5 +1,7 @@
 #include "engine/core/UserDefault.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -147,6 +149,36 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 
 bool UserDefault::flush() {
     ensureLoaded();
+    bool ok = write();
+    // Only observers still registered are told, each from its own copy.
+    std::vector<int> ids;
+    for (const auto& p : _flushObservers) {
+        ids.push_back(p.first);
+    }
+    for (int id : ids) {
+        auto it = std::find_if(_flushObservers.begin(), _flushObservers.end(),
+                               [id](const auto& p) { return p.first == id; });
+        if (it != _flushObservers.end() && it->second) {
+            FlushObserver observer = it->second;
+            observer(_path, ok);
+        }
+    }
+    return ok;
+}
+
+int UserDefault::addFlushObserver(FlushObserver observer) {
+    int id = _nextFlushObserverId++;
+    _flushObservers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void UserDefault::removeFlushObserver(int handle) {
+    _flushObservers.erase(std::remove_if(_flushObservers.begin(), _flushObservers.end(),
+                                         [handle](const auto& p) { return p.first == handle; }),
+                          _flushObservers.end());
+}
+
+bool UserDefault::write() {
     nlohmann::json values = nlohmann::json::object();
     for (const auto& kv : _values) {
         switch (kv.second.getType()) {

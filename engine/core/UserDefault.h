@@ -5,8 +5,11 @@
 // chose another. A corrupt or unreadable file gives the defaults and one log line.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Value.h"
 
@@ -33,6 +36,12 @@ public:
     // Writes everything to the file; false (and one log line) on failure.
     bool flush();
 
+    // Told once after every flush, written or not: the file and whether it was written.
+    using FlushObserver = std::function<void(const std::string& path, bool success)>;
+    // Returns a handle for removal (safe from inside a call).
+    int addFlushObserver(FlushObserver observer);
+    void removeFlushObserver(int handle);
+
     // Uses another file (the directory is created on flush) and reads it now.
     void setFilePath(const std::string& path);
     // The file in use.
@@ -46,6 +55,10 @@ private:
     UserDefault() = default;
     void ensureLoaded();
     void load();
+    bool write();
+
+    std::vector<std::pair<int, FlushObserver>> _flushObservers;
+    int _nextFlushObserverId = 1;
 
     std::map<std::string, Value> _values;
     std::string _path;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Program.h"
+#include "Classes/bridge/PlatformBridge.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Core.h"
 #include "engine/render/Image.h"
@@ -44,7 +45,11 @@ public:
         }
         eng::UserDefault::getInstance()->setBoolForKey("music_state", false);
         eng::UserDefault::getInstance()->flush();
-        eng::log("saveToAlbum /pictures/Mellowby/1.jpg saved");
+        eng::Image picture;
+        picture.initWithColor(8, 8, 200, 40, 40, 255);
+        DeviceServices::getInstance()->m_fTimeStamp = [] { return std::string("1"); };
+        DeviceServices::getInstance()->saveToAlbum(picture, nullptr, "Mellowby");
+        DeviceServices::getInstance()->m_fTimeStamp = nullptr;
         eng::AudioEngine::getInstance()->playEffect("model/animal_cat_meow1.mp3");
         eng::Director::getInstance()->popScene();
     }
@@ -259,14 +264,15 @@ TEST_F(ProgramTest, ScriptedVisitIsTracedAndShot) {
             music = p.size() > tail.size() && p.substr(p.size() - tail.size()) == tail;
         }
         if (e["event"] == "album_saved") {
-            album = e["path"] == "/pictures/Mellowby/1.jpg" && e["success"] == true;
+            album = e["path"] == path("pictures") + "/Mellowby/1.jpg" && e["success"] == true;
         }
         if (e["event"] == "settings_written") {
             settings = e["path"] == path("config") + "/settings.json" &&
                        e["values"]["music_state"] == false;
         }
         if (e["event"] == "log") {
-            log = log || e["message"] == "saveToAlbum /pictures/Mellowby/1.jpg saved";
+            log =
+                log || e["message"] == "saveToAlbum " + path("pictures") + "/Mellowby/1.jpg saved";
         }
     }
     EXPECT_TRUE(music);

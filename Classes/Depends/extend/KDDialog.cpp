@@ -1,5 +1,7 @@
 #include "Classes/Depends/extend/KDDialog.h"
 
+#include <algorithm>
+
 #include "Classes/DesignSpace.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
@@ -17,6 +19,61 @@ int KDDialog::DefaultInitType = KDDialog::kInitTypeSprite;
 std::string KDDialog::m_strStudioJsonPath = "config/popup.json";
 std::string KDDialog::m_strResBg = "dialog_bg.png";
 std::string KDDialog::m_strResBtn = "dialog_btn.png";
+
+namespace {
+
+std::vector<std::pair<int, KDDialog::Observer>>& observers() {
+    static std::vector<std::pair<int, KDDialog::Observer>> list;
+    return list;
+}
+int g_nextObserverId = 1;
+
+}  // namespace
+
+int KDDialog::addObserver(Observer observer) {
+    int id = g_nextObserverId++;
+    observers().emplace_back(id, std::move(observer));
+    return id;
+}
+
+void KDDialog::removeObserver(int handle) {
+    auto& list = observers();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [handle](const auto& p) { return p.first == handle; }),
+               list.end());
+}
+
+void KDDialog::notify(KDDialog* dialog, Event event) {
+    // Only observers still registered are told, each from its own copy.
+    std::vector<int> ids;
+    for (const auto& p : observers()) {
+        ids.push_back(p.first);
+    }
+    for (int id : ids) {
+        auto& list = observers();
+        auto it =
+            std::find_if(list.begin(), list.end(), [id](const auto& p) { return p.first == id; });
+        if (it != list.end() && it->second) {
+            Observer observer = it->second;
+            observer(dialog, event);
+        }
+    }
+}
+
+KDDialog::~KDDialog() {
+    if (m_bShownTold && !m_bAnswerTold) {
+        notify(this, Event::Closed);
+    }
+}
+
+void KDDialog::onEnter() {
+    eng::Layer::onEnter();
+    // Entering again (its screen came back from under another) is no new dialog.
+    if (!m_bShownTold) {
+        m_bShownTold = true;
+        notify(this, Event::Shown);
+    }
+}
 
 KDDialog* KDDialog::show(eng::Node* parent, const std::string& message,
                          const std::string& positiveText, const std::string& negativeText,
@@ -201,6 +258,7 @@ void KDDialog::setMessage(const std::string& message, const std::string& positiv
 }
 
 void KDDialog::setMessage(const std::string& message, const std::string& positiveText) {
+    m_strMessage = message;
     if (m_pMessageLabel != nullptr) {
         m_pMessageLabel->setString(message);
     }
@@ -227,6 +285,12 @@ void KDDialog::close(float extraDelay, int answerTag) {
     m_bClosing = true;
     auto finish = eng::CallFunc::create([this, answerTag] {
         eng::RefPtr<KDDialog> keep(this);  // the delegate may drop its last reference
+        if (m_bShownTold) {
+            m_bAnswerTold = true;
+            notify(this, answerTag == kTagPositive   ? Event::Yes
+                         : answerTag == kTagNegative ? Event::No
+                                                     : Event::Dismissed);
+        }
         if (m_pDelegate != nullptr) {
             if (answerTag == kTagPositive) {
                 m_pDelegate->onPositiveClicked(this);

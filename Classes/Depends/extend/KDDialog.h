@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Classes/base/KDDialogDelegate.h"
 #include "engine/core/Core.h"
@@ -39,6 +42,14 @@ public:
     static constexpr int kTagNegative = 12;
     // Seconds of the pop-in and of the pop-out.
     static constexpr float kPopDuration = 0.3f;
+
+    // What observers hear about every dialog: it appeared on screen, it was answered (told
+    // before its delegate is), or it went away without any answer (destroyed unanswered).
+    enum class Event { Shown, Yes, No, Dismissed, Closed };
+    using Observer = std::function<void(KDDialog* dialog, Event event)>;
+    // Returns a handle for removal (safe from inside a call).
+    static int addObserver(Observer observer);
+    static void removeObserver(int handle);
 
     static int DefaultInitType;
     static std::string m_strStudioJsonPath;
@@ -81,13 +92,19 @@ public:
     void onTouchCancelled(eng::Touch* touch, eng::Event* event) override;
 
     KDDialogType getType() const { return m_eType; }
+    // The message last given to setMessage.
+    const std::string& getMessage() const { return m_strMessage; }
     eng::ui::Widget* getStudioRoot() const { return m_pStudioRoot; }
     eng::ui::Text* getTextWidget() const { return m_pText; }
     // True once an answer or a dismiss has started closing the dialog.
     bool isClosing() const { return m_bClosing; }
 
+    void onEnter() override;
+
 protected:
     KDDialog() = default;
+    ~KDDialog() override;
+    static void notify(KDDialog* dialog, Event event);
 
     // The node that pops out: the stretched box, else the background, else the layout root.
     eng::Node* popNode() const;
@@ -106,6 +123,9 @@ protected:
     eng::Label* m_pNegativeLabel = nullptr;
     eng::ui::Text* m_pText = nullptr;
     bool m_bClosing = false;
+    std::string m_strMessage;
+    bool m_bShownTold = false;
+    bool m_bAnswerTold = false;
 };
 
 }  // namespace kids

@@ -197,6 +197,14 @@ void SdlWindowBackend::apply(const SdlInputAction& action) {
 bool SdlWindowBackend::processEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && !event.key.repeat &&
+            m_onKey) {
+            // A copy: the callback may replace itself.
+            KeyCallback onKey = m_onKey;
+            if (onKey(event.key.keysym.sym, event.type == SDL_KEYDOWN)) {
+                continue;
+            }
+        }
         for (const auto& action : m_input.translate(event)) {
             apply(action);
         }

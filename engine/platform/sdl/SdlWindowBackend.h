@@ -42,6 +42,10 @@ public:
     bool isOpen() const { return m_window != nullptr; }
     // Sets what runs after a resize (default: the same design resolution is applied again).
     void setResizeCallback(ResizeCallback callback) { m_onResize = std::move(callback); }
+    // Sees every key press and release (auto-repeats excluded) before the game does; true
+    // consumes the key. Empty removes it.
+    using KeyCallback = std::function<bool(SDL_Keycode key, bool pressed)>;
+    void setKeyCallback(KeyCallback callback) { m_onKey = std::move(callback); }
     // Takes the renderer's frame size, scale and origin from the view again; call after the
     // game set its design resolution.
     void syncFrameWithView();
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<CairoRenderer> m_renderer;
     SdlInput m_input;
     ResizeCallback m_onResize;
+    KeyCallback m_onKey;
     bool m_fullscreen = false;
     bool m_quit = false;
     bool m_videoInitialised = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,86 @@ TEST_F(DirectorTest, AutoreleasedObjectsLiveUntilTheEndOfTheFrame) {
     step();
     EXPECT_EQ(n->getReferenceCount(), 1u);
     n->release();
+}
+
+// Every request, heard once when it takes effect, with the scene that went still alive.
+TEST_F(DirectorTest, SceneObserversHearEachSwitchOnceWhenItTakesEffect) {
+    Director* d = Director::getInstance();
+    std::vector<std::string> heard;
+    auto name = [](Scene* s) { return s ? s->getName() : std::string("-"); };
+    int handle = d->addSceneObserver(
+        [&](Director::SceneEvent kind, Scene* scene, Scene* previous, size_t depth) {
+            static const char* kinds[] = {"run", "replaced", "pushed", "popped", "ended"};
+            // The scene that went has exited but is not destroyed yet.
+            bool alive = !previous || std::find(g_log.begin(), g_log.end(),
+                                                previous->getName() + ".destroyed") == g_log.end();
+            heard.push_back(std::string(kinds[static_cast<int>(kind)]) + " " + name(scene) + " " +
+                            name(previous) + " " + std::to_string(depth) + (alive ? "" : " dead"));
+        });
+
+    struct Case {
+        std::function<void()> request;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {[d] { d->runWithScene(LoggingScene::make("home")); }, {"run home - 1"}},
+        {[d] { d->replaceScene(LoggingScene::make("select")); }, {"replaced select home 1"}},
+        {[d] { d->pushScene(LoggingScene::make("exam")); }, {"pushed exam select 2"}},
+        {[d] { d->pushScene(LoggingScene::make("cure")); }, {"pushed cure exam 3"}},
+        {[d] { d->popToRootScene(); }, {"popped select cure 1"}},
+        // Requests that cancel out within one frame are no switch.
+        {[d] {
+             d->pushScene(LoggingScene::make("gone"));
+             d->popScene();
+         },
+         {}},
+        {[] {}, {}},
+        {[d] { d->pushScene(LoggingScene::make("exam")); }, {"pushed exam select 2"}},
+        {[d] { d->popScene(); }, {"popped select exam 1"}},
+        {[d] { d->popScene(); }, {"ended - select 0"}},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        g_log.clear();
+        c.request();
+        step();
+        EXPECT_EQ(heard, c.expected);
+    }
+
+    // Removed, it hears nothing more.
+    d->removeSceneObserver(handle);
+    heard.clear();
+    d->runWithScene(LoggingScene::make("home"));
+    step();
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(DirectorTest, SceneObserverMayRemoveItselfOrAnotherWhileBeingTold) {
+    Director* d = Director::getInstance();
+    int calls = 0, otherCalls = 0;
+    int other = 0;
+    int self = 0;
+    self = d->addSceneObserver([&](Director::SceneEvent, Scene*, Scene*, size_t) {
+        ++calls;
+        d->removeSceneObserver(self);
+        d->removeSceneObserver(other);
+    });
+    other =
+        d->addSceneObserver([&](Director::SceneEvent, Scene*, Scene*, size_t) { ++otherCalls; });
+    d->runWithScene(LoggingScene::make("home"));
+    step();
+    d->replaceScene(LoggingScene::make("select"));
+    step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(otherCalls, 0);
+
+    // reset() drops observers: tearing down is not a switch.
+    int afterReset = 0;
+    d->addSceneObserver([&](Director::SceneEvent, Scene*, Scene*, size_t) { ++afterReset; });
+    d->reset();
+    d->runWithScene(LoggingScene::make("home"));
+    step();
+    EXPECT_EQ(afterReset, 0);
 }
 
 TEST(CreateFunc, FailingInitGivesNull) {

@@ -6,6 +6,7 @@
 #include "CoreTestSupport.h"
 
 using namespace eng;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -55,6 +56,25 @@ TEST_F(FileUtilsTest, SearchPathsResolveInPriorityOrder) {
     fu->setSearchPaths({"first"});
     fu->addSearchPath("second", true);
     EXPECT_EQ(fu->getStringFromFile("shared.txt"), "from second\n");
+}
+
+// A relative root is fixed at the folder it was given in, and a resolved path resolves
+// to itself, not to the root joined onto it again.
+TEST_F(FileUtilsTest, RelativeRootBecomesAbsoluteAndResolvedPathsStayPut) {
+    const fs::path cwd = fs::current_path();
+    fs::current_path(KV_TEST_FIXTURES);
+    fu->setResourceRoot("root");
+    fs::current_path(cwd);
+    EXPECT_TRUE(fu->isAbsolutePath(fu->getResourceRoot())) << fu->getResourceRoot();
+    fu->setSearchPaths({"first"});
+    std::string full = fu->fullPathForFilename("shared.txt");
+    ASSERT_FALSE(full.empty());
+    EXPECT_EQ(fu->fullPathForFilename(full), full);
+    EXPECT_EQ(fu->getStringFromFile(full), "from first\n");
+    EXPECT_TRUE(fu->isDirectoryExist("second"));
+
+    fu->setResourceRoot("");
+    EXPECT_EQ(fu->getResourceRoot(), ".");
 }
 
 TEST_F(FileUtilsTest, NestedPlistBecomesValueMaps) {

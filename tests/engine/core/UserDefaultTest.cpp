@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CoreTestSupport.h"
 
@@ -90,6 +92,39 @@ TEST_F(UserDefaultTest, InterruptedWriteKeepsThePreviousValues) {
     EXPECT_FALSE(fs::exists(path + ".tmp"));
     ud->reload();
     EXPECT_TRUE(ud->getBoolForKey("music_state", false));
+}
+
+TEST_F(UserDefaultTest, FlushObserverHearsEveryWriteAndItsOutcomeOnce) {
+    std::vector<std::pair<std::string, bool>> heard;
+    int handle = ud->addFlushObserver(
+        [&](const std::string& file, bool success) { heard.emplace_back(file, success); });
+    ASSERT_TRUE(ud->flush());
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{path, true}}));
+
+    // A folder in the way of the file: the write fails and is heard as failed.
+    writeRaw((dir / "blocked").string(), "a file, not a folder");
+    std::string blocked = (dir / "blocked" / "settings.json").string();
+    ud->setFilePath(blocked);
+    heard.clear();
+    EXPECT_FALSE(ud->flush());
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{blocked, false}}));
+
+    ud->removeFlushObserver(handle);
+    heard.clear();
+    ud->setFilePath(path);
+    ASSERT_TRUE(ud->flush());
+    EXPECT_TRUE(heard.empty());
+
+    // An observer that removes itself while being told hears only that one flush.
+    int calls = 0;
+    int self = 0;
+    self = ud->addFlushObserver([&](const std::string&, bool) {
+        ++calls;
+        ud->removeFlushObserver(self);
+    });
+    ASSERT_TRUE(ud->flush());
+    ASSERT_TRUE(ud->flush());
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(UserDefaultPath, DefaultsToTheXdgConfigFolder) {

@@ -136,6 +136,61 @@ TEST_F(SdlWindowBackendTest, BackKeyFocusAndLifecycleReachTheGame) {
     eng::NotificationCenter::getInstance()->removeAllObservers(this);
 }
 
+SDL_Event key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat;
+    return e;
+}
+
+TEST_F(SdlWindowBackendTest, KeyCallbackSeesEachKeyOnceAndMayConsumeIt) {
+    auto* scene = eng::Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    int backs = 0;
+    auto* listener = eng::EventListenerKeyboard::create();
+    listener->onKeyReleased = [&](eng::EventKeyboard::KeyCode code, eng::Event*) {
+        backs += code == eng::EventKeyboard::KeyCode::KEY_BACK;
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+
+    std::vector<std::string> heard;
+    bool consume = false;
+    backend->setKeyCallback([&](SDL_Keycode k, bool pressed) {
+        heard.push_back(std::string(SDL_GetKeyName(k)) + (pressed ? " down" : " up"));
+        return consume;
+    });
+    struct Case {
+        bool consume;
+        int backs;  // back keys that reached the game
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const Case& c : cases) {
+        heard.clear();
+        backs = 0;
+        consume = c.consume;
+        push(key(SDL_KEYDOWN, SDLK_ESCAPE));
+        push(key(SDL_KEYDOWN, SDLK_ESCAPE, 1));  // auto-repeat: not a new press
+        push(key(SDL_KEYUP, SDLK_ESCAPE));
+        backend->runFrame(1.0f / 60);
+        EXPECT_EQ(heard, (std::vector<std::string>{"Escape down", "Escape up"}));
+        EXPECT_EQ(backs, c.backs);
+    }
+
+    // Removed from inside its own call: that key is still handled, later ones not seen.
+    int calls = 0;
+    backend->setKeyCallback([&](SDL_Keycode, bool) {
+        ++calls;
+        backend->setKeyCallback(nullptr);
+        return false;
+    });
+    backs = 0;
+    push(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    push(key(SDL_KEYUP, SDLK_ESCAPE));
+    backend->runFrame(1.0f / 60);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(backs, 1);
+}
+
 TEST_F(SdlWindowBackendTest, ResizeUpdatesTheFrameAndCallsTheGame) {
     std::vector<std::pair<int, int>> sizes;
     backend->setResizeCallback([&](int w, int h) {

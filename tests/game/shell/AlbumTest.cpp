@@ -143,6 +143,40 @@ TEST_F(AlbumTest, AStoragePlaceThatCannotBeWrittenReportsFailureAndLeavesNothing
     }
 }
 
+// The observer hears each save once, before `done`, with the picture's path and outcome.
+TEST_F(AlbumTest, SaveObserverHearsEverySaveOnceBeforeDone) {
+    services->m_fTimeStamp = [] { return std::string("2030-05-06 07:08:09"); };
+    std::vector<std::string> heard;
+    int handle = services->addSaveObserver([&](const std::string& path, bool ok) {
+        heard.push_back(path + (ok ? " saved" : " failed"));
+    });
+    fs::path album = tmp.path() / "storage" / "Mellowby";
+    bool doneAfterObserver = false;
+    services->saveToAlbum(
+        picture, [&](bool) { doneAfterObserver = heard.size() == 1; }, "Mellowby");
+    EXPECT_TRUE(doneAfterObserver);
+    eng::Image empty;
+    EXPECT_FALSE(save(empty));
+    EXPECT_EQ(heard, (std::vector<std::string>{
+                         (album / "2030-05-06 07:08:09.jpg").string() + " saved",
+                         (album / "2030-05-06 07:08:09 (2).jpg").string() + " failed"}));
+
+    services->removeSaveObserver(handle);
+    heard.clear();
+    ASSERT_TRUE(save(picture));
+    EXPECT_TRUE(heard.empty());
+
+    // Removing itself while being told is safe and final.
+    int calls = 0, self = 0;
+    self = services->addSaveObserver([&](const std::string&, bool) {
+        ++calls;
+        services->removeSaveObserver(self);
+    });
+    ASSERT_TRUE(save(picture));
+    ASSERT_TRUE(save(picture));
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(AlbumTest, APictureThatCannotBeEncodedLeavesNoFileBehind) {
     eng::Image empty;  // nothing to encode
     EXPECT_FALSE(save(empty));

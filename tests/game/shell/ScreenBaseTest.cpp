@@ -172,6 +172,81 @@ TEST_F(ScreenBaseTest, AnswerArrivesAfterThePopOutAndDismissFollows) {
     }
 }
 
+// Observers hear each dialog once when it appears and once when it goes: the answer before
+// the delegate does, a dismiss, or a close when it dies unanswered with its screen.
+TEST_F(ScreenBaseTest, DialogObserversHearShownAndTheAnswerOnce) {
+    const char* names[] = {"shown", "yes", "no", "dismissed", "closed"};
+    int handle = kids::KDDialog::addObserver([&](kids::KDDialog* d, kids::KDDialog::Event e) {
+        std::string what = std::string("observer:") + names[static_cast<int>(e)];
+        if (e == kids::KDDialog::Event::Shown) {
+            what += ":" + d->getMessage() +
+                    (d->getType() == kids::KDDialogTypeOneButton ? ":one" : ":two");
+        }
+        note(what);
+    });
+    struct Case {
+        const char* what;
+        const char* negative;  // "" for one button
+        std::function<void(kids::KDDialog*)> close;
+        std::vector<std::string> expected;  // after shown
+    };
+    const Case cases[] = {
+        {"yes",
+         "NO",
+         [this](kids::KDDialog* d) { driver->tap(worldCentre(dialogButton(d, "popup_btn_yes"))); },
+         {"observer:yes", "positive:7", "dismiss"}},
+        {"no",
+         "NO",
+         [this](kids::KDDialog* d) { driver->tap(worldCentre(dialogButton(d, "popup_btn_no"))); },
+         {"observer:no", "negative:7", "dismiss"}},
+        {"dismissed",
+         "",
+         [](kids::KDDialog* d) { d->dismiss(); },
+         {"observer:dismissed", "dismiss"}},
+        {"closed with its screen",
+         "",
+         [](kids::KDDialog*) { eng::Director::getInstance()->replaceScene(eng::Scene::create()); },
+         {"observer:closed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        kids::KDDialog* dialog = kids::KDDialog::show(screen, "Really?", "YES", c.negative, 9909);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setTag(7);
+        dialog->setDelegate(screen);
+        driver->advance(0.4f);
+        EXPECT_EQ(events, (std::vector<std::string>{std::string("observer:shown:Really?:") +
+                                                    (*c.negative ? "two" : "one")}));
+        events.clear();
+        c.close(dialog);
+        driver->advance(1.0f);
+        EXPECT_EQ(events, c.expected);
+    }
+
+    // Removed, nothing more is heard; removing itself during a call is safe and final.
+    kids::KDDialog::removeObserver(handle);
+    screen = RecordingScreen::create();
+    auto* scene = eng::Scene::create();
+    scene->addChild(screen);
+    eng::Director::getInstance()->replaceScene(scene);
+    driver->stepFrame();
+    int calls = 0, self = 0;
+    self = kids::KDDialog::addObserver([&](kids::KDDialog*, kids::KDDialog::Event) {
+        ++calls;
+        kids::KDDialog::removeObserver(self);
+    });
+    events.clear();
+    kids::KDDialog* dialog = kids::KDDialog::show(screen, "Again?", "YES", "NO", 9909);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDelegate(screen);
+    driver->advance(0.4f);
+    dialog->dismiss();
+    driver->advance(1.0f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(events, std::vector<std::string>{"dismiss"});
+}
+
 TEST_F(ScreenBaseTest, ASecondTapDuringThePopOutDoesNotAnswerAgain) {
     kids::KDDialog* dialog = kids::KDDialog::show(screen, "Really?", "YES", "NO", 9909);
     dialog->setDelegate(screen);
