@@ -2,7 +2,7 @@
 
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/base/KDGameControllerBase.h"
-#include "engine/ui/Button.h"
+#include "engine/ui/UI.h"
 
 kids::KDDialog* LayerBase::s_pBackDialog = nullptr;
 

@@ -1,10 +1,8 @@
 #include "Classes/base/StudioLayer.h"
 
 #include "Classes/DesignSpace.h"
-#include "engine/render/Sprite.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/GUIReader.h"
-#include "engine/ui/Helper.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 
 StudioLayer* StudioLayer::create(const std::string& layoutFile) {
     auto* layer = new StudioLayer();

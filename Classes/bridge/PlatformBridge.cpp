@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "engine/core/Core.h"
-#include "engine/render/Image.h"
+#include "engine/render/Render.h"
 
 namespace {
 

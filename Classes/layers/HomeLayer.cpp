@@ -4,11 +4,8 @@
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/bridge/PlatformBridge.h"
 #include "Classes/layers/SelectLayer.h"
-#include "engine/render/Lens3D.h"
-#include "engine/render/NodeGrid.h"
-#include "engine/render/Sprite.h"
-#include "engine/ui/Menu.h"
-#include "engine/ui/MenuItemImage.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 
 namespace {
 // Set until the home screen has entered the running scene once.

@@ -5,10 +5,7 @@
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/base/KDGameControllerBase.h"
 #include "Classes/bridge/PlatformBridge.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CheckBox.h"
-#include "engine/ui/GUIReader.h"
-#include "engine/ui/Helper.h"
+#include "engine/ui/UI.h"
 
 kids::KDDialog* HomeLayerBase::s_pExitDialog = nullptr;
 std::function<void(int)> HomeLayerBase::s_fExitProcess = [](int status) { std::exit(status); };

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Classes/base/LayerBase.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/UI.h"
 
 namespace eng {
 class Sprite;

@@ -5,11 +5,8 @@
 #include "Classes/base/KDGameControllerBase.h"
 #include "Classes/bridge/PlatformBridge.h"
 #include "Classes/layers/HomeLayer.h"
-#include "engine/render/Sprite.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CheckBox.h"
-#include "engine/ui/GUIReader.h"
-#include "engine/ui/Helper.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 
 const char* const SelectLayer::kPetButtons[4] = {"select_1", "select_2", "select_3", "select_4"};
 const char* const SelectLayer::kHandName = "hand";

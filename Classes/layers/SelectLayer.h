@@ -5,7 +5,7 @@
 
 #include "Classes/ModelName.h"
 #include "Classes/base/StudioLayer.h"
-#include "engine/ui/PageView.h"
+#include "engine/ui/UI.h"
 
 namespace eng {
 class Sprite;

@@ -3,15 +3,8 @@
 #include <algorithm>
 
 #include "Classes/DesignSpace.h"
-#include "engine/render/Label.h"
-#include "engine/render/Sprite.h"
-#include "engine/ui/GUIReader.h"
-#include "engine/ui/Helper.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Menu.h"
-#include "engine/ui/MenuItemImage.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/extension/Scale9Sprite.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
 
 namespace kids {
 

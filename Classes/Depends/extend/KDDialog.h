@@ -7,7 +7,7 @@
 
 #include "Classes/base/KDDialogDelegate.h"
 #include "engine/core/Core.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/UI.h"
 
 namespace eng {
 class Label;
