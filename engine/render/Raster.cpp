@@ -15,6 +15,8 @@
 #include <immintrin.h>
 #define KV_RASTER_AVX2 1
 #define KV_TARGET_AVX2 __attribute__((target("avx2")))
+// The per-pixel helpers of the AVX2 loops: inlined, so their vectors stay in registers.
+#define KV_INLINE_AVX2 __attribute__((target("avx2"), always_inline)) inline
 #endif
 #endif
 
@@ -356,7 +358,7 @@ KV_TARGET_AVX2 inline __m256i overx4(__m256i s, __m256i d) {
 
 // paintFour, eight pixels wide.
 template <bool Tint, Mode M>
-KV_TARGET_AVX2 inline void paintEight(uint32_t* dst, __m256i s, __m256i factors, bool keepsAlpha) {
+KV_INLINE_AVX2 void paintEight(uint32_t* dst, __m256i s, __m256i factors, bool keepsAlpha) {
     const __m256i zero = _mm256_setzero_si256();
     auto* out = reinterpret_cast<__m256i*>(dst);
     if (_mm256_testz_si256(s, s)) {
@@ -398,8 +400,8 @@ KV_TARGET_AVX2 inline __m256i bothHalves(__m256i w) {
 }
 
 // Σ tap × weight over two channels per 32-bit lane, rounded back to 0..255.
-KV_TARGET_AVX2 inline __m256i filterEight(__m256i a, __m256i b, __m256i c, __m256i d, __m256i w0,
-                                          __m256i w1, __m256i w2, __m256i w3) {
+KV_INLINE_AVX2 __m256i filterEight(__m256i a, __m256i b, __m256i c, __m256i d, __m256i w0,
+                                   __m256i w1, __m256i w2, __m256i w3) {
     __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, w0), _mm256_mullo_epi16(b, w1));
     sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(c, w2));
     sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(d, w3));
@@ -407,8 +409,8 @@ KV_TARGET_AVX2 inline __m256i filterEight(__m256i a, __m256i b, __m256i c, __m25
 }
 
 // The bilinear blend of four taps per sample, weighted by the fractions of u and v.
-KV_TARGET_AVX2 inline __m256i filterTaps(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i u,
-                                         __m256i v) {
+KV_INLINE_AVX2 __m256i filterTaps(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i u,
+                                  __m256i v) {
     const __m256i fracMask = _mm256_set1_epi32(kWeightOne - 1);
     const __m256i one = _mm256_set1_epi32(kWeightOne);
     const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(u, kFracBits - kWeightBits), fracMask);
@@ -433,8 +435,20 @@ KV_TARGET_AVX2 inline __m256i filterTaps(__m256i tl, __m256i tr, __m256i bl, __m
     return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
 }
 
+// [tl tr] of samples k, k + 1 (low half) and k + 4, k + 5 (high half), at row + at[i]. Broadcast
+// loads and blends keep this off the shuffle unit, which the split and the painting need.
+KV_INLINE_AVX2 __m256i loadPair(const uint32_t* p) {
+    return _mm256_castpd_si256(_mm256_broadcast_sd(reinterpret_cast<const double*>(p)));
+}
+
+KV_INLINE_AVX2 __m256 tapPairs(const uint32_t* row, const int32_t* at, int k) {
+    __m256i r = _mm256_blend_epi32(loadPair(row + at[k]), loadPair(row + at[k + 1]), 0x0c);
+    r = _mm256_blend_epi32(r, loadPair(row + at[k + 4]), 0x30);
+    return _mm256_castsi256_ps(_mm256_blend_epi32(r, loadPair(row + at[k + 5]), 0xc0));
+}
+
 // sampleFour, eight samples wide.
-KV_TARGET_AVX2 inline bool sampleEight(const Source& s, __m256i u, __m256i v, __m256i& result) {
+KV_INLINE_AVX2 bool sampleEight(const Source& s, __m256i u, __m256i v, __m256i& result) {
     const __m256i ix = _mm256_srai_epi32(u, kFracBits);
     const __m256i iy = _mm256_srai_epi32(v, kFracBits);
     const __m256i minusOne = _mm256_set1_epi32(-1);
@@ -452,21 +466,11 @@ KV_TARGET_AVX2 inline bool sampleEight(const Source& s, __m256i u, __m256i v, __
     alignas(32) int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
     const size_t stride = static_cast<size_t>(s.stride);
-    auto pairs = [&](int k, size_t row) {
-        const uint32_t* p0 = s.pixels + row + at[k];
-        const uint32_t* p1 = s.pixels + row + at[k + 1];
-        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
-    };
-    // [tl tr] of samples k and k + 1, for k = 0, 4 (low half) and 2, 6 (high half)...
-    const __m256 top01 = _mm256_castsi256_ps(
-        _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(0, 0)), pairs(4, 0), 1));
-    const __m256 top23 = _mm256_castsi256_ps(
-        _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(2, 0)), pairs(6, 0), 1));
-    const __m256 bottom01 = _mm256_castsi256_ps(
-        _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(0, stride)), pairs(4, stride), 1));
-    const __m256 bottom23 = _mm256_castsi256_ps(
-        _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(2, stride)), pairs(6, stride), 1));
+    const uint32_t* below = s.pixels + stride;
+    const __m256 top01 = tapPairs(s.pixels, at, 0);
+    const __m256 top23 = tapPairs(s.pixels, at, 2);
+    const __m256 bottom01 = tapPairs(below, at, 0);
+    const __m256 bottom23 = tapPairs(below, at, 2);
     // ...split into the lefts and the rights of samples 0..7.
     const __m256i tl =
         _mm256_castps_si256(_mm256_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -483,6 +487,26 @@ KV_TARGET_AVX2 inline bool sampleEight(const Source& s, __m256i u, __m256i v, __
     }
     result = filterTaps(tl, tr, bl, br, u, v);
     return true;
+}
+
+KV_INLINE_AVX2 __m256i loadEight(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Eight samples of a level run whose taps lie in texels [0, 9) of `row` and the row below.
+KV_INLINE_AVX2 __m256i sampleLevelEight(const uint32_t* row, int stride, int32_t ix0, __m256i u,
+                                        __m256i v) {
+    const __m256i at = _mm256_sub_epi32(_mm256_srai_epi32(u, kFracBits), _mm256_set1_epi32(ix0));
+    const uint32_t* below = row + stride;
+    const __m256i tl = _mm256_permutevar8x32_epi32(loadEight(row), at);
+    const __m256i tr = _mm256_permutevar8x32_epi32(loadEight(row + 1), at);
+    const __m256i bl = _mm256_permutevar8x32_epi32(loadEight(below), at);
+    const __m256i br = _mm256_permutevar8x32_epi32(loadEight(below + 1), at);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+    if (_mm256_testz_si256(any, any)) {
+        return any;
+    }
+    return filterTaps(tl, tr, bl, br, u, v);
 }
 
 KV_TARGET_AVX2 inline __m256i clampTo(__m256i x, __m256i last) {
@@ -556,9 +580,26 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
                                   _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv32)));
     const __m256i stepU = _mm256_set1_epi32(8 * du32);
     const __m256i stepV = _mm256_set1_epi32(8 * dv32);
+    // A level run that does not shrink (the upright, magnified quads of most screens) stays on
+    // one pair of texel rows and moves at most a texel a pixel: the taps of eight samples come
+    // from eight neighbouring texels of each row.
+    const int64_t iy = v >> kFracBits;
+    const bool level = dv == 0 && du >= 0 && du <= kOne && iy >= 0 && iy + 1 < s.height;
+    const uint32_t* levelRow = level ? s.pixels + static_cast<size_t>(iy) * s.stride : nullptr;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i samples;
+        if (level) {
+            const int64_t ix0 = (u + du * i) >> kFracBits;
+            if (ix0 >= 0 && ix0 + 9 <= s.width) {
+                samples =
+                    sampleLevelEight(levelRow + ix0, s.stride, static_cast<int32_t>(ix0), uu, vv);
+                paintEight<Tint, M>(dst + i, samples, factors, p.a == 255);
+                uu = _mm256_add_epi32(uu, stepU);
+                vv = _mm256_add_epi32(vv, stepV);
+                continue;
+            }
+        }
         if (!sampleEight(s, uu, vv, samples)) {
             samples = sampleEightAtEdge<E>(s, uu, vv);
         }

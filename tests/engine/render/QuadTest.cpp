@@ -12,14 +12,14 @@ constexpr int kW = 64;
 constexpr int kH = 48;
 const eng::Color4B kBackground(30, 60, 90, 255);
 
-// A 9 × 7 sheet: a bright magenta border around a 7 × 5 picture of varied colours and alphas,
-// so sampling past the sub-rectangle's edge would show.
-eng::Texture2D* sheet() {
-    std::vector<uint8_t> px(9 * 7 * 4);
+// A w × 7 sheet: a bright magenta border around a (w − 2) × 5 picture of varied colours and
+// alphas, so sampling past the sub-rectangle's edge would show.
+eng::Texture2D* sheet(int w = 9) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * 7 * 4);
     for (int y = 0; y < 7; ++y) {
-        for (int x = 0; x < 9; ++x) {
-            uint8_t* p = &px[(y * 9 + x) * 4];
-            const bool border = x == 0 || y == 0 || x == 8 || y == 6;
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(y * w + x) * 4];
+            const bool border = x == 0 || y == 0 || x == w - 1 || y == 6;
             p[0] = border ? 255 : static_cast<uint8_t>(40 * x);
             p[1] = border ? 0 : static_cast<uint8_t>(255 - 45 * y);
             p[2] = border ? 255 : static_cast<uint8_t>((x * y * 37) & 0xff);
@@ -27,7 +27,7 @@ eng::Texture2D* sheet() {
         }
     }
     auto* image = new eng::Image();
-    image->initWithRawData(px.data(), 9, 7);
+    image->initWithRawData(px.data(), w, 7);
     auto* texture = new eng::Texture2D();
     texture->initWithImage(*image);
     image->release();
@@ -72,6 +72,7 @@ struct Case {
     eng::BlendMode blend;
     bool subRect;  // the inner 7 × 5 of the sheet, else all of it
     bool bilinear;
+    bool wide = false;  // a 27 × 7 sheet: long level runs take the row-wise taps
 };
 
 // The frame as the rules say it should be: each pixel centre mapped back to the texture,
@@ -185,11 +186,20 @@ TEST_F(QuadTest, EveryPixelMatchesTheReference) {
         {"turned, nearest filter", 33, 3, 3, 0, 0, false, true, tinted, normal, false, false},
         {"upright, nearest filter", 0, 2.5f, 2.5f, 0.3f, 0, false, false, plain, normal, false,
          false},
+        {"wide, upright, magnified", 0, 1.6875f, 2, 0.3f, 0, false, false, tinted, normal, false,
+         true, true},
+        {"wide, upright, barely magnified", 0, 1.05f, 1.5f, 0, 0.2f, false, false, faded, normal,
+         false, true, true},
+        {"wide sub-rectangle, upright, magnified", 0, 2, 2, 0, 0, false, false, plain, normal, true,
+         true, true},
     };
-    eng::Texture2D* texture = sheet();
+    eng::Texture2D* narrow = sheet();
+    eng::Texture2D* wide = sheet(27);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const eng::Rect src = c.subRect ? eng::Rect(1, 1, 7, 5) : eng::Rect(0, 0, 9, 7);
+        eng::Texture2D* texture = c.wide ? wide : narrow;
+        const float w = float(texture->getPixelsWide());
+        const eng::Rect src = c.subRect ? eng::Rect(1, 1, w - 2, 5) : eng::Rect(0, 0, w, 7);
         const eng::Rect dest(-src.size.width / 2, -src.size.height / 2, src.size.width,
                              src.size.height);
         // The sheet's centre goes to a pixel centre of the frame.
