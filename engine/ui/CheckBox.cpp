@@ -29,18 +29,10 @@ bool CheckBox::init() {
 }
 
 void CheckBox::replacePicture(int index, const std::string& picture) {
-    if (_pictures[index]) {
-        removeChild(_pictures[index], true);
-        _pictures[index] = nullptr;
-    }
-    if (picture.empty()) {
-        return;
-    }
-    _pictures[index] = PictureLoader::createPicture(picture, false, Rect::ZERO);
-    if (_pictures[index]) {
-        _pictures[index]->setAnchorPoint(Vec2(0.5f, 0.5f));
-        addChild(_pictures[index], kRendererZ + (index >= kTick ? 1 : 0));
-        PictureLoader::setFlipped(_pictures[index], _flippedX, _flippedY);
+    if (Node* node =
+            replacePictureIn(_pictures[index], picture, kRendererZ + (index >= kTick ? 1 : 0))) {
+        node->setAnchorPoint(Vec2(0.5f, 0.5f));
+        PictureLoader::setFlipped(node, _flippedX, _flippedY);
     }
 }
 

@@ -35,17 +35,7 @@ bool Slider::init() {
 }
 
 void Slider::replacePicture(int index, const std::string& picture) {
-    if (_pictures[index]) {
-        removeChild(_pictures[index], true);
-        _pictures[index] = nullptr;
-    }
-    if (picture.empty()) {
-        return;
-    }
-    _pictures[index] = PictureLoader::createPicture(picture, false, Rect::ZERO);
-    if (_pictures[index]) {
-        addChild(_pictures[index], kRendererZ + index);
-    }
+    replacePictureIn(_pictures[index], picture, kRendererZ + index);
 }
 
 void Slider::loadBarTexture(const std::string& picture) {

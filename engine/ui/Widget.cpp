@@ -1,5 +1,7 @@
 #include "engine/ui/Widget.h"
 
+#include "engine/ui/PictureLoader.h"
+
 namespace eng {
 namespace ui {
 
@@ -251,6 +253,20 @@ void Widget::releaseUpEvent() {
 }
 void Widget::cancelUpEvent() {
     reportTouch(TouchEventType::CANCELED);
+}
+
+Node* Widget::replacePictureIn(Node*& slot, const std::string& picture, int z) {
+    if (slot) {
+        removeChild(slot, true);
+        slot = nullptr;
+    }
+    if (!picture.empty()) {
+        slot = PictureLoader::createPicture(picture, false, Rect::ZERO);
+        if (slot) {
+            addChild(slot, z);
+        }
+    }
+    return slot;
 }
 
 }  // namespace ui

@@ -93,6 +93,9 @@ public:
     void setContentSize(const Size& size) override;
 
 protected:
+    // Removes the picture in `slot` and puts a new one from `picture` there (none when the
+    // name is empty or cannot be loaded); returns what the slot holds now.
+    Node* replacePictureIn(Node*& slot, const std::string& picture, int z);
     Widget() = default;
 
     // Hooks for subclasses; the defaults report the touch events.
