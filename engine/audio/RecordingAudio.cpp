@@ -287,53 +287,49 @@ void RecordingAudio::stopAllEffects() {
 }
 
 void RecordingAudio::pauseEffect(unsigned id) {
-    AudioCall call = callFor(Kind::PauseEffect, id);
     if (m_inner) {
         m_inner->pauseEffect(id);
     }
-    const auto it = m_state.effects.find(id);
-    if (it != m_state.effects.end()) {
-        it->second.paused = true;
-    }
-    record(std::move(call));
+    markPaused(Kind::PauseEffect, id, true);
 }
 
 void RecordingAudio::pauseAllEffects() {
-    AudioCall call;
-    call.kind = Kind::PauseAllEffects;
     if (m_inner) {
         m_inner->pauseAllEffects();
     }
-    for (auto& e : m_state.effects) {
-        if (!e.second.paused) {
-            e.second.paused = true;
-            call.ids.push_back(e.first);
-        }
-    }
-    record(std::move(call));
+    markAllPaused(Kind::PauseAllEffects, true);
 }
 
 void RecordingAudio::resumeEffect(unsigned id) {
-    AudioCall call = callFor(Kind::ResumeEffect, id);
     if (m_inner) {
         m_inner->resumeEffect(id);
     }
+    markPaused(Kind::ResumeEffect, id, false);
+}
+
+void RecordingAudio::resumeAllEffects() {
+    if (m_inner) {
+        m_inner->resumeAllEffects();
+    }
+    markAllPaused(Kind::ResumeAllEffects, false);
+}
+
+void RecordingAudio::markPaused(Kind kind, unsigned id, bool paused) {
+    AudioCall call = callFor(kind, id);
     const auto it = m_state.effects.find(id);
     if (it != m_state.effects.end()) {
-        it->second.paused = false;
+        it->second.paused = paused;
     }
     record(std::move(call));
 }
 
-void RecordingAudio::resumeAllEffects() {
+void RecordingAudio::markAllPaused(Kind kind, bool paused) {
     AudioCall call;
-    call.kind = Kind::ResumeAllEffects;
-    if (m_inner) {
-        m_inner->resumeAllEffects();
-    }
+    call.kind = kind;
+    // The call lists the effects it changed.
     for (auto& e : m_state.effects) {
-        if (e.second.paused) {
-            e.second.paused = false;
+        if (e.second.paused != paused) {
+            e.second.paused = paused;
             call.ids.push_back(e.first);
         }
     }

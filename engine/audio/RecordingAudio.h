@@ -129,6 +129,9 @@ public:
     void unloadEffect(const std::string& file) override;
 
 private:
+    // Records a pause or resume of one effect / of every effect and updates the state.
+    void markPaused(AudioCall::Kind kind, unsigned id, bool paused);
+    void markAllPaused(AudioCall::Kind kind, bool paused);
     std::string resolve(const std::string& file);
     AudioCall callFor(AudioCall::Kind kind, unsigned id) const;
     void record(AudioCall call);
