@@ -118,9 +118,9 @@ inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uin
 
 #if KV_RASTER_SSE2
 
+// div255 in eight lanes: (t + (t >> 8)) >> 8 is the high half of t × 257.
 inline __m128i div255x8(__m128i x) {
-    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // Over of eight 16-bit channels (two pixels): s + d × (255 − αs) / 255.
@@ -340,12 +340,14 @@ inline bool sampleFour(const Source& s, __m128i u, __m128i v, __m128i& result) {
 #if KV_RASTER_AVX2
 
 KV_TARGET_AVX2 inline __m256i div255x16(__m256i x) {
-    const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 KV_TARGET_AVX2 inline __m256i overx4(__m256i s, __m256i d) {
-    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+    // Each pixel's alpha into its four lanes, in one byte shuffle.
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+                                            6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i alpha = _mm256_shuffle_epi8(s, spread);
     const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
     return _mm256_add_epi16(s, div255x16(_mm256_mullo_epi16(d, inv)));
 }
@@ -465,6 +467,9 @@ KV_INLINE_AVX2 bool sampleEight(const Source& s, __m256i u, __m256i v, __m256i& 
     // Gathers are slow on many of these machines: plain loads of [left right] pairs instead.
     alignas(32) int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+    // Read the offsets back from memory: one store and eight plain loads are cheaper than the
+    // two-step lane extracts the compiler would otherwise turn this into.
+    __asm__("" : "+m"(at));
     const size_t stride = static_cast<size_t>(s.stride);
     const uint32_t* below = s.pixels + stride;
     const __m256 top01 = tapPairs(s.pixels, at, 0);
@@ -579,6 +584,8 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
                                   _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv32)));
     const __m256i stepU = _mm256_set1_epi32(8 * du32);
     const __m256i stepV = _mm256_set1_epi32(8 * dv32);
+    // Read once: the stores to `dst` could otherwise alias the paint's bytes.
+    const bool keepsAlpha = p.a == 255;
     // A level run that does not shrink (the upright, magnified quads of most screens) stays on
     // one pair of texel rows and moves at most a texel a pixel: the taps of eight samples come
     // from eight neighbouring texels of each row.
@@ -593,7 +600,7 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
             if (ix0 >= 0 && ix0 + 9 <= s.width) {
                 samples =
                     sampleLevelEight(levelRow + ix0, s.stride, static_cast<int32_t>(ix0), uu, vv);
-                paintEight<Tint, M>(dst + i, samples, factors, p.a == 255);
+                paintEight<Tint, M>(dst + i, samples, factors, keepsAlpha);
                 uu = _mm256_add_epi32(uu, stepU);
                 vv = _mm256_add_epi32(vv, stepV);
                 continue;
@@ -602,7 +609,7 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
         if (!sampleEight(s, uu, vv, samples)) {
             samples = sampleEightAtEdge<E>(s, uu, vv);
         }
-        paintEight<Tint, M>(dst + i, samples, factors, p.a == 255);
+        paintEight<Tint, M>(dst + i, samples, factors, keepsAlpha);
         uu = _mm256_add_epi32(uu, stepU);
         vv = _mm256_add_epi32(vv, stepV);
     }
