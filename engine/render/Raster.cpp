@@ -352,27 +352,34 @@ KV_TARGET_AVX2 inline __m256i overx4(__m256i s, __m256i d) {
     return _mm256_add_epi16(s, div255x16(_mm256_mullo_epi16(d, inv)));
 }
 
+// Eight samples as 16-bit channels, the way the filter leaves them and the painting takes
+// them: samples 0, 1, 4, 5 in `lo`, 2, 3, 6, 7 in `hi` (the byte unpacks' order).
+struct Wide {
+    __m256i lo, hi;
+};
+
 // paintFour, eight pixels wide.
 template <bool Tint, Mode M>
-KV_INLINE_AVX2 void paintEight(uint32_t* dst, __m256i s, __m256i factors, bool keepsAlpha) {
+KV_INLINE_AVX2 void paintEight(uint32_t* dst, Wide s, __m256i factors, bool keepsAlpha) {
     const __m256i zero = _mm256_setzero_si256();
     auto* out = reinterpret_cast<__m256i*>(dst);
-    if (_mm256_testz_si256(s, s)) {
+    const __m256i either = _mm256_or_si256(s.lo, s.hi);
+    if (_mm256_testz_si256(either, either)) {
         return;  // nothing to add
     }
-    // Opaque samples under a paint that keeps alpha cover what was there: no blending.
+    // Opaque samples under a paint that keeps alpha cover what was there: no blending. Two
+    // channels of at most 255 have all eight bits in common only when both are 255.
     bool opaque = false;
     if (M == Mode::Over && keepsAlpha) {
-        const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
-        opaque = _mm256_movemask_epi8(
-                     _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1;
+        const __m256i alphaLanes = _mm256_set1_epi64x(int64_t(0xff) << 48);
+        opaque = _mm256_testc_si256(_mm256_and_si256(s.lo, s.hi), alphaLanes);
         if (!Tint && opaque) {
-            _mm256_storeu_si256(out, s);
+            _mm256_storeu_si256(out, _mm256_packus_epi16(s.lo, s.hi));
             return;
         }
     }
-    __m256i lo = _mm256_unpacklo_epi8(s, zero);
-    __m256i hi = _mm256_unpackhi_epi8(s, zero);
+    __m256i lo = s.lo;
+    __m256i hi = s.hi;
     if (Tint) {
         lo = div255x16(_mm256_mullo_epi16(lo, factors));
         hi = div255x16(_mm256_mullo_epi16(hi, factors));
@@ -387,8 +394,8 @@ KV_INLINE_AVX2 void paintEight(uint32_t* dst, __m256i s, __m256i factors, bool k
                                                      overx4(hi, _mm256_unpackhi_epi8(d, zero))));
         return;
     }
-    s = _mm256_packus_epi16(lo, hi);
-    _mm256_storeu_si256(out, _mm256_adds_epu8(s, _mm256_loadu_si256(out)));
+    _mm256_storeu_si256(out,
+                        _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), _mm256_loadu_si256(out)));
 }
 
 // One half of filterPairs: across each row pair, then down, rounded back to 0..255.
@@ -408,8 +415,8 @@ KV_INLINE_AVX2 __m256i blendRows(__m256i top, __m256i bottom, __m256i w, __m256i
 // one, as bytes: one unsigned-by-signed multiply-add filters a row pair of taps. Across, the
 // weights are bilinear's (64 − f and f fit a signed byte); down, the high half of a 16-bit
 // multiply blends the two filtered rows.
-KV_INLINE_AVX2 __m256i filterPairs(__m256i top01, __m256i top23, __m256i bottom01, __m256i bottom23,
-                                   __m256i u, __m256i v) {
+KV_INLINE_AVX2 Wide filterPairs(__m256i top01, __m256i top23, __m256i bottom01, __m256i bottom23,
+                                __m256i u, __m256i v) {
     const __m256i fracMask = _mm256_set1_epi32(int(kOne - 1));
     const __m256i fx =
         _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(u, fracMask),
@@ -426,13 +433,13 @@ KV_INLINE_AVX2 __m256i filterPairs(__m256i top01, __m256i top23, __m256i bottom0
     const __m256i acrossHi = _mm256_add_epi8(acrossLo, _mm256_set1_epi8(8));
     const __m256i downLo = _mm256_add_epi8(acrossLo, _mm256_set1_epi8(2));
     const __m256i downHi = _mm256_add_epi8(acrossLo, _mm256_set1_epi8(10));
-    return _mm256_packus_epi16(blendRows(top01, bottom01, w, acrossLo, downLo),
-                               blendRows(top23, bottom23, w, acrossHi, downHi));
+    return {blendRows(top01, bottom01, w, acrossLo, downLo),
+            blendRows(top23, bottom23, w, acrossHi, downHi)};
 }
 
 // filterPairs of four separate taps per sample.
-KV_INLINE_AVX2 __m256i filterTaps(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i u,
-                                  __m256i v) {
+KV_INLINE_AVX2 Wide filterTaps(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i u,
+                               __m256i v) {
     return filterPairs(_mm256_unpacklo_epi8(tl, tr), _mm256_unpackhi_epi8(tl, tr),
                        _mm256_unpacklo_epi8(bl, br), _mm256_unpackhi_epi8(bl, br), u, v);
 }
@@ -450,7 +457,7 @@ KV_INLINE_AVX2 __m256 tapPairs(const uint32_t* row, const int32_t* at, int k) {
 }
 
 // sampleFour, eight samples wide.
-KV_INLINE_AVX2 bool sampleEight(const Source& s, __m256i u, __m256i v, __m256i& result) {
+KV_INLINE_AVX2 bool sampleEight(const Source& s, __m256i u, __m256i v, Wide& result) {
     const __m256i ix = _mm256_srai_epi32(u, kFracBits);
     const __m256i iy = _mm256_srai_epi32(v, kFracBits);
     const __m256i minusOne = _mm256_set1_epi32(-1);
@@ -483,7 +490,7 @@ KV_INLINE_AVX2 bool sampleEight(const Source& s, __m256i u, __m256i v, __m256i& 
     const __m256i any = _mm256_castps_si256(
         _mm256_or_ps(_mm256_or_ps(top01, top23), _mm256_or_ps(bottom01, bottom23)));
     if (_mm256_testz_si256(any, any)) {
-        result = any;
+        result = {any, any};
         return true;
     }
     result = filterPairs(_mm256_shuffle_epi8(_mm256_castps_si256(top01), interleave),
@@ -498,8 +505,8 @@ KV_INLINE_AVX2 __m256i loadEight(const uint32_t* p) {
 }
 
 // Eight samples of a level run whose taps lie in texels [0, 9) of `row` and the row below.
-KV_INLINE_AVX2 __m256i sampleLevelEight(const uint32_t* row, int stride, int32_t ix0, __m256i u,
-                                        __m256i v) {
+KV_INLINE_AVX2 Wide sampleLevelEight(const uint32_t* row, int stride, int32_t ix0, __m256i u,
+                                     __m256i v) {
     const __m256i at = _mm256_sub_epi32(_mm256_srai_epi32(u, kFracBits), _mm256_set1_epi32(ix0));
     const uint32_t* below = row + stride;
     const __m256i tl = _mm256_permutevar8x32_epi32(loadEight(row), at);
@@ -508,7 +515,7 @@ KV_INLINE_AVX2 __m256i sampleLevelEight(const uint32_t* row, int stride, int32_t
     const __m256i br = _mm256_permutevar8x32_epi32(loadEight(below + 1), at);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
     if (_mm256_testz_si256(any, any)) {
-        return any;
+        return {any, any};
     }
     return filterTaps(tl, tr, bl, br, u, v);
 }
@@ -527,7 +534,7 @@ KV_TARGET_AVX2 inline __m256i within(__m256i x, __m256i last) {
 // source, and with a Transparent edge the ones that fell outside are zeroed. Used where a run
 // crosses the source's edge.
 template <Edge E>
-KV_TARGET_AVX2 inline __m256i sampleEightAtEdge(const Source& s, __m256i u, __m256i v) {
+KV_TARGET_AVX2 inline Wide sampleEightAtEdge(const Source& s, __m256i u, __m256i v) {
     const __m256i ix = _mm256_srai_epi32(u, kFracBits);
     const __m256i iy = _mm256_srai_epi32(v, kFracBits);
     const __m256i one = _mm256_set1_epi32(1);
@@ -564,7 +571,7 @@ KV_TARGET_AVX2 inline __m256i sampleEightAtEdge(const Source& s, __m256i u, __m2
     const __m256i any =
         _mm256_or_si256(_mm256_or_si256(taps[0], taps[1]), _mm256_or_si256(taps[2], taps[3]));
     if (_mm256_testz_si256(any, any)) {
-        return zero;
+        return {zero, zero};
     }
     return filterTaps(taps[0], taps[1], taps[2], taps[3], u, v);
 }
@@ -594,7 +601,7 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
     const uint32_t* levelRow = level ? s.pixels + static_cast<size_t>(iy) * s.stride : nullptr;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        __m256i samples;
+        Wide samples;
         if (level) {
             const int64_t ix0 = (u + du * i) >> kFracBits;
             if (ix0 >= 0 && ix0 + 9 <= s.width) {
