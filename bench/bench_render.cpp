@@ -7,14 +7,19 @@
 //
 // A second case is a screen as the game shows one: background, a dozen upright pictures and
 // buttons, two that wobble, a translucent dimming layer with a popup panel, and a caption.
+//
+// A third times only the rasteriser on the first case's 20 rotated, tinted sprites, so changes
+// to its pixel loops show without the rest of the frame around them.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/render/Raster.h"
 #include "engine/render/Render.h"
 
 namespace {
@@ -180,8 +185,71 @@ void BM_GameScreen(benchmark::State& state) {
     eng::AutoreleasePool::getInstance()->clear();
 }
 
+void BM_RotatedQuads(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const double scale = height / 640.0;
+    const int side = 200;
+    std::vector<uint32_t> art(static_cast<size_t>(side) * side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double dx = (x + 0.5) / side - 0.5, dy = (y + 0.5) / side - 0.5;
+            const uint32_t rgb =
+                (uint32_t(250 ^ (x & 31)) << 16) | (uint32_t(180 ^ (y & 31)) << 8) | 40;
+            art[static_cast<size_t>(y) * side + x] =
+                dx * dx + dy * dy < 0.25 ? 0xff000000u | rgb : 0;
+        }
+    }
+    std::vector<uint32_t> frame(static_cast<size_t>(width) * height, 0xff3c78c8u);
+    const eng::raster::Target target{frame.data(), width, width, height};
+    const eng::raster::Source source{art.data(), side, side, side};
+    auto draw = [&] {
+        const double visibleWidth = width / scale;
+        for (int i = 0; i < 20; ++i) {
+            const double cx = (100.0 + (i % 5) * (visibleWidth - 200.0) / 4.0) * scale;
+            const double cy = height - (100.0 + (i / 5) * 140.0) * scale;
+            const double turn = 17.0 * i * 3.14159265358979 / 180.0;
+            const double k = 1.0 / scale;
+            // Device pixel → texel: undo the position, the turn and the scale.
+            eng::raster::Mapping m;
+            m.a = k * std::cos(turn);
+            m.c = k * std::sin(turn);
+            m.b = -m.c;
+            m.d = m.a;
+            m.tx = side / 2.0 - m.a * cx - m.c * cy;
+            m.ty = side / 2.0 - m.b * cx - m.d * cy;
+            const double reach = side * scale * 0.75;
+            eng::raster::Paint paint;
+            paint.g = static_cast<uint8_t>(255 - i * 8);
+            paint.b = 200;
+            eng::raster::drawQuad(target, source, m, int(cx - reach), int(cy - reach),
+                                  int(cx + reach) + 1, int(cy + reach) + 1,
+                                  eng::raster::Edge::Transparent, true, paint);
+        }
+    };
+    draw();
+    const double copyMs = memcpyMilliseconds(frame.size() * 4);
+    double totalMs = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        draw();
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+        totalMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        ++frames;
+    }
+    const double frameMs = totalMs / std::max<int64_t>(1, frames);
+    state.counters["frame_ms"] = frameMs;
+    state.counters["memcpy_ms"] = copyMs;
+    state.counters["ratio"] = frameMs / copyMs;
+}
+
 BENCHMARK(BM_RenderFrame)->Args({1136, 640})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameScreen)->Args({1136, 640})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotatedQuads)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -25,12 +25,15 @@ namespace raster {
 
 namespace {
 
-// Texel coordinates are 16.16 fixed point; bilinear weights keep 7 bits, so every product of
-// the filter fits a signed 16-bit lane.
+// Texel coordinates are 16.16 fixed point. The filter blends across a row by u's fraction
+// rounded to 1/64 (weights 64 − f and f, small enough for byte lanes, and no coarser than the
+// 1/128 steps of a truncated 7-bit fraction), then down by v's fraction to 15 bits (a signed
+// 16-bit multiplier); each row blend is at most 255 × 64, so every step fits a 16-bit lane.
 constexpr int kFracBits = 16;
 constexpr int64_t kOne = int64_t(1) << kFracBits;
-constexpr int kWeightBits = 7;
-constexpr int kWeightOne = 1 << kWeightBits;
+constexpr int kAcrossBits = 6;
+constexpr int kAcrossOne = 1 << kAcrossBits;
+constexpr int kDownBits = 15;
 constexpr int kChunk = 256;  // nearest samples taken before they are painted
 
 enum class Mode { Replace, Over, Add };
@@ -88,41 +91,36 @@ inline void paintOne(uint32_t* dst, uint32_t s, const Paint& p) {
     }
 }
 
-// The four filter weights of a sample, out of 256. Three are rounded down and the top-left one
-// takes the rest, so they always sum to 256 and none goes negative.
-struct Weights {
-    uint32_t tl, tr, bl, br;
-};
-
-inline Weights weights(uint32_t wx, uint32_t wy) {
-    const uint32_t ix = kWeightOne - wx;
-    const uint32_t iy = kWeightOne - wy;
-    constexpr int shift = 2 * kWeightBits - 8;
-    Weights w;
-    w.tr = (wx * iy) >> shift;
-    w.bl = (ix * wy) >> shift;
-    w.br = (wx * wy) >> shift;
-    w.tl = 256 - w.tr - w.bl - w.br;
-    return w;
+inline uint32_t acrossWeight(int64_t u) {
+    constexpr int drop = kFracBits - kAcrossBits;
+    return static_cast<uint32_t>(((u & (kOne - 1)) + (int64_t(1) << (drop - 1))) >> drop);
 }
 
-inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t wx,
-                         uint32_t wy) {
-    const Weights w = weights(wx, wy);
-    // Red and blue, then green and alpha, two channels per multiply; no sum passes 255 × 256.
-    constexpr uint32_t kLow = 0x00ff00ffu;
-    const uint32_t rb = (tl & kLow) * w.tl + (tr & kLow) * w.tr + (bl & kLow) * w.bl +
-                        (br & kLow) * w.br + 0x00800080u;
-    const uint32_t ag = ((tl >> 8) & kLow) * w.tl + ((tr >> 8) & kLow) * w.tr +
-                        ((bl >> 8) & kLow) * w.bl + ((br >> 8) & kLow) * w.br + 0x00800080u;
-    return ((rb >> 8) & kLow) | (ag & ~kLow);
+inline uint32_t downWeight(int64_t v) {
+    return static_cast<uint32_t>((v & (kOne - 1)) >> (kFracBits - kDownBits));
+}
+
+// The filter of the vector loops, one channel at a time: the down blend rounds down, as their
+// high-half multiply does, so every path gives the same pixels.
+inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t fx,
+                         uint32_t fy) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t top =
+            ((tl >> shift) & 0xff) * (kAcrossOne - fx) + ((tr >> shift) & 0xff) * fx;
+        const uint32_t bottom =
+            ((bl >> shift) & 0xff) * (kAcrossOne - fx) + ((br >> shift) & 0xff) * fx;
+        const uint32_t m = (top * ((1u << kDownBits) - fy) + bottom * fy) >> kDownBits;
+        out |= ((m + kAcrossOne / 2) >> kAcrossBits) << shift;
+    }
+    return out;
 }
 
 #if KV_RASTER_SSE2
 
+// div255 in eight lanes: (t + (t >> 8)) >> 8 is the high half of t × 257.
 inline __m128i div255x8(__m128i x) {
-    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // Over of eight 16-bit channels (two pixels): s + d × (255 − αs) / 255.
@@ -235,8 +233,6 @@ template <Edge E>
 inline uint32_t sampleOne(const Source& s, int64_t u, int64_t v) {
     const int64_t ix = u >> kFracBits;
     const int64_t iy = v >> kFracBits;
-    const auto wx = static_cast<uint32_t>((u >> (kFracBits - kWeightBits)) & (kWeightOne - 1));
-    const auto wy = static_cast<uint32_t>((v >> (kFracBits - kWeightBits)) & (kWeightOne - 1));
     uint32_t tl, tr, bl, br;
     if (static_cast<uint64_t>(ix) < static_cast<uint64_t>(s.width - 1) &&
         static_cast<uint64_t>(iy) < static_cast<uint64_t>(s.height - 1)) {
@@ -252,7 +248,7 @@ inline uint32_t sampleOne(const Source& s, int64_t u, int64_t v) {
         bl = tap<E>(s, ix, iy + 1);
         br = tap<E>(s, ix + 1, iy + 1);
     }
-    return (tl | tr | bl | br) == 0 ? 0 : bilinear(tl, tr, bl, br, wx, wy);
+    return (tl | tr | bl | br) == 0 ? 0 : bilinear(tl, tr, bl, br, acrossWeight(u), downWeight(v));
 }
 
 #if KV_RASTER_SSE2
@@ -310,33 +306,31 @@ inline bool sampleFour(const Source& s, __m128i u, __m128i v, __m128i& result) {
         result = zero;
         return true;
     }
-    // The weights of Weights, four samples at a time, copied into both 16-bit halves.
-    const __m128i fracMask = _mm_set1_epi32(kWeightOne - 1);
-    const __m128i one = _mm_set1_epi32(kWeightOne);
-    const __m128i wx = _mm_and_si128(_mm_srli_epi32(u, kFracBits - kWeightBits), fracMask);
-    const __m128i wy = _mm_and_si128(_mm_srli_epi32(v, kFracBits - kWeightBits), fracMask);
-    const __m128i ixw = _mm_sub_epi32(one, wx);
-    const __m128i iyw = _mm_sub_epi32(one, wy);
-    constexpr int shift = 2 * kWeightBits - 8;
-    const __m128i wtr = _mm_srli_epi32(_mm_mullo_epi16(wx, iyw), shift);
-    const __m128i wbl = _mm_srli_epi32(_mm_mullo_epi16(ixw, wy), shift);
-    const __m128i wbr = _mm_srli_epi32(_mm_mullo_epi16(wx, wy), shift);
-    const __m128i wtl =
-        _mm_sub_epi32(_mm_set1_epi32(256), _mm_add_epi32(_mm_add_epi32(wtr, wbl), wbr));
+    // bilinear's weights, four samples at a time, copied into both 16-bit halves.
+    const __m128i fracMask = _mm_set1_epi32(int(kOne - 1));
+    const __m128i fx =
+        _mm_srli_epi32(_mm_add_epi32(_mm_and_si128(u, fracMask),
+                                     _mm_set1_epi32(1 << (kFracBits - kAcrossBits - 1))),
+                       kFracBits - kAcrossBits);
+    const __m128i fy = _mm_srli_epi32(_mm_and_si128(v, fracMask), kFracBits - kDownBits);
     auto both = [](__m128i w) { return _mm_or_si128(w, _mm_slli_epi32(w, 16)); };
-    const __m128i w0 = both(wtl), w1 = both(wtr), w2 = both(wbl), w3 = both(wbr);
-    const __m128i low = _mm_set1_epi32(0x00ff00ff);
-    const __m128i half = _mm_set1_epi16(128);
-    auto filter = [&](__m128i a, __m128i b, __m128i c, __m128i d) {
-        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, w0), _mm_mullo_epi16(b, w1));
-        sum = _mm_add_epi16(sum, _mm_mullo_epi16(c, w2));
-        sum = _mm_add_epi16(sum, _mm_mullo_epi16(d, w3));
-        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    const __m128i right = both(fx);
+    const __m128i left = both(_mm_sub_epi32(_mm_set1_epi32(kAcrossOne), fx));
+    const __m128i down = both(fy);
+    auto across = [&](__m128i a, __m128i b) {
+        return _mm_add_epi16(_mm_mullo_epi16(a, left), _mm_mullo_epi16(b, right));
     };
-    const __m128i rb = filter(_mm_and_si128(tl, low), _mm_and_si128(tr, low),
-                              _mm_and_si128(bl, low), _mm_and_si128(br, low));
-    const __m128i ag = filter(_mm_srli_epi16(tl, 8), _mm_srli_epi16(tr, 8), _mm_srli_epi16(bl, 8),
-                              _mm_srli_epi16(br, 8));
+    // top + (bottom − top) × fy / 2^15, the difference doubled so the high half is the quotient.
+    auto blend = [&](__m128i top, __m128i bottom) {
+        const __m128i m = _mm_add_epi16(
+            top, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(bottom, top), 1), down));
+        return _mm_srli_epi16(_mm_add_epi16(m, _mm_set1_epi16(kAcrossOne / 2)), kAcrossBits);
+    };
+    const __m128i low = _mm_set1_epi32(0x00ff00ff);
+    const __m128i rb = blend(across(_mm_and_si128(tl, low), _mm_and_si128(tr, low)),
+                             across(_mm_and_si128(bl, low), _mm_and_si128(br, low)));
+    const __m128i ag = blend(across(_mm_srli_epi16(tl, 8), _mm_srli_epi16(tr, 8)),
+                             across(_mm_srli_epi16(bl, 8), _mm_srli_epi16(br, 8)));
     result = _mm_or_si128(rb, _mm_slli_epi16(ag, 8));
     return true;
 }
@@ -346,37 +340,46 @@ inline bool sampleFour(const Source& s, __m128i u, __m128i v, __m128i& result) {
 #if KV_RASTER_AVX2
 
 KV_TARGET_AVX2 inline __m256i div255x16(__m256i x) {
-    const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 KV_TARGET_AVX2 inline __m256i overx4(__m256i s, __m256i d) {
-    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
+    // Each pixel's alpha into its four lanes, in one byte shuffle.
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,
+                                            6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i alpha = _mm256_shuffle_epi8(s, spread);
     const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
     return _mm256_add_epi16(s, div255x16(_mm256_mullo_epi16(d, inv)));
 }
 
+// Eight samples as 16-bit channels, the way the filter leaves them and the painting takes
+// them: samples 0, 1, 4, 5 in `lo`, 2, 3, 6, 7 in `hi` (the byte unpacks' order).
+struct Wide {
+    __m256i lo, hi;
+};
+
 // paintFour, eight pixels wide.
 template <bool Tint, Mode M>
-KV_INLINE_AVX2 void paintEight(uint32_t* dst, __m256i s, __m256i factors, bool keepsAlpha) {
+KV_INLINE_AVX2 void paintEight(uint32_t* dst, Wide s, __m256i factors, bool keepsAlpha) {
     const __m256i zero = _mm256_setzero_si256();
     auto* out = reinterpret_cast<__m256i*>(dst);
-    if (_mm256_testz_si256(s, s)) {
+    const __m256i either = _mm256_or_si256(s.lo, s.hi);
+    if (_mm256_testz_si256(either, either)) {
         return;  // nothing to add
     }
-    // Opaque samples under a paint that keeps alpha cover what was there: no blending.
+    // Opaque samples under a paint that keeps alpha cover what was there: no blending. Two
+    // channels of at most 255 have all eight bits in common only when both are 255.
     bool opaque = false;
     if (M == Mode::Over && keepsAlpha) {
-        const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
-        opaque = _mm256_movemask_epi8(
-                     _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1;
+        const __m256i alphaLanes = _mm256_set1_epi64x(int64_t(0xff) << 48);
+        opaque = _mm256_testc_si256(_mm256_and_si256(s.lo, s.hi), alphaLanes);
         if (!Tint && opaque) {
-            _mm256_storeu_si256(out, s);
+            _mm256_storeu_si256(out, _mm256_packus_epi16(s.lo, s.hi));
             return;
         }
     }
-    __m256i lo = _mm256_unpacklo_epi8(s, zero);
-    __m256i hi = _mm256_unpackhi_epi8(s, zero);
+    __m256i lo = s.lo;
+    __m256i hi = s.hi;
     if (Tint) {
         lo = div255x16(_mm256_mullo_epi16(lo, factors));
         hi = div255x16(_mm256_mullo_epi16(hi, factors));
@@ -391,48 +394,54 @@ KV_INLINE_AVX2 void paintEight(uint32_t* dst, __m256i s, __m256i factors, bool k
                                                      overx4(hi, _mm256_unpackhi_epi8(d, zero))));
         return;
     }
-    s = _mm256_packus_epi16(lo, hi);
-    _mm256_storeu_si256(out, _mm256_adds_epu8(s, _mm256_loadu_si256(out)));
+    _mm256_storeu_si256(out,
+                        _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), _mm256_loadu_si256(out)));
 }
 
-KV_TARGET_AVX2 inline __m256i bothHalves(__m256i w) {
-    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+// One half of filterPairs: across each row pair, then down, rounded back to 0..255.
+KV_INLINE_AVX2 __m256i blendRows(__m256i top, __m256i bottom, __m256i w, __m256i across,
+                                 __m256i down) {
+    const __m256i wa = _mm256_shuffle_epi8(w, across);
+    const __m256i t = _mm256_maddubs_epi16(top, wa);
+    const __m256i b = _mm256_maddubs_epi16(bottom, wa);
+    const __m256i m =
+        _mm256_add_epi16(t, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, t), 1),
+                                               _mm256_shuffle_epi8(w, down)));
+    return _mm256_srli_epi16(_mm256_add_epi16(m, _mm256_set1_epi16(kAcrossOne / 2)), kAcrossBits);
 }
 
-// Σ tap × weight over two channels per 32-bit lane, rounded back to 0..255.
-KV_INLINE_AVX2 __m256i filterEight(__m256i a, __m256i b, __m256i c, __m256i d, __m256i w0,
-                                   __m256i w1, __m256i w2, __m256i w3) {
-    __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, w0), _mm256_mullo_epi16(b, w1));
-    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(c, w2));
-    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(d, w3));
-    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+// The bilinear blend, eight samples at a time. Each input holds, for samples 0, 1, 4, 5 (`...01`)
+// or 2, 3, 6, 7 (`...23`), every channel of the left tap beside the same channel of the right
+// one, as bytes: one unsigned-by-signed multiply-add filters a row pair of taps. Across, the
+// weights are bilinear's (64 − f and f fit a signed byte); down, the high half of a 16-bit
+// multiply blends the two filtered rows.
+KV_INLINE_AVX2 Wide filterPairs(__m256i top01, __m256i top23, __m256i bottom01, __m256i bottom23,
+                                __m256i u, __m256i v) {
+    const __m256i fracMask = _mm256_set1_epi32(int(kOne - 1));
+    const __m256i fx =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(u, fracMask),
+                                           _mm256_set1_epi32(1 << (kFracBits - kAcrossBits - 1))),
+                          kFracBits - kAcrossBits);
+    const __m256i fy = _mm256_srli_epi32(_mm256_and_si256(v, fracMask), kFracBits - kDownBits);
+    // Per sample: bytes 0, 1 the weights across (left, right); bytes 2, 3 the weight down.
+    const __m256i w =
+        _mm256_or_si256(_mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(kAcrossOne), fx),
+                                        _mm256_slli_epi32(fx, 8)),
+                        _mm256_slli_epi32(fy, 16));
+    const __m256i acrossLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1,
+                                              0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i acrossHi = _mm256_add_epi8(acrossLo, _mm256_set1_epi8(8));
+    const __m256i downLo = _mm256_add_epi8(acrossLo, _mm256_set1_epi8(2));
+    const __m256i downHi = _mm256_add_epi8(acrossLo, _mm256_set1_epi8(10));
+    return {blendRows(top01, bottom01, w, acrossLo, downLo),
+            blendRows(top23, bottom23, w, acrossHi, downHi)};
 }
 
-// The bilinear blend of four taps per sample, weighted by the fractions of u and v.
-KV_INLINE_AVX2 __m256i filterTaps(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i u,
-                                  __m256i v) {
-    const __m256i fracMask = _mm256_set1_epi32(kWeightOne - 1);
-    const __m256i one = _mm256_set1_epi32(kWeightOne);
-    const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(u, kFracBits - kWeightBits), fracMask);
-    const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(v, kFracBits - kWeightBits), fracMask);
-    const __m256i ixw = _mm256_sub_epi32(one, wx);
-    const __m256i iyw = _mm256_sub_epi32(one, wy);
-    constexpr int shift = 2 * kWeightBits - 8;
-    const __m256i wtr = _mm256_srli_epi32(_mm256_mullo_epi16(wx, iyw), shift);
-    const __m256i wbl = _mm256_srli_epi32(_mm256_mullo_epi16(ixw, wy), shift);
-    const __m256i wbr = _mm256_srli_epi32(_mm256_mullo_epi16(wx, wy), shift);
-    const __m256i wtl =
-        _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_add_epi32(_mm256_add_epi32(wtr, wbl), wbr));
-    const __m256i w0 = bothHalves(wtl), w1 = bothHalves(wtr), w2 = bothHalves(wbl),
-                  w3 = bothHalves(wbr);
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
-    const __m256i rb =
-        filterEight(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), _mm256_and_si256(bl, low),
-                    _mm256_and_si256(br, low), w0, w1, w2, w3);
-    const __m256i ag =
-        filterEight(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(tr, 8), _mm256_srli_epi16(bl, 8),
-                    _mm256_srli_epi16(br, 8), w0, w1, w2, w3);
-    return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+// filterPairs of four separate taps per sample.
+KV_INLINE_AVX2 Wide filterTaps(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i u,
+                               __m256i v) {
+    return filterPairs(_mm256_unpacklo_epi8(tl, tr), _mm256_unpackhi_epi8(tl, tr),
+                       _mm256_unpacklo_epi8(bl, br), _mm256_unpackhi_epi8(bl, br), u, v);
 }
 
 // [tl tr] of samples k, k + 1 (low half) and k + 4, k + 5 (high half), at row + at[i]. Broadcast
@@ -448,7 +457,7 @@ KV_INLINE_AVX2 __m256 tapPairs(const uint32_t* row, const int32_t* at, int k) {
 }
 
 // sampleFour, eight samples wide.
-KV_INLINE_AVX2 bool sampleEight(const Source& s, __m256i u, __m256i v, __m256i& result) {
+KV_INLINE_AVX2 bool sampleEight(const Source& s, __m256i u, __m256i v, Wide& result) {
     const __m256i ix = _mm256_srai_epi32(u, kFracBits);
     const __m256i iy = _mm256_srai_epi32(v, kFracBits);
     const __m256i minusOne = _mm256_set1_epi32(-1);
@@ -465,27 +474,29 @@ KV_INLINE_AVX2 bool sampleEight(const Source& s, __m256i u, __m256i v, __m256i& 
     // Gathers are slow on many of these machines: plain loads of [left right] pairs instead.
     alignas(32) int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+    // Read the offsets back from memory: one store and eight plain loads are cheaper than the
+    // two-step lane extracts the compiler would otherwise turn this into.
+    __asm__("" : "+m"(at));
     const size_t stride = static_cast<size_t>(s.stride);
     const uint32_t* below = s.pixels + stride;
     const __m256 top01 = tapPairs(s.pixels, at, 0);
     const __m256 top23 = tapPairs(s.pixels, at, 2);
     const __m256 bottom01 = tapPairs(below, at, 0);
     const __m256 bottom23 = tapPairs(below, at, 2);
-    // ...split into the lefts and the rights of samples 0..7.
-    const __m256i tl =
-        _mm256_castps_si256(_mm256_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m256i tr =
-        _mm256_castps_si256(_mm256_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m256i bl =
-        _mm256_castps_si256(_mm256_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m256i br =
-        _mm256_castps_si256(_mm256_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+    // Each [left right] pair to [left.b right.b left.g right.g ...], as filterPairs takes it.
+    const __m256i interleave =
+        _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3,
+                         7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i any = _mm256_castps_si256(
+        _mm256_or_ps(_mm256_or_ps(top01, top23), _mm256_or_ps(bottom01, bottom23)));
     if (_mm256_testz_si256(any, any)) {
-        result = any;
+        result = {any, any};
         return true;
     }
-    result = filterTaps(tl, tr, bl, br, u, v);
+    result = filterPairs(_mm256_shuffle_epi8(_mm256_castps_si256(top01), interleave),
+                         _mm256_shuffle_epi8(_mm256_castps_si256(top23), interleave),
+                         _mm256_shuffle_epi8(_mm256_castps_si256(bottom01), interleave),
+                         _mm256_shuffle_epi8(_mm256_castps_si256(bottom23), interleave), u, v);
     return true;
 }
 
@@ -494,8 +505,8 @@ KV_INLINE_AVX2 __m256i loadEight(const uint32_t* p) {
 }
 
 // Eight samples of a level run whose taps lie in texels [0, 9) of `row` and the row below.
-KV_INLINE_AVX2 __m256i sampleLevelEight(const uint32_t* row, int stride, int32_t ix0, __m256i u,
-                                        __m256i v) {
+KV_INLINE_AVX2 Wide sampleLevelEight(const uint32_t* row, int stride, int32_t ix0, __m256i u,
+                                     __m256i v) {
     const __m256i at = _mm256_sub_epi32(_mm256_srai_epi32(u, kFracBits), _mm256_set1_epi32(ix0));
     const uint32_t* below = row + stride;
     const __m256i tl = _mm256_permutevar8x32_epi32(loadEight(row), at);
@@ -504,7 +515,7 @@ KV_INLINE_AVX2 __m256i sampleLevelEight(const uint32_t* row, int stride, int32_t
     const __m256i br = _mm256_permutevar8x32_epi32(loadEight(below + 1), at);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
     if (_mm256_testz_si256(any, any)) {
-        return any;
+        return {any, any};
     }
     return filterTaps(tl, tr, bl, br, u, v);
 }
@@ -523,7 +534,7 @@ KV_TARGET_AVX2 inline __m256i within(__m256i x, __m256i last) {
 // source, and with a Transparent edge the ones that fell outside are zeroed. Used where a run
 // crosses the source's edge.
 template <Edge E>
-KV_TARGET_AVX2 inline __m256i sampleEightAtEdge(const Source& s, __m256i u, __m256i v) {
+KV_TARGET_AVX2 inline Wide sampleEightAtEdge(const Source& s, __m256i u, __m256i v) {
     const __m256i ix = _mm256_srai_epi32(u, kFracBits);
     const __m256i iy = _mm256_srai_epi32(v, kFracBits);
     const __m256i one = _mm256_set1_epi32(1);
@@ -560,7 +571,7 @@ KV_TARGET_AVX2 inline __m256i sampleEightAtEdge(const Source& s, __m256i u, __m2
     const __m256i any =
         _mm256_or_si256(_mm256_or_si256(taps[0], taps[1]), _mm256_or_si256(taps[2], taps[3]));
     if (_mm256_testz_si256(any, any)) {
-        return zero;
+        return {zero, zero};
     }
     return filterTaps(taps[0], taps[1], taps[2], taps[3], u, v);
 }
@@ -580,6 +591,8 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
                                   _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv32)));
     const __m256i stepU = _mm256_set1_epi32(8 * du32);
     const __m256i stepV = _mm256_set1_epi32(8 * dv32);
+    // Read once: the stores to `dst` could otherwise alias the paint's bytes.
+    const bool keepsAlpha = p.a == 255;
     // A level run that does not shrink (the upright, magnified quads of most screens) stays on
     // one pair of texel rows and moves at most a texel a pixel: the taps of eight samples come
     // from eight neighbouring texels of each row.
@@ -588,13 +601,13 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
     const uint32_t* levelRow = level ? s.pixels + static_cast<size_t>(iy) * s.stride : nullptr;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        __m256i samples;
+        Wide samples;
         if (level) {
             const int64_t ix0 = (u + du * i) >> kFracBits;
             if (ix0 >= 0 && ix0 + 9 <= s.width) {
                 samples =
                     sampleLevelEight(levelRow + ix0, s.stride, static_cast<int32_t>(ix0), uu, vv);
-                paintEight<Tint, M>(dst + i, samples, factors, p.a == 255);
+                paintEight<Tint, M>(dst + i, samples, factors, keepsAlpha);
                 uu = _mm256_add_epi32(uu, stepU);
                 vv = _mm256_add_epi32(vv, stepV);
                 continue;
@@ -603,7 +616,7 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
         if (!sampleEight(s, uu, vv, samples)) {
             samples = sampleEightAtEdge<E>(s, uu, vv);
         }
-        paintEight<Tint, M>(dst + i, samples, factors, p.a == 255);
+        paintEight<Tint, M>(dst + i, samples, factors, keepsAlpha);
         uu = _mm256_add_epi32(uu, stepU);
         vv = _mm256_add_epi32(vv, stepV);
     }

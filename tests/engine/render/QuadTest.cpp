@@ -227,8 +227,8 @@ TEST_F(QuadTest, EveryPixelMatchesTheReference) {
                 const Premul& w = want[y * kW + x];
                 const rt::Rgba expected{int(std::lround(w.r)), int(std::lround(w.g)),
                                         int(std::lround(w.b)), int(std::lround(w.a))};
-                // Filter weights are kept to 7 bits, colour products are rounded.
-                if (!rt::near(g, expected, 4)) {
+                // Sample positions are kept to 1/128 texel, colour products are rounded.
+                if (!rt::near(g, expected, 3)) {
                     if (wrong++ == 0) {
                         first = "(" + std::to_string(x) + "," + std::to_string(y) + ") got " +
                                 rt::str(g) + " want " + rt::str(expected);
