@@ -279,7 +279,13 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
             }
             event.setCurrentTarget(l->_node);
             if (code == EventTouch::EventCode::BEGAN) {
-                if (l->onTouchBegan && l->onTouchBegan(touch, &event)) {
+                bool claimed = l->onTouchBegan && l->onTouchBegan(touch, &event);
+                // The handler may have cancelled this touch: then nobody else hears of it.
+                auto current = _touches.find(id);
+                if (current == _touches.end() || current->second != touch) {
+                    break;
+                }
+                if (claimed) {
                     if (l->_registered) {
                         l->_claimed.insert(id);
                     }

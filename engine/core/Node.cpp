@@ -104,6 +104,10 @@ void Node::insertChild(Node* child, int z) {
 
 void Node::detachChild(size_t index, bool cleanup) {
     Node* child = _children[index];
+    if (child->_detaching) {
+        return;
+    }
+    child->_detaching = true;
     // Keep the child alive while its exit hooks run.
     child->retain();
     if (_running) {
@@ -120,6 +124,7 @@ void Node::detachChild(size_t index, bool cleanup) {
         child->_parent = nullptr;
         child->release();
     }
+    child->_detaching = false;
     child->release();
 }
 
@@ -146,8 +151,16 @@ void Node::removeAllChildren() {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    while (!_children.empty()) {
-        detachChild(_children.size() - 1, cleanup);
+    // A child already being taken out (this call came from its exit hooks) is left to that removal.
+    for (;;) {
+        size_t i = _children.size();
+        while (i > 0 && _children[i - 1]->_detaching) {
+            --i;
+        }
+        if (i == 0) {
+            break;
+        }
+        detachChild(i - 1, cleanup);
     }
 }
 

@@ -254,6 +254,8 @@ private:
 
     bool _running = false;
     bool _transitionFinished = false;
+    // Set while the parent takes this node out, so a removal from its own exit hooks is a no-op.
+    bool _detaching = false;
 };
 
 }  // namespace eng

@@ -238,12 +238,20 @@ bool LayoutSchema::parseColor(const std::string& text, unsigned char rgb[3]) {
 
 std::string LayoutSchema::validateWidget(const json& widget, const std::string& path,
                                          std::string& warnings) {
-    return validateWidgetIn(widget, path, warnings, path == "root", false);
+    return validateWidgetIn(widget, path, warnings, path == "root", false, 0);
 }
+
+namespace {
+// Far beyond any real screen; the reader and the tree builder recurse once per level.
+constexpr int kMaxWidgetDepth = 64;
+}  // namespace
 
 std::string LayoutSchema::validateWidgetIn(const json& widget, const std::string& path,
                                            std::string& warnings, bool isRoot,
-                                           bool parentFitsScreen) {
+                                           bool parentFitsScreen, int depth) {
+    if (depth > kMaxWidgetDepth) {
+        return "widgets nested deeper than " + std::to_string(kMaxWidgetDepth) + " levels";
+    }
     if (!widget.is_object()) {
         return path + ": a widget must be an object";
     }
@@ -311,7 +319,7 @@ std::string LayoutSchema::validateWidgetIn(const json& widget, const std::string
         for (size_t i = 0; i < list->size(); ++i) {
             std::string err =
                 validateWidgetIn((*list)[i], path + "/" + listKey + "[" + std::to_string(i) + "]",
-                                 warnings, false, fits && listKey[0] == 'c');
+                                 warnings, false, fits && listKey[0] == 'c', depth + 1);
             if (!err.empty()) {
                 return err;
             }
@@ -337,7 +345,7 @@ std::string LayoutSchema::validateDocument(const json& doc) {
         return "missing \"root\"";
     }
     std::string warnings;
-    return validateWidgetIn(*root, "root", warnings, true, false);
+    return validateWidgetIn(*root, "root", warnings, true, false, 0);
 }
 
 }  // namespace eng

@@ -29,7 +29,8 @@ private:
     // validateWidget knowing where the widget sits: "fit" is for the root only, "dock" and
     // "stretch" for the direct children of a root that fits the screen.
     static std::string validateWidgetIn(const nlohmann::json& widget, const std::string& path,
-                                        std::string& warnings, bool isRoot, bool parentFitsScreen);
+                                        std::string& warnings, bool isRoot, bool parentFitsScreen,
+                                        int depth);
 };
 
 }  // namespace eng

@@ -298,3 +298,34 @@ TEST_F(TouchDispatch, LayerTouchConveniencesSwallowByDefault) {
     touch(10, 10);
     EXPECT_TRUE(layer->seen.empty());
 }
+
+TEST_F(TouchDispatch, TouchCancelledFromInsideItsBeganHandlerIsNotClaimed) {
+    addTarget("low", 0, 0, 0, false);
+    Node* top = Node::create();
+    top->setContentSize(Size(100, 100));
+    scene->addChild(top, 1);
+    bool cancelNext = true;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch*, Event*) {
+        log.push_back("top.began");
+        if (cancelNext) {
+            cancelNext = false;
+            dispatcher()->cancelAllTouches();
+            return true;
+        }
+        return false;
+    };
+    l->onTouchEnded = [this](Touch*, Event*) { log.push_back("top.ended"); };
+    l->onTouchCancelled = [this](Touch*, Event*) { log.push_back("top.cancelled"); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(l, top);
+
+    // The cancelled touch is over: no one below is asked and no one holds it.
+    dispatcher()->dispatchTouchBegan(0, Vec2(10, 10));
+    EXPECT_EQ(log, (Log{"top.began"}));
+    EXPECT_EQ(dispatcher()->getActiveTouchCount(), 0u);
+
+    // The next touch with the same id goes to whoever claims it, not to the old claimer.
+    log.clear();
+    touch(10, 10);
+    EXPECT_EQ(log, (Log{"top.began", "low.began+", "low.moved", "low.ended"}));
+}

@@ -221,3 +221,48 @@ TEST_F(NodeLifecycle, VisitDrawsInOrderSkipsHiddenAndCascades) {
     EXPECT_EQ(above->getDisplayedOpacity(), 64);
     EXPECT_EQ(above->getDisplayedColor(), Color3B(255, 0, 0));
 }
+
+namespace {
+// Takes itself out of its parent when it leaves the stage.
+class SelfRemovingNode : public Node {
+public:
+    static SelfRemovingNode* make(int* exits, bool clearParent) {
+        auto* n = new SelfRemovingNode();
+        n->init();
+        n->autorelease();
+        n->_exits = exits;
+        n->_clearParent = clearParent;
+        return n;
+    }
+    void onExit() override {
+        ++*_exits;
+        if (_clearParent) {
+            getParent()->removeAllChildren();
+        } else {
+            removeFromParent();
+        }
+        Node::onExit();
+    }
+
+private:
+    int* _exits = nullptr;
+    bool _clearParent = false;
+};
+}  // namespace
+
+TEST_F(NodeLifecycle, NodeRemovingItselfDuringItsOwnExitLeavesOnce) {
+    for (bool clearParent : {false, true}) {
+        SCOPED_TRACE(clearParent ? "parent cleared from the hook" : "removes itself");
+        int exits = 0;
+        auto* n = SelfRemovingNode::make(&exits, clearParent);
+        scene->addChild(Node::create());
+        scene->addChild(n);
+        n->retain();
+        scene->removeChild(n, true);
+        EXPECT_EQ(exits, 1);
+        EXPECT_EQ(n->getParent(), nullptr);
+        EXPECT_EQ(scene->getChildren().size(), clearParent ? 0u : 1u);
+        n->release();
+        scene->removeAllChildren();
+    }
+}

@@ -259,3 +259,22 @@ TEST_F(LayoutReaderTest, MissingPictureStillBuildsTheWidget) {
 }
 
 }  // namespace
+
+// A hand-written or damaged file may nest without end; the reader refuses it with one line
+// instead of exhausting the stack.
+TEST_F(LayoutReaderTest, AbsurdNestingIsRefusedWithOneLine) {
+    const int depth = 20000;
+    std::string text = "{ \"format\": 1, \"root\": ";
+    for (int i = 0; i < depth; ++i) {
+        text += "{ \"kind\": \"Panel\", \"children\": [ ";
+    }
+    text += "{ \"kind\": \"Panel\" }";
+    for (int i = 0; i < depth; ++i) {
+        text += " ] }";
+    }
+    text += " }";
+    logLines.clear();
+    EXPECT_EQ(GUIReader::getInstance()->widgetFromJsonString(text, "deep.json"), nullptr);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("deep.json"), std::string::npos) << logLines[0];
+}
