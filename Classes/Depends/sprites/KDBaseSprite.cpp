@@ -110,6 +110,16 @@ void KDBaseSprite::registerTouchEvent() {
     m_pTouchListener = listener;
 }
 
+void KDBaseSprite::releaseTouchInProgress() {
+    if (m_pTouchListener == nullptr) {
+        return;
+    }
+    // A fresh listener holds no claim; the old one forgets its touch when it is removed.
+    eng::Director::getInstance()->getEventDispatcher()->removeEventListener(m_pTouchListener);
+    m_pTouchListener = nullptr;
+    registerTouchEvent();
+}
+
 void KDBaseSprite::onEnter() {
     eng::Sprite::onEnter();
     registerTouchEvent();

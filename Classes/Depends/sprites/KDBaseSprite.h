@@ -45,6 +45,8 @@ public:
 protected:
     KDBaseSprite() = default;
     const std::vector<KDSpriteTouchDelegate*>& touchDelegates() const { return m_vTouchDelegates; }
+    // Lets go of a touch in progress, so that its later phases no longer reach this sprite.
+    void releaseTouchInProgress();
 
 private:
     std::vector<KDSpriteTouchDelegate*> m_vTouchDelegates;

@@ -212,6 +212,8 @@ void KDSprite::backToStartLocation() {
 
 void KDSprite::_onApplicationWillEnterForeground(eng::Ref* /*object*/) {
     onTouchCancelled(nullptr, nullptr);
+    // The touch is over for this sprite: the finger lifting later must not end it a second time.
+    releaseTouchInProgress();
     if (m_pSpriteDelegate != nullptr) {
         m_pSpriteDelegate->onItemBecomeActive(this);
     }

@@ -420,6 +420,11 @@ TEST_F(ToolkitTest, LosingFocusGivesOneEndReportPerTool) {
     EXPECT_EQ(held.events, (Strings{"cancel(null)", "endIn0", "active"}));
     EXPECT_EQ(idle.events, (Strings{"cancel(null)", "endNone", "active"}));
     EXPECT_EQ(plain.events, (Strings{"cancel(null)"}));
+    // The touch was cancelled for the tool: the finger lifting afterwards reports nothing more.
+    held.events.clear();
+    move(320, 320);
+    up(320, 320);
+    EXPECT_TRUE(held.events.empty()) << held.events.size();
 }
 
 TEST_F(ToolkitTest, ShelfMovesOtherToolsByOneScreen) {
