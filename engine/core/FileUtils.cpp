@@ -1,5 +1,7 @@
 #include "engine/core/FileUtils.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -47,8 +49,15 @@ std::string defaultWritable() {
     return base + "/kidsvet/";
 }
 
+// Far beyond any real file; reading recurses once per level.
+constexpr int kMaxPlistDepth = 512;
+
 // Reads one plist value element; returns false and fills `err` on a structural problem.
-bool readPlistNode(const pugi::xml_node& n, Value& out, std::string& err) {
+bool readPlistNode(const pugi::xml_node& n, Value& out, std::string& err, int depth = 0) {
+    if (depth > kMaxPlistDepth) {
+        err = "nested deeper than " + std::to_string(kMaxPlistDepth) + " levels";
+        return false;
+    }
     std::string tag = n.name();
     if (tag == "dict") {
         ValueMap map;
@@ -72,7 +81,7 @@ bool readPlistNode(const pugi::xml_node& n, Value& out, std::string& err) {
                 return false;
             }
             Value v;
-            if (!readPlistNode(val, v, err)) {
+            if (!readPlistNode(val, v, err, depth + 1)) {
                 return false;
             }
             map[key] = std::move(v);
@@ -88,7 +97,7 @@ bool readPlistNode(const pugi::xml_node& n, Value& out, std::string& err) {
                 continue;
             }
             Value v;
-            if (!readPlistNode(child, v, err)) {
+            if (!readPlistNode(child, v, err, depth + 1)) {
                 return false;
             }
             vec.push_back(std::move(v));
@@ -101,7 +110,8 @@ bool readPlistNode(const pugi::xml_node& n, Value& out, std::string& err) {
         return true;
     }
     if (tag == "integer") {
-        out = Value(static_cast<int>(std::strtol(n.text().get(), nullptr, 10)));
+        long long i = std::strtoll(n.text().get(), nullptr, 10);
+        out = Value(static_cast<int>(std::clamp<long long>(i, INT_MIN, INT_MAX)));
         return true;
     }
     if (tag == "real") {

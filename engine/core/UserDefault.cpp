@@ -197,7 +197,8 @@ bool UserDefault::write() {
         }
     }
     nlohmann::json doc = {{"format", kFormat}, {"values", values}};
-    std::string text = doc.dump(2) + "\n";
+    // Bytes that are not UTF-8 become U+FFFD; throwing here would lose every other setting.
+    std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     std::error_code ec;
     fs::path target(_path);

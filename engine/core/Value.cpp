@@ -1,5 +1,7 @@
 #include "engine/core/Value.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -8,6 +10,20 @@ namespace eng {
 namespace {
 const ValueVector kEmptyVector;
 const ValueMap kEmptyMap;
+
+// Out-of-range values saturate: a cast of such a double to int is undefined.
+int clampToInt(double d) {
+    if (std::isnan(d)) {
+        return 0;
+    }
+    if (d >= static_cast<double>(INT_MAX)) {
+        return INT_MAX;
+    }
+    if (d <= static_cast<double>(INT_MIN)) {
+        return INT_MIN;
+    }
+    return static_cast<int>(d);
+}
 }  // namespace
 
 const Value Value::Null;
@@ -131,11 +147,11 @@ int Value::asInt() const {
         case Type::INTEGER:
             return _scalar.i;
         case Type::FLOAT:
-            return static_cast<int>(_scalar.f);
+            return clampToInt(static_cast<double>(_scalar.f));
         case Type::DOUBLE:
-            return static_cast<int>(_scalar.d);
+            return clampToInt(_scalar.d);
         case Type::STRING:
-            return std::atoi(_str.c_str());
+            return clampToInt(static_cast<double>(std::strtoll(_str.c_str(), nullptr, 10)));
         default:
             return 0;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -131,4 +132,46 @@ TEST_F(FileUtilsTest, WritableFolderAndDirectories) {
     EXPECT_EQ(fu->getStringFromFile(dir + "/x.txt"), "hello");
     EXPECT_FALSE(fu->writeToFile("x", dir + "/no/such/dir/file"));
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / "kv_fileutils_test");
+}
+
+// Numbers beyond what an int holds saturate instead of wrapping into nonsense.
+TEST_F(FileUtilsTest, PlistNumbersOutOfRangeSaturate) {
+    struct Case {
+        const char* element;
+        int expected;
+    } cases[] = {
+        {"<integer>99999999999</integer>", INT_MAX},
+        {"<integer>-99999999999</integer>", INT_MIN},
+        {"<integer>42</integer>", 42},
+        {"<real>1e300</real>", INT_MAX},
+        {"<real>-1e300</real>", INT_MIN},
+        {"<real>1e999</real>", INT_MAX},
+        {"<real>nan</real>", 0},
+        {"<string>99999999999</string>", INT_MAX},
+        {"<string>-7</string>", -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        std::string xml = std::string("<plist><dict><key>n</key>") + c.element + "</dict></plist>";
+        ValueMap m = fu->getValueMapFromString(xml, "numbers.plist");
+        ASSERT_EQ(m.count("n"), 1u);
+        EXPECT_EQ(m["n"].asInt(), c.expected);
+    }
+}
+
+// A damaged file may nest without end; it is refused with one line instead of exhausting the stack.
+TEST_F(FileUtilsTest, AbsurdlyDeepPlistIsRefusedWithOneLine) {
+    const int depth = 200000;
+    std::string xml = "<plist><dict><key>k</key>";
+    for (int i = 0; i < depth; ++i) {
+        xml += "<array>";
+    }
+    for (int i = 0; i < depth; ++i) {
+        xml += "</array>";
+    }
+    xml += "</dict></plist>";
+    kvtest::LogCapture logs;
+    EXPECT_TRUE(fu->getValueMapFromString(xml, "deep.plist").empty());
+    ASSERT_EQ(logs.lines.size(), 1u);
+    EXPECT_NE(logs.lines[0].find("deep.plist"), std::string::npos) << logs.lines[0];
 }

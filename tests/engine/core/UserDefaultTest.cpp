@@ -54,6 +54,17 @@ TEST_F(UserDefaultTest, ValuesSurviveARestart) {
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
+// A string that is not valid UTF-8 (a cut name, stray bytes) must not bring the flush down, and
+// the other settings must still reach the disk.
+TEST_F(UserDefaultTest, InvalidUtf8StringStillFlushes) {
+    ud->setBoolForKey("music_state", false);
+    ud->setStringForKey("name", "Rex\xff\xfe");
+    ASSERT_TRUE(ud->flush());
+    ud->reload();
+    EXPECT_FALSE(ud->getBoolForKey("music_state", true));
+    EXPECT_EQ(ud->getStringForKey("name", "").rfind("Rex", 0), 0u);
+}
+
 TEST_F(UserDefaultTest, CorruptOrUnreadableFileGivesDefaultsAndOneLine) {
     const char* bodies[] = {"{ not json", "[1, 2, 3]", "", "{\"format\":1,\"values\":5}"};
     for (const char* body : bodies) {
