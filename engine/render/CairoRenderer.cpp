@@ -433,11 +433,12 @@ void CairoRenderer::drawSolidRect(const Rect& rect, const AffineTransform& world
         if (color.a == 255) {
             fillImage(layer.image, rx0, ry0, rx1 - rx0, ry1 - ry0, premultipliedPixel(color));
         } else {
-            const pixman_color_t pc = pixmanColor(color);
-            pixman_image_t* solid = pixman_image_create_solid_fill(&pc);
-            pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, layer.image, 0, 0, 0, 0, rx0,
-                                     ry0, rx1 - rx0, ry1 - ry0);
-            pixman_image_unref(solid);
+            // Our own loop: pixman's general compositing costs a full-screen dimming layer
+            // several times a frame copy.
+            const raster::Target dst{pixman_image_get_data(layer.image),
+                                     pixman_image_get_stride(layer.image) / 4, layer.width,
+                                     layer.height};
+            raster::fillOver(dst, rx0, ry0, rx1 - rx0, ry1 - ry0, premultipliedPixel(color));
         }
         return;
     }
@@ -460,7 +461,7 @@ void CairoRenderer::drawSolidRect(const Rect& rect, const AffineTransform& world
 }
 
 CairoRenderer::Scratch* CairoRenderer::takeScratch(int width, int height,
-                                                   pixman_format_code_t format) {
+                                                   pixman_format_code_t format, bool cleared) {
     Scratch* scratch = nullptr;
     if (!_freeScratch.empty()) {
         scratch = _freeScratch.back();
@@ -484,7 +485,9 @@ CairoRenderer::Scratch* CairoRenderer::takeScratch(int width, int height,
         }
         scratch->pixels.resize(words);
     }
-    std::memset(scratch->pixels.data(), 0, words * 4);
+    if (cleared) {
+        std::memset(scratch->pixels.data(), 0, words * 4);
+    }
     if (!scratch->image) {
         scratch->image = pixman_image_create_bits(format, width, height, scratch->pixels.data(),
                                                   strideWords * 4);
@@ -561,7 +564,7 @@ void CairoRenderer::endClip(float alphaThreshold) {
             const bool inside = alphaThreshold >= 1.f ? a > 0 : a / 255.f > alphaThreshold;
             keep[a] = (inside != content.inverted) ? 255 : 0;
         }
-        Scratch* mask = takeScratch(content.width, content.height, PIXMAN_a8);
+        Scratch* mask = takeScratch(content.width, content.height, PIXMAN_a8, false);
         const uint32_t* sbits = pixman_image_get_data(stencil.image);
         const int sstride = pixman_image_get_stride(stencil.image) / 4;
         auto* mbits = reinterpret_cast<uint8_t*>(pixman_image_get_data(mask->image));

@@ -108,7 +108,8 @@ private:
     Layer& top() { return _stack.back(); }
     void ensureCleared(bool fullyCoveredByNextDraw);
     void closeOpenLayers();
-    Scratch* takeScratch(int width, int height, pixman_format_code_t format);
+    // Zeroed unless `cleared` is false (the caller writes every pixel).
+    Scratch* takeScratch(int width, int height, pixman_format_code_t format, bool cleared = true);
     void giveBackScratch(Scratch* scratch);
 
     RefPtr<Texture2D> _frame;

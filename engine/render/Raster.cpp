@@ -630,6 +630,24 @@ bool hasAvx2() {
     return has;
 }
 
+// fillOver's rows, eight pixels at a time: the source's channels are constant, so each target
+// channel takes one multiply by 255 − α and the rounding divide.
+KV_TARGET_AVX2 int fillOverRowAvx2(uint32_t* dst, int n, uint32_t pixel) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i s = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(pixel)), zero);
+    const __m256i inv = _mm256_set1_epi16(static_cast<int16_t>(255 - (pixel >> 24)));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* out = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i d = _mm256_loadu_si256(out);
+        const __m256i lo = div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inv));
+        const __m256i hi = div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inv));
+        _mm256_storeu_si256(out,
+                            _mm256_packus_epi16(_mm256_add_epi16(s, lo), _mm256_add_epi16(s, hi)));
+    }
+    return i;
+}
+
 #endif
 
 // Bilinear samples of n pixels along a scanline, painted straight onto `dst`; the first
@@ -783,6 +801,34 @@ void blit(const Target& target, int x, int y, const Source& source, int sx, int 
     for (int j = 0; j < h; ++j) {
         paintRow(target.pixels + static_cast<size_t>(y + j) * target.stride + x,
                  source.pixels + static_cast<size_t>(sy + j) * source.stride + sx, w, paint);
+    }
+}
+
+void fillOver(const Target& target, int x, int y, int w, int h, uint32_t pixel) {
+    if (w <= 0 || h <= 0 || !target.pixels || pixel == 0) {
+        return;
+    }
+    for (int j = 0; j < h; ++j) {
+        uint32_t* row = target.pixels + static_cast<size_t>(y + j) * target.stride + x;
+        int i = 0;
+#if KV_RASTER_AVX2
+        if (hasAvx2()) {
+            i = fillOverRowAvx2(row, w, pixel);
+        }
+#endif
+#if KV_RASTER_SSE2
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(pixel)), zero);
+        for (; i + 4 <= w; i += 4) {
+            auto* out = reinterpret_cast<__m128i*>(row + i);
+            const __m128i d = _mm_loadu_si128(out);
+            _mm_storeu_si128(out, _mm_packus_epi16(overx2(s, _mm_unpacklo_epi8(d, zero)),
+                                                   overx2(s, _mm_unpackhi_epi8(d, zero))));
+        }
+#endif
+        for (; i < w; ++i) {
+            row[i] = overPixel(pixel, row[i]);
+        }
     }
 }
 

@@ -63,5 +63,9 @@ void drawQuad(const Target& target, const Source& source, const Mapping& toTexel
 void blit(const Target& target, int x, int y, const Source& source, int sx, int sy, int w, int h,
           const Paint& paint);
 
+// Blends one premultiplied pixel source over onto a w × h block at (x, y), kept inside the
+// target by the caller: a translucent fill such as a dimming layer.
+void fillOver(const Target& target, int x, int y, int w, int h, uint32_t pixel);
+
 }  // namespace raster
 }  // namespace eng

@@ -297,3 +297,62 @@ TEST_F(QuadTest, DirectorDrawsWholeFramesWithoutAHook) {
 }
 
 }  // namespace
+
+// Translucent fills over a background that differs in every column: each covered pixel is the
+// fill over what was there, the rest untouched, whatever the width (the vector loops and their
+// tails) and wherever the rectangle meets the frame's edges.
+TEST_F(QuadTest, TranslucentFillsBlendOverWhatIsThere) {
+    struct Case {
+        const char* name;
+        eng::Color4B color;
+        float x, y, w, h;
+    };
+    const Case cases[] = {
+        {"half black, most of the frame", {0, 0, 0, 128}, 3, 2, 37, 40},
+        {"nearly clear white, three pixels wide", {255, 255, 255, 1}, 5, 5, 3, 9},
+        {"nearly opaque, past every edge", {200, 100, 50, 254}, -5, -7, 80, 70},
+        {"a quarter, one pixel wide", {10, 220, 130, 77}, 63, 0, 1, 48},
+        {"a third, eight and one wide", {90, 30, 250, 85}, 20, 10, 9, 3},
+    };
+    auto backdrop = [](int x) {
+        return eng::Color4B(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(255 - x * 3),
+                            static_cast<uint8_t>((x * 37) & 0xff), 255);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.beginFrame();
+        for (int x = 0; x < kW; ++x) {
+            renderer.drawSolidRect(eng::Rect(float(x), 0, 1, float(kH)),
+                                   eng::AffineTransform::IDENTITY, backdrop(x));
+        }
+        renderer.drawSolidRect(eng::Rect(c.x, c.y, c.w, c.h), eng::AffineTransform::IDENTITY,
+                               c.color);
+        renderer.endFrame();
+        eng::Image* got = renderer.readFrame();
+        const double alpha = c.color.a / 255.0;
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const eng::Color4B d = backdrop(x);
+                const double wy = kH - 1 - y + 0.5;  // world y of the pixel's centre
+                const bool inside =
+                    x + 0.5 > c.x && x + 0.5 < c.x + c.w && wy > c.y && wy < c.y + c.h;
+                auto blend = [&](uint8_t s, uint8_t under) {
+                    return inside ? int(std::lround(s * alpha + under * (1 - alpha))) : int(under);
+                };
+                const rt::Rgba expected{blend(c.color.r, d.r), blend(c.color.g, d.g),
+                                        blend(c.color.b, d.b), 255};
+                const rt::Rgba g = rt::unpack(got->getPixel(x, y));
+                if (!rt::near(g, expected, 1)) {
+                    if (wrong++ == 0) {
+                        first = "(" + std::to_string(x) + "," + std::to_string(y) + ") got " +
+                                rt::str(g) + " want " + rt::str(expected);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first: " << first;
+        got->release();
+    }
+}
