@@ -159,11 +159,16 @@ void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
     record(std::move(call));
 }
 
-void RecordingAudio::stopBackgroundMusic() {
+AudioCall RecordingAudio::musicCall(AudioCall::Kind kind) const {
     AudioCall call;
-    call.kind = Kind::StopMusic;
+    call.kind = kind;
     call.file = m_state.musicFile;
     call.path = m_state.musicPath;
+    return call;
+}
+
+void RecordingAudio::stopBackgroundMusic() {
+    AudioCall call = musicCall(Kind::StopMusic);
     if (m_inner) {
         m_inner->stopBackgroundMusic();
     }
@@ -176,10 +181,7 @@ void RecordingAudio::stopBackgroundMusic() {
 }
 
 void RecordingAudio::pauseBackgroundMusic() {
-    AudioCall call;
-    call.kind = Kind::PauseMusic;
-    call.file = m_state.musicFile;
-    call.path = m_state.musicPath;
+    AudioCall call = musicCall(Kind::PauseMusic);
     if (m_inner) {
         m_inner->pauseBackgroundMusic();
     }
@@ -190,10 +192,7 @@ void RecordingAudio::pauseBackgroundMusic() {
 }
 
 void RecordingAudio::resumeBackgroundMusic() {
-    AudioCall call;
-    call.kind = Kind::ResumeMusic;
-    call.file = m_state.musicFile;
-    call.path = m_state.musicPath;
+    AudioCall call = musicCall(Kind::ResumeMusic);
     if (m_inner) {
         m_inner->resumeBackgroundMusic();
     }

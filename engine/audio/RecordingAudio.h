@@ -134,6 +134,8 @@ private:
     void markAllPaused(AudioCall::Kind kind, bool paused);
     std::string resolve(const std::string& file);
     AudioCall callFor(AudioCall::Kind kind, unsigned id) const;
+    // A call about the music that plays now (its file and resolved path).
+    AudioCall musicCall(AudioCall::Kind kind) const;
     void record(AudioCall call);
 
     std::unique_ptr<AudioEngine> m_inner;

@@ -99,21 +99,14 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    Element* e = find(target);
-    if (!e) {
-        return;
-    }
-    for (Entry& en : e->actions) {
-        if (!en.removed && en.action->getTag() == tag) {
-            en.removed = true;
-            en.action->stop();
-            break;
-        }
-    }
-    dropElementIfEmpty(e);
+    removeTagged(tag, target, false);
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    removeTagged(tag, target, true);
+}
+
+void ActionManager::removeTagged(int tag, Node* target, bool all) {
     Element* e = find(target);
     if (!e) {
         return;
@@ -122,6 +115,9 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
         if (!en.removed && en.action->getTag() == tag) {
             en.removed = true;
             en.action->stop();
+            if (!all) {
+                break;
+            }
         }
     }
     dropElementIfEmpty(e);

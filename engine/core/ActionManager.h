@@ -50,6 +50,8 @@ private:
     Element* find(const Node* target) const;
     void compact(Element* e);
     void dropElementIfEmpty(Element* e);
+    // Stops the first (or every) running action of target with this tag.
+    void removeTagged(int tag, Node* target, bool all);
 
     std::vector<Element*> _elements;
     std::unordered_map<const Node*, Element*> _byTarget;

@@ -275,13 +275,10 @@ Format detect(const uint8_t* data, size_t size) {
     return Format::Unknown;
 }
 
-bool decodePng(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int& width,
-               int& height, std::string& error) {
-    DecodeState state;
-    state.data = data;
-    state.size = data ? size : 0;
-    state.rgba = &rgba;
-    const bool ok = decodePngInto(&state);
+// Hands a decoder's result to the caller: the size on success, the reason and no pixels on
+// failure.
+static bool finishDecode(bool ok, const DecodeState& state, std::vector<uint8_t>& rgba, int& width,
+                         int& height, std::string& error) {
     if (!ok) {
         rgba.clear();
         error = state.error;
@@ -290,6 +287,15 @@ bool decodePng(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int
     width = state.width;
     height = state.height;
     return true;
+}
+
+bool decodePng(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int& width,
+               int& height, std::string& error) {
+    DecodeState state;
+    state.data = data;
+    state.size = data ? size : 0;
+    state.rgba = &rgba;
+    return finishDecode(decodePngInto(&state), state, rgba, width, height, error);
 }
 
 bool decodeJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int& width,
@@ -302,15 +308,7 @@ bool decodeJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, in
     state.data = data;
     state.size = size;
     state.rgba = &rgba;
-    const bool ok = decodeJpegInto(&state);
-    if (!ok) {
-        rgba.clear();
-        error = state.error;
-        return false;
-    }
-    width = state.width;
-    height = state.height;
-    return true;
+    return finishDecode(decodeJpegInto(&state), state, rgba, width, height, error);
 }
 
 bool encodePng(const uint8_t* rgba, int width, int height, bool keepAlpha,
