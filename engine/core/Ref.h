@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -48,6 +49,22 @@ public:
 private:
     std::vector<Ref*> _objects;
 };
+
+// Two-step construction in one place: new T, (obj->*init)(args...), and on success the
+// object goes to the autorelease pool; on failure it is deleted and nullptr returned.
+//     static InjureSprite* create(InjureInfo* info) {
+//         return eng::createWith<InjureSprite>(&InjureSprite::init, info);
+//     }
+template <typename T, typename Init, typename... Args>
+T* createWith(Init init, Args&&... args) {
+    T* obj = new T();
+    if ((obj->*init)(std::forward<Args>(args)...)) {
+        obj->autorelease();
+        return obj;
+    }
+    delete obj;
+    return nullptr;
+}
 
 }  // namespace eng
 
