@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Classes/events/GameEvents.h"
 #include "app/TraceWriter.h"
 #include "Classes/bridge/PlatformBridge.h"
 #include "Classes/Depends/extend/KDDialog.h"
@@ -66,6 +67,9 @@ GameTrace::~GameTrace() {
     }
     if (m_dialogObserver) {
         kids::KDDialog::removeObserver(m_dialogObserver);
+    }
+    if (m_gameObserver) {
+        GameEvents::removeObserver(m_gameObserver);
     }
 }
 
@@ -126,6 +130,11 @@ void GameTrace::attach() {
                           : event == E::Dismissed ? "dismissed"
                                                   : "closed";
             m_trace.write("dialog_answered", f);
+        });
+    // The visit's own events (ailment drawn, finds, tips, cures) go out as they are told.
+    m_gameObserver =
+        GameEvents::addObserver([this](const std::string& event, const GameEvents::Fields& fields) {
+            m_trace.write(event, fields.is_object() ? fields : TraceWriter::Fields::object());
         });
 }
 

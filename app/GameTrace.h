@@ -1,7 +1,7 @@
 // Connects the trace to what the game does: scene switches (the Director's scene observer),
 // audio calls (through the recording audio backend), log lines, album saves (the bridge's
 // save observer), settings writes (the settings store's flush observer) and dialogs (the
-// dialog observer).
+// dialog observer), and the game's own events (GameEvents).
 #pragma once
 
 #include <cstddef>
@@ -46,6 +46,7 @@ private:
     int m_flushObserver = 0;
     int m_saveObserver = 0;
     int m_dialogObserver = 0;
+    int m_gameObserver = 0;
 };
 
 }  // namespace kv
