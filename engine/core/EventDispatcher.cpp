@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Touch.h"
 
@@ -277,6 +278,9 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
             if (!isActive(l)) {
                 continue;
             }
+            // A handler may remove its own node (or an ancestor) and drop the last reference:
+            // the node lives until the call returns, the listener is held by `list`.
+            RefPtr<Node> keepNode(l->_node);
             event.setCurrentTarget(l->_node);
             if (code == EventTouch::EventCode::BEGAN) {
                 bool claimed = l->onTouchBegan && l->onTouchBegan(touch, &event);
@@ -381,6 +385,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         if (!isActive(l)) {
             continue;
         }
+        RefPtr<Node> keepNode(l->_node);  // as for touches
         event->setCurrentTarget(l->_node);
         if (event->getType() == Event::Type::KEYBOARD) {
             auto* kl = static_cast<EventListenerKeyboard*>(l);
