@@ -355,6 +355,11 @@ void EventDispatcher::dispatchKeyboard(EventKeyboard::KeyCode code, bool pressed
     dispatchEvent(&event);
 }
 
+void EventDispatcher::dispatchMouseScroll(const Vec2& location, float scrollX, float scrollY) {
+    EventMouse event(location, scrollX, scrollY);
+    dispatchEvent(&event);
+}
+
 void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userData) {
     EventCustom event(name);
     event.setUserData(userData);
@@ -368,6 +373,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
     std::vector<EventListener*> list;
     if (event->getType() == Event::Type::KEYBOARD) {
         list = orderedListeners(EventListener::Type::KEYBOARD, nullptr);
+    } else if (event->getType() == Event::Type::MOUSE) {
+        list = orderedListeners(EventListener::Type::MOUSE, nullptr);
     } else if (event->getType() == Event::Type::CUSTOM) {
         list = orderedListeners(EventListener::Type::CUSTOM,
                                 &static_cast<EventCustom*>(event)->getEventName());
@@ -393,6 +400,11 @@ void EventDispatcher::dispatchEvent(Event* event) {
             auto fn = ke->isPressed() ? kl->onKeyPressed : kl->onKeyReleased;
             if (fn) {
                 fn(ke->getKeyCode(), event);
+            }
+        } else if (event->getType() == Event::Type::MOUSE) {
+            auto fn = static_cast<EventListenerMouse*>(l)->onMouseScroll;
+            if (fn) {
+                fn(static_cast<EventMouse*>(event));
             }
         } else {
             auto* cl = static_cast<EventListenerCustom*>(l);

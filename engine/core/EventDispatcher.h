@@ -1,4 +1,4 @@
-// Routes touches, keys and custom events to listeners.
+// Routes touches, keys, mouse wheel turns and custom events to listeners.
 //
 // Order for every event: fixed priorities below zero (lowest first), then scene-graph
 // listeners from the topmost drawn node down, then fixed priorities above zero (lowest
@@ -57,6 +57,8 @@ public:
     size_t getActiveTouchCount() const { return _touches.size(); }
 
     void dispatchKeyboard(EventKeyboard::KeyCode code, bool pressed);
+    // A mouse wheel turn at a world design point (see EventMouse for the signs).
+    void dispatchMouseScroll(const Vec2& location, float scrollX, float scrollY);
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
     void dispatchEvent(Event* event);
 

@@ -31,6 +31,18 @@ EventListenerKeyboard* EventListenerKeyboard::clone() const {
     return l;
 }
 
+EventListenerMouse* EventListenerMouse::create() {
+    auto* l = new EventListenerMouse();
+    l->autorelease();
+    return l;
+}
+
+EventListenerMouse* EventListenerMouse::clone() const {
+    auto* l = create();
+    l->onMouseScroll = onMouseScroll;
+    return l;
+}
+
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  const std::function<void(EventCustom*)>& cb) {
     auto* l = new EventListenerCustom();

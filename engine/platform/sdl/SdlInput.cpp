@@ -103,6 +103,10 @@ std::vector<SdlInputAction> SdlInput::translate(const SDL_Event& event) {
             }
             break;
         case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID) {
+                m_pointerX = mouseX(event.motion.x);
+                m_pointerY = mouseY(event.motion.y);
+            }
             if (event.motion.which != SDL_TOUCH_MOUSEID && m_source == Source::Mouse) {
                 push(out, Kind::TouchMove, mouseX(event.motion.x), mouseY(event.motion.y));
             }
@@ -112,6 +116,23 @@ std::vector<SdlInputAction> SdlInput::translate(const SDL_Event& event) {
                 m_source == Source::Mouse) {
                 m_source = Source::None;
                 push(out, Kind::TouchEnd, mouseX(event.button.x), mouseY(event.button.y));
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which != SDL_TOUCH_MOUSEID &&
+                (event.wheel.x != 0 || event.wheel.y != 0)) {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+                m_pointerX = mouseX(event.wheel.mouseX);
+                m_pointerY = mouseY(event.wheel.mouseY);
+#endif
+                const int sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+                SdlInputAction action;
+                action.kind = Kind::Wheel;
+                action.x = m_pointerX;
+                action.y = m_pointerY;
+                action.scrollX = static_cast<float>(sign * event.wheel.x);
+                action.scrollY = static_cast<float>(sign * event.wheel.y);
+                out.push_back(action);
             }
             break;
         case SDL_FINGERDOWN:

@@ -9,11 +9,12 @@ namespace eng {
 // What one window event means for the game.
 struct SdlInputAction {
     enum class Kind {
-        TouchBegin,        // x, y in frame pixels, top-left origin
-        TouchMove,         // x, y
-        TouchEnd,          // x, y
-        TouchCancel,       // x, y: the last known point
-        BackKey,           // pressed
+        TouchBegin,   // x, y in frame pixels, top-left origin
+        TouchMove,    // x, y
+        TouchEnd,     // x, y
+        TouchCancel,  // x, y: the last known point
+        Wheel,        // x, y: the pointer; scrollX, scrollY: notches (y > 0 away from the user)
+        BackKey,      // pressed
         ToggleFullscreen,  //
         Resized,           // width, height: the window's new size
         FocusLost,         //
@@ -27,12 +28,15 @@ struct SdlInputAction {
     bool pressed = false;
     int width = 0;
     int height = 0;
+    float scrollX = 0.0f;
+    float scrollY = 0.0f;
 };
 
 // Turns SDL events into the game's single touch, back key and lifecycle changes. The left
 // mouse button or the first finger on a touch screen is the touch; whichever starts first
 // owns it until it lifts, and other fingers are ignored. Holds no window: tests feed it
-// hand-made events.
+// hand-made events. The mouse wheel turns over the pointer's place, in whole notches, with
+// the system's "natural scrolling" flip undone.
 class SdlInput {
 public:
     // The touch id handed to the view: there is only ever one touch.
@@ -62,6 +66,9 @@ private:
     SDL_FingerID m_finger = 0;
     float m_lastX = 0.0f;
     float m_lastY = 0.0f;
+    // Where the mouse pointer was last seen, button down or not (frame pixels).
+    float m_pointerX = 0.0f;
+    float m_pointerY = 0.0f;
     bool m_background = false;
     int m_windowWidth = 1;
     int m_windowHeight = 1;

@@ -166,6 +166,9 @@ void SdlWindowBackend::apply(const SdlInputAction& action) {
         case Kind::TouchCancel:
             v->handleTouchCancel(SdlInput::kTouchId, action.x, action.y);
             break;
+        case Kind::Wheel:
+            v->handleMouseScroll(action.x, action.y, action.scrollX, action.scrollY);
+            break;
         case Kind::BackKey:
             v->handleKey(EventKeyboard::KeyCode::KEY_BACK, action.pressed);
             break;

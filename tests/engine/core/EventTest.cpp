@@ -214,6 +214,60 @@ TEST_F(TouchDispatch, ViewConvertsFramePixelsAndQueuesUntilTheNextStep) {
     EXPECT_NEAR(d.y, 630, 1e-3);
 }
 
+TEST_F(TouchDispatch, WheelTurnsGoTopmostFirstUntilOneStopsThem) {
+    View* view = Director::getInstance()->getOpenGLView();
+    view->setFrameSize(960, 640);
+    view->setDesignResolutionSize(480, 320, ResolutionPolicy::NO_BORDER);
+    Node* below = Node::create();
+    Node* above = Node::create();
+    scene->addChild(below, 0);
+    scene->addChild(above, 1);
+    struct Heard {
+        std::string who;
+        Vec2 at;
+        float dy;
+    };
+    std::vector<Heard> heard;
+    auto wheelOn = [&](Node* n, const std::string& who, bool stop) {
+        auto* l = EventListenerMouse::create();
+        l->onMouseScroll = [&heard, who, stop](EventMouse* e) {
+            heard.push_back({who, e->getLocation(), e->getScrollY()});
+            if (stop) {
+                e->stopPropagation();
+            }
+        };
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+        return l;
+    };
+    wheelOn(below, "below", false);
+    EventListenerMouse* top = wheelOn(above, "above", false);
+
+    // Frame pixels (y down) become design units (y up), at the next step.
+    view->handleMouseScroll(100, 640, 0, -2);
+    EXPECT_TRUE(heard.empty());
+    step();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].who, "above");
+    EXPECT_EQ(heard[1].who, "below");
+    EXPECT_NEAR(heard[0].at.x, 50, 1e-3);
+    EXPECT_NEAR(heard[0].at.y, 0, 1e-3);
+    EXPECT_FLOAT_EQ(heard[0].dy, -2);
+
+    // A listener that used the turn keeps it from the ones beneath.
+    dispatcher()->removeEventListener(top);
+    wheelOn(above, "above", true);
+    heard.clear();
+    dispatcher()->dispatchMouseScroll(Vec2(1, 1), 0, 1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].who, "above");
+
+    // Touch and key listeners never hear wheel turns, and a wheel listener needs a handler.
+    auto* empty = EventListenerMouse::create();
+    size_t before = dispatcher()->getListenerCount();
+    dispatcher()->addEventListenerWithFixedPriority(empty, 1);
+    EXPECT_EQ(dispatcher()->getListenerCount(), before);
+}
+
 TEST(KeyboardAndCustom, BackKeyIsSixAndListenersRunInPriorityOrder) {
     EXPECT_EQ(static_cast<int>(EventKeyboard::KeyCode::KEY_BACK), 6);
     Director::getInstance()->reset();
