@@ -3,6 +3,7 @@
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
+#include "Classes/events/GameEvents.h"
 #include "Classes/handler/DecorationHandler.h"
 #include "Classes/layers/DesignLayer.h"
 #include "Classes/layers/DressLayer.h"
@@ -11,6 +12,7 @@
 #include "Classes/views/DressSelectLayer.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
+#include "engine/ui/MenuItem.h"
 #include "tests/game/dress/DressFixture.h"
 
 namespace dresstest {
@@ -305,6 +307,125 @@ TEST_F(DressLayerTest, BackAsksFirstCancelKeepsEverythingYesGoesToThePetSelectio
     driver->stepFrames(2);
     EXPECT_NE(screen<SelectLayer>(), nullptr);
     EXPECT_EQ(effects().back(), "ui/button_previous.mp3");
+}
+
+// The photo holds the current outfit and every sticker, and nothing of the buttons or the open
+// picker. Compared at the moment it is taken with a picture of the screen as the child sees it.
+TEST_F(DressLayerTest, ThePhotoShowsOutfitAndStickersWithoutButtonsOrPicker) {
+    DressLayer* dress = openDress(MODEL_DOG1);
+    ASSERT_NE(dress, nullptr);
+    tapWidget(dress->getUIRoot(), "clothes_1");
+    driver->advance(0.6f);
+    pickDressItem(dress, 3);
+    driver->advance(0.6f);
+
+    // Stickers with an opaque middle, spread along the top where nothing else lies.
+    const int picked[] = {5, 6, 13};
+    const float xs[] = {0.30f, 0.47f, 0.64f};
+    for (int i = 0; i < 3; ++i) {
+        kids::KDTargetRectSprite* sticker = addSticker(dress, picked[i]);
+        ASSERT_NE(sticker, nullptr);
+        driver->drag(sticker->getPosition(),
+                     eng::Vec2(SCREEN_SIZE.width * xs[i], SCREEN_SIZE.height * 0.84f), 10);
+        driver->advance(0.3f);
+    }
+    tapWidget(dress->getUIRoot(), "accessories_1");  // left open for the photo
+    driver->advance(0.6f);
+    ASSERT_NE(dress->getSelectLayer(), nullptr);
+
+    struct Probe {
+        std::string what;
+        eng::Vec2 world;
+        Pixel expected;  // from the picture itself; unused for buttons and icons
+        bool hidden;     // a button or icon: seen on screen, not in the photo
+    };
+    std::vector<Probe> probes;
+    eng::Image* screenAtPhoto = nullptr;
+    const int watcher = GameEvents::addObserver([&](const std::string& name, const auto&) {
+        if (name != "photo_taken") {
+            return;
+        }
+        screenAtPhoto = grab();
+        for (const char* button :
+             {"public_btn_back", "public_btn_delete", "clothes_1", "accessories_1", "plate_1"}) {
+            probes.push_back({button, worldCentre(dress->getUIChildByName(button)), {}, true});
+        }
+        std::vector<eng::MenuItem*> icons = all<eng::MenuItem>(dress->getSelectLayer());
+        ASSERT_FALSE(icons.empty());
+        probes.push_back({"first icon", worldCentre(icons.front()), {}, true});
+        for (kids::KDTargetRectSprite* sticker : stickers(dress)) {
+            eng::Image art;
+            ASSERT_TRUE(art.initWithFile(sticker->getTexture()->getPath()));
+            probes.push_back({sticker->getTexture()->getPath(), worldCentre(sticker),
+                              pixelAt(art, art.getWidth() / 2, art.getHeight() / 2), false});
+        }
+        eng::Bone* bone = dress->getModelLayer()->getArmature()->getBone("dress");
+        auto* outfit = dynamic_cast<eng::Sprite*>(bone->getDisplayRenderNode());
+        ASSERT_NE(outfit, nullptr);
+        eng::Image art;
+        ASSERT_TRUE(art.initWithFile("clothes1/3.png"));
+        const eng::Size size = outfit->getContentSize();
+        const eng::Vec2 local(size.width * 0.62f, size.height * 0.45f);
+        probes.push_back(
+            {"outfit", outfit->convertToWorldSpace(local),
+             pixelAt(art, static_cast<int>(local.x), static_cast<int>(size.height - local.y)),
+             false});
+    });
+    tapWidget(dress->getUIRoot(), "public_btn_photo");
+    GameEvents::removeObserver(watcher);
+    driver->stepFrames(2);
+    ASSERT_NE(screenAtPhoto, nullptr);
+    eng::RefPtr<eng::Image> shownRef(screenAtPhoto);
+    screenAtPhoto->release();
+
+    DesignLayer* design = screen<DesignLayer>();
+    ASSERT_NE(design, nullptr);
+    ASSERT_NE(design->getPicture(), nullptr);
+    eng::Image* photo = design->getPicture()->newImage(true);
+    ASSERT_NE(photo, nullptr);
+    eng::RefPtr<eng::Image> photoRef(photo);
+    photo->release();
+    EXPECT_EQ(photo->getWidth(), static_cast<int>(SCREEN_SIZE.width));
+    EXPECT_EQ(photo->getHeight(), static_cast<int>(SCREEN_SIZE.height));
+    std::vector<Event> taken = eventsNamed("photo_taken");
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].fields["width"], photo->getWidth());
+
+    eng::Image background;
+    ASSERT_TRUE(background.initWithFile("content/bg/bg_dress.jpg"));
+    auto backgroundAt = [&](const eng::Vec2& world) {
+        const int x = static_cast<int>(world.x + (background.getWidth() - SCREEN_SIZE.width) / 2);
+        const int y = static_cast<int>((background.getHeight() + SCREEN_SIZE.height) / 2 - world.y);
+        return pixelAt(background, x, y);
+    };
+    ASSERT_EQ(probes.size(), 10u);
+    auto photoAt = [&](const eng::Vec2& world) {
+        const eng::Vec2 p = toPicture(world, *photo);
+        return pixelAt(*photo, static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    auto screenAt = [&](const eng::Vec2& world) {
+        const eng::Vec2 p = toPicture(world, *screenAtPhoto);
+        return pixelAt(*screenAtPhoto, static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.what);
+        if (probe.hidden) {
+            // Five points across the button or icon: all background in the photo, and the
+            // screen shows something else at one of them at least.
+            int differ = 0;
+            for (const eng::Vec2& d : {eng::Vec2(0, 0), eng::Vec2(-18, 0), eng::Vec2(18, 0),
+                                       eng::Vec2(0, -18), eng::Vec2(0, 18)}) {
+                const eng::Vec2 at = probe.world + d;
+                EXPECT_LE(colourDistance(photoAt(at), backgroundAt(at)), 24);
+                differ += colourDistance(photoAt(at), screenAt(at)) > 24 ? 1 : 0;
+            }
+            EXPECT_GT(differ, 0) << "the screen shows it";
+        } else {
+            EXPECT_LE(colourDistance(photoAt(probe.world), probe.expected), 40);
+            EXPECT_LE(colourDistance(photoAt(probe.world), screenAt(probe.world)), 24);
+        }
+    }
+    EXPECT_EQ(effects().back(), "ui/button_next.mp3");
 }
 
 TEST_F(DressLayerTest, ALayoutThatCannotBeLoadedGivesNoScreen) {
