@@ -40,10 +40,8 @@ void ImageView::setCapInsets(const Rect& insets) {
 }
 
 void ImageView::rebuild() {
-    if (_picture) {
-        removeChild(_picture, true);
-        _picture = nullptr;
-    }
+    removeOwnPart(_picture);
+    _picture = nullptr;
     if (_pictureName.empty()) {
         return;
     }
@@ -52,7 +50,7 @@ void ImageView::rebuild() {
         return;
     }
     _picture->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addChild(_picture, kRendererZ);
+    addOwnPart(_picture, kRendererZ);
     PictureLoader::setFlipped(_picture, _flippedX, _flippedY);
     if (!_scale9 || getContentSize().width <= 0.f) {
         _layingOut = true;

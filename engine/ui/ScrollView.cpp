@@ -31,7 +31,7 @@ bool ScrollView::init() {
         return false;
     }
     _inner = Layout::create();
-    addChild(_inner);
+    addOwnPart(_inner, 0);
     setClippingEnabled(true);
     setTouchEnabled(true);
     return true;
