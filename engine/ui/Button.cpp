@@ -14,14 +14,16 @@ enum { kNormal = 0, kPressed = 1, kDisabled = 2 };
 
 Button* Button::create(const std::string& normal, const std::string& pressed,
                        const std::string& disabled) {
-    auto* b = new Button();
-    if (b->init()) {
-        b->loadTextures(normal, pressed, disabled);
-        b->autorelease();
-        return b;
+    return createWith(new Button(), &Button::initWithPictures, normal, pressed, disabled);
+}
+
+bool Button::initWithPictures(const std::string& normal, const std::string& pressed,
+                              const std::string& disabled) {
+    if (!init()) {
+        return false;
     }
-    delete b;
-    return nullptr;
+    loadTextures(normal, pressed, disabled);
+    return true;
 }
 
 bool Button::init() {

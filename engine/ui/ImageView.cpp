@@ -6,18 +6,19 @@ namespace eng {
 namespace ui {
 
 ImageView* ImageView::create(const std::string& picture) {
-    auto* v = new ImageView();
-    if (v->init()) {
-        v->loadTexture(picture);
-        v->autorelease();
-        return v;
-    }
-    delete v;
-    return nullptr;
+    return createWith(new ImageView(), &ImageView::initWithPicture, picture);
 }
 
 bool ImageView::init() {
     return Widget::init();
+}
+
+bool ImageView::initWithPicture(const std::string& picture) {
+    if (!init()) {
+        return false;
+    }
+    loadTexture(picture);
+    return true;
 }
 
 void ImageView::loadTexture(const std::string& picture) {

@@ -9,13 +9,7 @@ namespace eng {
 namespace ui {
 
 Layout* Layout::create() {
-    auto* w = new Layout();
-    if (w->init()) {
-        w->autorelease();
-        return w;
-    }
-    delete w;
-    return nullptr;
+    return createWith(new Layout(), &Layout::init);
 }
 
 bool Layout::init() {

@@ -8,17 +8,18 @@ namespace eng {
 namespace ui {
 
 Text* Text::create(const std::string& text, const std::string& fontFile, float fontSize) {
-    auto* t = new Text();
-    if (t->init()) {
-        t->_text = text;
-        t->_fontFile = fontFile;
-        t->_fontSize = fontSize;
-        t->rebuild();
-        t->autorelease();
-        return t;
+    return createWith(new Text(), &Text::initWithText, text, fontFile, fontSize);
+}
+
+bool Text::initWithText(const std::string& text, const std::string& fontFile, float fontSize) {
+    if (!init()) {
+        return false;
     }
-    delete t;
-    return nullptr;
+    _text = text;
+    _fontFile = fontFile;
+    _fontSize = fontSize;
+    rebuild();
+    return true;
 }
 
 bool Text::init() {

@@ -8,13 +8,7 @@ namespace eng {
 namespace ui {
 
 Widget* Widget::create() {
-    auto* w = new Widget();
-    if (w->init()) {
-        w->autorelease();
-        return w;
-    }
-    delete w;
-    return nullptr;
+    return createWith(new Widget(), &Widget::init);
 }
 
 bool Widget::init() {
