@@ -200,19 +200,16 @@ void Label::setDefaultFontPath(const std::string& path) {
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment,
                             TextVAlignment vAlignment) {
-    auto* label = new Label();
-    if (label->init() &&
-        label->initWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createWith(new Label(), &Label::initWithTTF, text, fontFile, fontSize, dimensions,
+                      hAlignment, vAlignment);
 }
 
 bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                         const Size& dimensions, TextHAlignment hAlignment,
                         TextVAlignment vAlignment) {
+    if (!Node::init()) {
+        return false;
+    }
     setAnchorPoint(Vec2(0.5f, 0.5f));
     _text = text;
     _fontSize = fontSize > 0 ? fontSize : 12.f;
