@@ -264,14 +264,12 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
 
     if (_enabled) {
         EventTouch event(code);
-        std::vector<EventListener*> list =
-            orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE, nullptr);
-        for (EventListener* l : list) {
-            l->retain();
-        }
+        // Held: a handler may remove any listener.
+        const auto list =
+            retainAll(orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE, nullptr));
         ++_dispatching;
-        for (EventListener* base : list) {
-            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+        for (const RefPtr<EventListener>& base : list) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
             if (event.isStopped()) {
                 break;
             }
@@ -279,7 +277,7 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
                 continue;
             }
             // A handler may remove its own node (or an ancestor) and drop the last reference:
-            // the node lives until the call returns, the listener is held by `list`.
+            // the node lives until the call returns, as the listener does.
             RefPtr<Node> keepNode(l->_node);
             event.setCurrentTarget(l->_node);
             if (code == EventTouch::EventCode::BEGAN) {
@@ -320,9 +318,6 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
             }
         }
         --_dispatching;
-        for (EventListener* l : list) {
-            l->release();
-        }
     }
 
     if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
@@ -381,11 +376,10 @@ void EventDispatcher::dispatchEvent(Event* event) {
     } else {
         return;  // touches come through dispatchTouch*
     }
-    for (EventListener* l : list) {
-        l->retain();
-    }
+    const auto held = retainAll(list);  // a handler may remove any listener
     ++_dispatching;
-    for (EventListener* l : list) {
+    for (const RefPtr<EventListener>& entry : held) {
+        EventListener* l = entry.get();
         if (event->isStopped()) {
             break;
         }
@@ -415,9 +409,6 @@ void EventDispatcher::dispatchEvent(Event* event) {
         }
     }
     --_dispatching;
-    for (EventListener* l : list) {
-        l->release();
-    }
 }
 
 }  // namespace eng
