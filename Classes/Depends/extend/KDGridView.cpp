@@ -255,6 +255,8 @@ void KDGridView::moveLockedTo(float target, float seconds) {
     const eng::Vec2 to =
         getDirection() == Direction::HORIZONTAL ? eng::Vec2(target, 0.0f) : eng::Vec2(0.0f, target);
     m_pScrollView->setContentOffsetInDuration(to, seconds);
+    m_bMoving = true;
+    m_moveTarget = to;
     stopActionByTag(kTagUnlock);
     eng::Action* unlockLater = eng::Sequence::create(
         eng::DelayTime::create(seconds), eng::CallFunc::create([this]() { unlock(); }), nullptr);
@@ -296,6 +298,11 @@ void KDGridView::adjustScrollView(float delta) {
 }
 
 void KDGridView::unlock() {
+    if (m_bMoving) {
+        // The view's animation may be a frame short of its end: finish it exactly.
+        m_bMoving = false;
+        m_pScrollView->setContentOffset(m_moveTarget, false);
+    }
     m_bLocked = false;
     m_bWheeling = false;
     if (m_pScrollCallback != nullptr) {
@@ -306,6 +313,7 @@ void KDGridView::unlock() {
 
 void KDGridView::resetLock() {
     stopActionByTag(kTagUnlock);
+    m_bMoving = false;
     m_bLocked = false;
     m_bWheeling = false;
     m_bMenuTouched = false;

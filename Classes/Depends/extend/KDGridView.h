@@ -179,6 +179,9 @@ protected:
     // A wheel scroll runs; further notches add to m_fWheelTarget.
     bool m_bWheeling = false;
     float m_fWheelTarget = 0.0f;
+    // Where the running snap, page or wheel move ends; unlock() puts the content there.
+    bool m_bMoving = false;
+    eng::Vec2 m_moveTarget;
 };
 
 }  // namespace kids
