@@ -203,13 +203,6 @@ TEST_P(SavedPictureTest, TheJpegHasTheWindowsSizeThePhotoAndTheDrawingButNoButto
     pickPen(design, "Button_53", 6);  // a two-colour pen over the photo too
     driver->advance(0.6f);
     stroke({0.25f, 0.55f}, {0.40f, 0.40f});
-    shoot("design_strokes");
-    tapWidget(design->getUIRoot(), "Button_55");
-    driver->advance(0.4f);
-    shoot("design_pen_picker");
-    driver->tap(worldCentre(design->getPenSelectLayer()->getCloseButton()));
-    driver->advance(0.6f);
-    ASSERT_EQ(design->getPenSelectLayer()->getParent(), nullptr);
 
     // What the screen looks like without its buttons, for comparison.
     design->getUIRoot()->setVisible(false);
@@ -229,14 +222,6 @@ TEST_P(SavedPictureTest, TheJpegHasTheWindowsSizeThePhotoAndTheDrawingButNoButto
     ASSERT_NE(saved.get(), nullptr);
     EXPECT_EQ(saved->getWidth(), static_cast<int>(GetParam().width));
     EXPECT_EQ(saved->getHeight(), static_cast<int>(GetParam().height));
-    {
-        std::error_code ec;
-        fs::create_directories(KV_DRESS_SCREENSHOT_DIR, ec);
-        fs::copy_file(albumFiles()[0],
-                      std::string(KV_DRESS_SCREENSHOT_DIR) + "/saved_" + sizeTag() + ".jpg",
-                      fs::copy_options::overwrite_existing, ec);
-    }
-
     auto at = [](const eng::Image& image, const eng::Vec2& world) {
         const eng::Vec2 p = toPicture(world, image);
         return pixelAt(image, static_cast<int>(p.x), static_cast<int>(p.y));

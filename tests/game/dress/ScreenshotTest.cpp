@@ -4,6 +4,7 @@
 #include "Classes/layers/DesignLayer.h"
 #include "Classes/layers/DressLayer.h"
 #include "Classes/views/DressSelectLayer.h"
+#include "Classes/views/PenSelectLayer.h"
 #include "engine/render/Render.h"
 #include "tests/game/dress/DressFixture.h"
 
@@ -47,6 +48,48 @@ TEST_P(DressScreenshotTest, DressUpAndDesign) {
     ASSERT_NE(screen<DesignLayer>(), nullptr);
     driver->advance(0.5f);
     shoot("design");
+
+    // A child's drawing: a wavy chalk line, a highlighter loop over the photo, magic stars.
+    DesignLayer* design = screen<DesignLayer>();
+    auto path = [&](std::vector<eng::Vec2> points) {
+        for (eng::Vec2& p : points) {
+            p = eng::Vec2(SCREEN_SIZE.width * p.x, SCREEN_SIZE.height * p.y);
+        }
+        driver->drag(points, 40);
+        driver->stepFrames(2);
+    };
+    pickPen(design, "Button_51", 2);
+    driver->advance(0.6f);
+    path({{0.06f, 0.30f}, {0.10f, 0.36f}, {0.14f, 0.30f}, {0.18f, 0.36f}, {0.22f, 0.30f}});
+    pickPen(design, "Button_55", 11);
+    driver->advance(0.6f);
+    path({{0.28f, 0.62f}, {0.36f, 0.70f}, {0.44f, 0.64f}, {0.40f, 0.54f}, {0.30f, 0.56f}});
+    pickPen(design, "Button_56", 4);
+    driver->advance(0.6f);
+    path({{0.50f, 0.20f}, {0.58f, 0.30f}, {0.66f, 0.22f}, {0.72f, 0.32f}});
+    pickPen(design, "Button_53", 20);
+    driver->advance(0.6f);
+    path({{0.30f, 0.88f}, {0.36f, 0.94f}, {0.42f, 0.88f}, {0.48f, 0.94f}});
+    shoot("design_strokes");
+    tapWidget(design->getUIRoot(), "Button_55");
+    driver->advance(0.4f);
+    shoot("design_pen_picker");
+    driver->tap(worldCentre(design->getPenSelectLayer()->getCloseButton()));
+    driver->advance(0.6f);
+
+    tapWidget(design->getUIRoot(), "design_btn_save");
+    std::vector<fs::path> files = albumFiles();
+    ASSERT_EQ(files.size(), 1u);
+    eng::Image saved;
+    ASSERT_TRUE(saved.initWithFile(files[0].string()));
+    const std::string dir = KV_DRESS_SCREENSHOT_DIR;
+    std::error_code ec;
+    fs::copy_file(files[0], dir + "/saved_" + sizeTag() + ".jpg",
+                  fs::copy_options::overwrite_existing, ec);
+    // The same picture as PNG, for viewers that show only those.
+    EXPECT_TRUE(saved.saveToFile(dir + "/saved_" + sizeTag() + ".png"));
+    driver->advance(0.4f);
+    shoot("design_saved_message");
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, DressScreenshotTest,
