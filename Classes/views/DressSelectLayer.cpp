@@ -8,6 +8,11 @@
 
 const char* const DressSelectLayer::kName = "selectLayer";
 
+DressSelectLayer* DressSelectLayer::create() {
+    return eng::createWith(new DressSelectLayer(),
+                           static_cast<bool (DressSelectLayer::*)()>(&DressSelectLayer::init));
+}
+
 bool DressSelectLayer::init() {
     m_iColumns = 1;
     m_fBottomMargin = 220;

@@ -15,7 +15,8 @@ public:
     static constexpr float kGridWidth = 120.0f;
     static constexpr float kGridHeight = 380.0f;
 
-    KV_CREATE_FUNC(DressSelectLayer)
+    // A picker of no category yet; null on failure.
+    static DressSelectLayer* create();
     // One column, room above and below, no icon background; the grid at the right edge.
     bool init() override;
 

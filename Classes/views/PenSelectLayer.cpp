@@ -88,13 +88,9 @@ nlohmann::ordered_json colourJson(const eng::Color4B& c) {
 }  // namespace
 
 PenSelectLayer* PenSelectLayer::create(const std::string& file) {
-    auto* layer = new PenSelectLayer();
-    if (layer->init(file)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createWith(
+        new PenSelectLayer(),
+        static_cast<bool (PenSelectLayer::*)(const std::string&)>(&PenSelectLayer::init), file);
 }
 
 bool PenSelectLayer::init(const std::string& file) {

@@ -7,13 +7,7 @@ namespace kids {
 
 IAPAdapter* IAPAdapter::create(const std::vector<eng::Sprite*>& sprites,
                                const std::string& typeName) {
-    auto* adapter = new IAPAdapter();
-    if (adapter->initWithData(sprites, typeName)) {
-        adapter->autorelease();
-        return adapter;
-    }
-    delete adapter;
-    return nullptr;
+    return eng::createWith(new IAPAdapter(), &IAPAdapter::initWithData, sprites, typeName);
 }
 
 bool IAPAdapter::initWithData(const std::vector<eng::Sprite*>& sprites,

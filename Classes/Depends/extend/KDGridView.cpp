@@ -20,13 +20,7 @@ KDGridItemIndex* KDGridItemIndex::create(int index) {
 }
 
 KDGridView* KDGridView::create(const eng::Size& size) {
-    auto* grid = new KDGridView();
-    if (grid->initWithSize(size)) {
-        grid->autorelease();
-        return grid;
-    }
-    delete grid;
-    return nullptr;
+    return eng::createWith(new KDGridView(), &KDGridView::initWithSize, size);
 }
 
 KDGridView::~KDGridView() {
