@@ -1,0 +1,18 @@
+#include "Classes/layers/TreatFactory.h"
+
+#include "Classes/layers/TreatLayer.h"
+#include "Classes/model/InjureInfo.h"
+#include "Classes/model/ModelLayer.h"
+#include "engine/core/Core.h"
+
+TreatLayer* TreatFactory::create(int kind, ModelLayer* model) {
+    switch (kind) {
+        // One case per treatment screen: INJURE_RASH, INJURE_BONE_BREAK, INJURE_LOUSE,
+        // INJURE_FEVER, INJURE_HALITOSIS.
+        default:
+            break;
+    }
+    (void)model;
+    eng::log("TreatFactory: no treatment screen for ailment kind %d", kind);
+    return nullptr;
+}

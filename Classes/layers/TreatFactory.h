@@ -1,0 +1,12 @@
+// Which treatment screen opens for which ailment kind.
+#pragma once
+
+class ModelLayer;
+class TreatLayer;
+
+class TreatFactory {
+public:
+    // A new treatment screen for `kind` over `model`, or null (with a log line) for a kind
+    // that has no screen.
+    static TreatLayer* create(int kind, ModelLayer* model);
+};

@@ -1,0 +1,36 @@
+// Base of the treatment screens that open over the examination once the ailment is found:
+// the screen builds its tray of tools, and when the treatment is complete treatEnd() reports
+// the cure and takes the tray away.
+#pragma once
+
+#include <functional>
+
+#include "Classes/base/LayerBase.h"
+
+class TreatLayer : public LayerBase {
+public:
+    KV_CREATE_FUNC(TreatLayer)
+
+    // Plain layer initialisation.
+    bool init() override;
+
+    void setDidCureCallFuction(std::function<void()> callback) {
+        m_cureCallback = std::move(callback);
+    }
+    // Calls the cure callback (once per treatment) and removes the tray.
+    void treatEnd();
+    // The examination screen beneath answers the back key.
+    bool onKeyReleased() override { return false; }
+
+    std::function<void()> m_cureCallback;
+    std::function<void(int)> m_stepEndCallback;
+    eng::Node* m_pTray = nullptr;
+
+    using LayerBase::onKeyReleased;
+
+protected:
+    TreatLayer() = default;
+
+private:
+    bool m_bCured = false;
+};

@@ -1,0 +1,45 @@
+// The one holder of the current visit's hidden ailment and of the world rectangles of the
+// pet's named body areas, which every tool handler and treatment screen reads.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "Classes/SingleTon.h"
+#include "Classes/model/InjureInfo.h"
+#include "engine/core/Core.h"
+
+namespace eng {
+class Armature;
+}
+
+class InjureManger : public SingleTon<InjureManger> {
+public:
+    virtual ~InjureManger();
+
+    virtual InjureInfo* getExternalInjureInfo() const { return m_pExternalInjureInfo; }
+    // Keeps a counted reference to `info` and drops the previous one.
+    virtual void setExternalInjureInfo(InjureInfo* info);
+    virtual InjureInfo* getInternalInjureInfo() const { return m_pInternalInjureInfo; }
+    // Keeps a counted reference to `info` and drops the previous one.
+    virtual void setInternalInjureInfo(InjureInfo* info);
+
+    // Records the world rectangle of the bone `name`'s current display (a snapshot).
+    void addBoneRect(eng::Armature* armature, const std::string& name);
+    // The recorded rectangle, or the zero rectangle.
+    eng::Rect getBoneRect(const std::string& name) const;
+    // True when a rectangle was recorded under `name`.
+    bool hasBoneRect(const std::string& name) const;
+    void resetBoneRects();
+
+protected:
+    friend class SingleTon<InjureManger>;
+    InjureManger() = default;
+
+private:
+    static void replace(InjureInfo*& slot, InjureInfo* info);
+
+    InjureInfo* m_pExternalInjureInfo = nullptr;
+    InjureInfo* m_pInternalInjureInfo = nullptr;
+    std::map<std::string, eng::Rect> m_boneRects;
+};

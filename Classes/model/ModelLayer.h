@@ -1,0 +1,51 @@
+// The pet on screen: its skeletal animation idles and plays a random little action every
+// four seconds. Its named bones are the pet's body areas (recorded in InjureManger as the
+// instruments' targets) and the symptoms, the outfit and the x-ray skeleton, hidden until a
+// screen needs them.
+#pragma once
+
+#include <string>
+
+#include "Classes/ModelName.h"
+#include "Classes/base/LayerBase.h"
+
+namespace eng {
+class Armature;
+}
+
+class ModelLayer : public LayerBase {
+public:
+    static ModelLayer* create(ModelName model) {
+        return eng::createWith<ModelLayer>(&ModelLayer::init, model);
+    }
+    ModelLayer() = default;
+    ~ModelLayer() override;
+
+    virtual bool init(ModelName model);
+
+    eng::Armature* getArmature() const { return m_pModel; }
+    ModelName getModelName() const { return m_eModelName; }
+
+    // "Standby" looping, and a random action of the pet's kind every 4 seconds.
+    void actionRandom();
+    // Records the body areas' world rectangles in InjureManger.
+    void initBonesRect();
+    // Hides the symptom, outfit, skeleton and stain bones.
+    void hideBone();
+    // Shows the broken bone in the x-ray skeleton picture.
+    void displayBreakBone();
+
+    // The screen holding the pet answers the back key.
+    bool onKeyReleased() override { return false; }
+
+    // The body areas recorded by initBonesRect, in order.
+    static const char* const kBodyAreas[9];
+
+private:
+    void doDogActionRandom();
+    void doCatActionRandom();
+
+    eng::Armature* m_pModel = nullptr;
+    ModelName m_eModelName = MODEL_DOG1;
+    std::string m_strModelFile;
+};
