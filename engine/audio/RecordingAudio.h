@@ -88,15 +88,15 @@ public:
     static RecordingAudio* current();
 
     // Every call so far, oldest first.
-    const std::vector<AudioCall>& getCalls() const { return m_calls; }
+    const std::vector<AudioCall>& getCalls() const { return _calls; }
     // The calls of one kind, oldest first.
     std::vector<AudioCall> getCalls(AudioCall::Kind kind) const;
     // The names of the effects played, oldest first.
     std::vector<std::string> getPlayedEffects() const;
     // What plays now.
-    const AudioState& getState() const { return m_state; }
+    const AudioState& getState() const { return _state; }
     // Forgets the calls, keeping the state.
-    void clearCalls() { m_calls.clear(); }
+    void clearCalls() { _calls.clear(); }
     // Forgets the calls and the state (volumes back to 1); observers stay.
     void reset();
 
@@ -111,10 +111,10 @@ public:
     void pauseBackgroundMusic() override;
     void resumeBackgroundMusic() override;
     bool isBackgroundMusicPlaying() const override;
-    float getBackgroundMusicVolume() const override { return m_state.musicVolume; }
+    float getBackgroundMusicVolume() const override { return _state.musicVolume; }
     void setBackgroundMusicVolume(float volume) override;
 
-    float getEffectsVolume() const override { return m_state.effectsVolume; }
+    float getEffectsVolume() const override { return _state.effectsVolume; }
     void setEffectsVolume(float volume) override;
     unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
                         float pan = 0.0f, float gain = 1.0f) override;
@@ -138,13 +138,13 @@ private:
     AudioCall musicCall(AudioCall::Kind kind) const;
     void record(AudioCall call);
 
-    std::unique_ptr<AudioEngine> m_inner;
-    std::vector<AudioCall> m_calls;
-    AudioState m_state;
-    unsigned m_lastId = 0;
-    std::set<std::string> m_reportedMissing;
-    std::vector<std::pair<int, Observer>> m_observers;
-    int m_lastObserver = 0;
+    std::unique_ptr<AudioEngine> _inner;
+    std::vector<AudioCall> _calls;
+    AudioState _state;
+    unsigned _lastId = 0;
+    std::set<std::string> _reportedMissing;
+    std::vector<std::pair<int, Observer>> _observers;
+    int _lastObserver = 0;
 };
 
 }  // namespace eng
