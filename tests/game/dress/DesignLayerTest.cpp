@@ -4,12 +4,14 @@
 
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/Depends/util/KDUtil.h"
 #include "Classes/bridge/PlatformBridge.h"
 #include "Classes/draw/WriteTouchNode.h"
 #include "Classes/layers/DesignLayer.h"
 #include "Classes/layers/SelectLayer.h"
 #include "Classes/views/PenSelectLayer.h"
 #include "engine/render/Render.h"
+#include "engine/ui/extension/ControlSlider.h"
 #include "engine/ui/UI.h"
 #include "tests/game/dress/DressFixture.h"
 
@@ -193,6 +195,102 @@ TEST_F(DesignLayerTest, ButtonsAreIgnoredWhileASaveRuns) {
     EXPECT_EQ(screen<DesignLayer>(), design);
     press("design_btn_photoframe");
     EXPECT_EQ(design->getFrameNumber(), 2);
+}
+
+TEST_F(DesignLayerTest, EveryPenButtonGivesItsPenWithTheTablesColours) {
+    openAt(1136, 640);
+    WriteTouchNode* canvas = design->getWriteNode();
+    ASSERT_NE(canvas, nullptr);
+    const eng::Vec2 spot(SCREEN_SIZE.width * 0.64f, SCREEN_SIZE.height * 0.05f);
+    auto canvasAlphaAt = [&](const eng::Vec2& world) {
+        eng::Image* picture = canvas->getCanvas()->newImage(true);
+        const eng::Vec2 p = toPicture(world, *picture);
+        const int a = pixelAt(*picture, static_cast<int>(p.x), static_cast<int>(p.y)).a;
+        picture->release();
+        return a;
+    };
+    // Before any pen button, strokes leave nothing.
+    driver->drag(spot - eng::Vec2(40, 0), spot + eng::Vec2(40, 0), 10);
+    driver->stepFrames(2);
+    EXPECT_EQ(canvasAlphaAt(spot), 0);
+
+    const eng::ValueMap table =
+        eng::FileUtils::getInstance()->getValueMapFromFile("write/PenInfo.plist");
+    auto colour = [&](const std::string& kind, int index, const char* key) {
+        const eng::ValueVector& entries = table.at(kind).asValueVector();
+        const eng::ValueMap& entry = entries.at(static_cast<size_t>(index)).asValueMap();
+        return kids::KDUtil::changeStringToColor4B(entry.at(key).asString());
+    };
+    const struct {
+        const char* button;
+        const char* kind;
+        int index;
+        WriteNode::PenType type;
+        const char* brush;
+        bool outline;
+    } cases[] = {
+        {"Button_56", "magic_pen", 0, WriteNode::PenTypeMagic,
+         "write/magic_pen/icon_magic_pen_1.png", false},
+        {"Button_51", "chalk", 23, WriteNode::PenTypeChalk, "pen/pen_brush_2.png", false},
+        {"Button_53", "bicolor", 6, WriteNode::PenTypeBicolor, "pen/pen_brush_1.png", true},
+        {"Button_54", "watercolour", 3, WriteNode::PenTypeNormal, "pen/pen_brush_1.png", false},
+        {"Button_55", "highlighters", 0, WriteNode::PenTypeHighlighter, "pen/pen_brush_1.png",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        pickPen(design, c.button, c.index);
+        driver->advance(0.6f);
+        EXPECT_EQ(design->getPenSelectLayer()->getParent(), nullptr) << "a pick closes it";
+        EXPECT_EQ(canvas->getPenType(), c.type);
+        ASSERT_NE(canvas->getBrush(), nullptr);
+        EXPECT_EQ(canvas->getBrush()->getTexture(), texture(c.brush));
+        EXPECT_EQ(canvas->getStrokeBrush() != nullptr, c.outline);
+        driver->tap(spot);  // a touch-down gives the brushes their colours
+        if (c.type != WriteNode::PenTypeMagic) {
+            const eng::Color4B pen = colour(c.kind, c.index, "pen");
+            EXPECT_EQ(canvas->getBrush()->getColor(), eng::Color3B(pen.r, pen.g, pen.b));
+            EXPECT_EQ(canvas->getBrush()->getOpacity(), pen.a);
+        }
+        if (c.outline) {
+            const eng::Color4B stroke = colour(c.kind, c.index, "stroke");
+            EXPECT_EQ(canvas->getStrokeBrush()->getColor(),
+                      eng::Color3B(stroke.r, stroke.g, stroke.b));
+        }
+        EXPECT_GT(canvasAlphaAt(spot), 0) << "the tap left a stamp";
+        EXPECT_NEAR(canvas->getBrush()->getScale(), 1.0f, 1e-4f) << "the slider starts at 100";
+        press("design_btn_reset");
+        EXPECT_EQ(canvasAlphaAt(spot), 0);
+        EXPECT_EQ(canvas->getPenType(), c.type) << "the reset keeps the pen";
+    }
+
+    // The plain pen draws black at full size whatever the slider says; opening the picker
+    // again (even only to close it) brings the slider's size back.
+    design->getPenSelectLayer()->getSlider()->setValue(50);
+    press("Button_52");
+    driver->tap(spot);
+    EXPECT_EQ(canvas->getPenType(), WriteNode::PenTypeNormal);
+    EXPECT_EQ(canvas->getBrush()->getColor(), eng::Color3B(0, 0, 0));
+    EXPECT_NEAR(canvas->getBrush()->getScale(), 1.0f, 1e-4f);
+    press("Button_51");
+    driver->tap(worldCentre(design->getPenSelectLayer()->getCloseButton()));
+    driver->advance(0.6f);
+    ASSERT_EQ(design->getPenSelectLayer()->getParent(), nullptr);
+    driver->tap(spot);
+    EXPECT_EQ(canvas->getPenType(), WriteNode::PenTypeNormal) << "closing picks nothing";
+    EXPECT_NEAR(canvas->getBrush()->getScale(), 0.5f, 1e-4f);
+}
+
+TEST_F(DesignLayerTest, APenTableEntryThatIsMissingLeavesThePenAsItIs) {
+    openAt(1136, 640);
+    press("Button_52");
+    for (const auto& [kind, index] :
+         std::vector<std::pair<std::string, int>>{{"chalk", 24}, {"chalk", -1}, {"crayons", 0}}) {
+        logLines.clear();
+        design->onPenSelect(kind, index);
+        EXPECT_EQ(design->getWriteNode()->getPenType(), WriteNode::PenTypeNormal) << kind;
+        EXPECT_EQ(countLog("no colour"), 1) << kind;
+    }
 }
 
 class SavedPictureTest : public DesignLayerTest, public ::testing::WithParamInterface<eng::Size> {};

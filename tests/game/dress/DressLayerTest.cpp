@@ -428,6 +428,30 @@ TEST_F(DressLayerTest, ThePhotoShowsOutfitAndStickersWithoutButtonsOrPicker) {
     EXPECT_EQ(effects().back(), "ui/button_next.mp3");
 }
 
+// A picture the picker names but the resources lack: one log line, nothing added, the outfit
+// worn so far stays, and the picker closes as after any pick.
+TEST_F(DressLayerTest, AMissingItemPictureIsLoggedAndChangesNothing) {
+    DressLayer* dress = openDress(MODEL_DOG2);
+    ASSERT_NE(dress, nullptr);
+    tapWidget(dress->getUIRoot(), "clothes_1");
+    driver->advance(0.6f);
+    pickDressItem(dress, 4);
+    eng::Texture2D* worn = outfitTexture(dress);
+    ASSERT_NE(worn, nullptr);
+    for (const char* type : {"decoration", "clothes2"}) {
+        SCOPED_TRACE(type);
+        tapWidget(dress->getUIRoot(), "accessories_1");
+        driver->advance(0.6f);
+        logLines.clear();
+        dress->onGridItemClick(type, 99);
+        EXPECT_EQ(countLog("/99.png"), 2) << "the loader's line and the screen's";
+        EXPECT_TRUE(stickers(dress).empty());
+        EXPECT_EQ(outfitTexture(dress), worn);
+        EXPECT_EQ(dress->getSelectLayer(), nullptr);
+        EXPECT_FALSE(dress->getBoxSub()->isVisible());
+    }
+}
+
 TEST_F(DressLayerTest, ALayoutThatCannotBeLoadedGivesNoScreen) {
     EXPECT_EQ(DressLayer::create("config/no_such_layout.json", MODEL_DOG1), nullptr);
     EXPECT_EQ(DesignLayer::create("config/no_such_layout.json", nullptr), nullptr);
