@@ -27,6 +27,9 @@ public:
     void init(eng::Node* viewLayer, kids::KDTargetRectSprite* tool, ModelLayer* magnifyModel);
 
     void itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
+    void itemTouchDidEnded(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
+    // A touch cancelled by a lost focus brings the other tools back.
+    void itemTouchDidCancel(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
     void onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
                                 kids::KDTargetRectSpriteParam param) override;
     void onItemDidMovedOutTarget(kids::KDTargetRectSprite* sprite, int index) override;
@@ -48,4 +51,5 @@ private:
     bool m_bFound = false;
     ModelLayer* m_pMagnifyModel = nullptr;
     kids::KDTargetRectSprite* m_pTool = nullptr;
+    bool m_bInUse = false;
 };

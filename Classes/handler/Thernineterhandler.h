@@ -27,6 +27,9 @@ public:
     void init(eng::Node* viewLayer, kids::KDTargetRectSprite* tool);
 
     void itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
+    void itemTouchDidEnded(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
+    // A touch cancelled by a lost focus brings the other tools back.
+    void itemTouchDidCancel(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
     void onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
                                 kids::KDTargetRectSpriteParam param) override;
     void onItemDidMovedOutTarget(kids::KDTargetRectSprite* sprite, int index) override;
@@ -49,4 +52,5 @@ private:
     eng::Node* m_pViewLayer = nullptr;
     bool m_bFound = false;
     kids::KDTargetRectSprite* m_pTool = nullptr;
+    bool m_bInUse = false;
 };

@@ -29,6 +29,8 @@ public:
     void init(eng::Node* viewLayer, ModelLayer* xrayModel, kids::KDTargetRectSprite* tool);
 
     void itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
+    // A touch cancelled by a lost focus leaves no hum and brings the other tools back.
+    void itemTouchDidCancel(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
     void onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
                                 kids::KDTargetRectSpriteParam param) override;
     void onItemDidMovedOutTarget(kids::KDTargetRectSprite* sprite, int index) override;

@@ -10,7 +10,9 @@ class ModelLayer;
 class BoneBreakTreatLayer : public TreatLayer {
 public:
     static BoneBreakTreatLayer* create(ModelLayer* model) {
-        return eng::createWith<BoneBreakTreatLayer>(&BoneBreakTreatLayer::init, model);
+        return eng::createWith<BoneBreakTreatLayer>(
+            static_cast<bool (BoneBreakTreatLayer::*)(ModelLayer*)>(&BoneBreakTreatLayer::init),
+            model);
     }
     BoneBreakTreatLayer() = default;
 
