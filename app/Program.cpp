@@ -146,8 +146,9 @@ public:
         std::string why;
         if (!o.configDir.empty()) {
             if (!prepareFolder(o.configDir, &why)) {
-                return fail(kExitFailure,
-                            "cannot use the settings folder " + o.configDir + ": " + why);
+                // Settings are a comfort, not the game: play on, with what can be read.
+                m_err << "kidsvet: cannot write settings into " << o.configDir << " (" << why
+                      << "): changes will not be kept\n";
             }
             eng::UserDefault::getInstance()->setFilePath(o.configDir + "/settings.json");
         }
