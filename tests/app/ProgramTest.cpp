@@ -18,6 +18,7 @@
 #include "engine/core/Core.h"
 #include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/Renderer.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -51,6 +52,9 @@ public:
         DeviceServices::getInstance()->saveToAlbum(picture, nullptr, "Mellowby");
         DeviceServices::getInstance()->m_fTimeStamp = nullptr;
         eng::AudioEngine::getInstance()->playEffect("model/animal_cat_meow1.mp3");
+        // Games ask the renderer for pending drawing before reading pictures back; a headless
+        // run has one too.
+        eng::Director::getInstance()->getRenderer()->flush();
         eng::Director::getInstance()->popScene();
     }
 };
