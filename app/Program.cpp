@@ -146,8 +146,9 @@ public:
         std::string why;
         if (!o.configDir.empty()) {
             if (!prepareFolder(o.configDir, &why)) {
-                return fail(kExitFailure,
-                            "cannot use the settings folder " + o.configDir + ": " + why);
+                // Settings are a comfort, not the game: play on, with what can be read.
+                m_err << "kidsvet: cannot write settings into " << o.configDir << " (" << why
+                      << "): changes will not be kept\n";
             }
             eng::UserDefault::getInstance()->setFilePath(o.configDir + "/settings.json");
         }
@@ -227,12 +228,13 @@ private:
     int runHeadless(const std::string& language, const ParsedScript& script) {
         eng::HeadlessDriver driver(static_cast<float>(m_options.frameWidth),
                                    static_cast<float>(m_options.frameHeight));
-        eng::RecordingAudio::install();
+        // The trace hears every call as it happens; nothing here reads the history back.
+        eng::RecordingAudio::install()->setHistoryLimit(0);
         startTrace();
 
-        // The renderer draws only for shots, so it is not the Director's: playing does not
-        // need the pictures and the headless run stays fast.
-        eng::CairoRenderer renderer;
+        // The driver's renderer is the Director's (the game may ask it for pending drawing)
+        // but draws frames only for shots: playing needs no pictures, so the run stays fast.
+        eng::CairoRenderer& renderer = *driver.getRenderer();
         driver.setScreenshotFunction([this, &renderer](const std::string& path) {
             renderer.setFrameFromView();
             renderer.renderScene(eng::Director::getInstance()->getRunningScene());
@@ -292,8 +294,9 @@ private:
             return false;
         }
         m_backend = &backend;
-        eng::AudioEngine::setInstance(
-            std::make_unique<eng::RecordingAudio>(std::make_unique<eng::MixerAudio>()));
+        auto recorder = std::make_unique<eng::RecordingAudio>(std::make_unique<eng::MixerAudio>());
+        recorder->setHistoryLimit(0);  // the trace listens; a long session must stay flat
+        eng::AudioEngine::setInstance(std::move(recorder));
         startTrace();
         eng::CairoRenderer* renderer = backend.getRenderer();
         eng::Director::getInstance()->setDrawHook(

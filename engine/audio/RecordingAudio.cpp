@@ -119,11 +119,27 @@ AudioCall RecordingAudio::callFor(AudioCall::Kind kind, unsigned id) const {
     return call;
 }
 
+void RecordingAudio::setHistoryLimit(size_t limit) {
+    m_historyLimit = limit;
+    trimHistory();
+}
+
+void RecordingAudio::trimHistory() {
+    // Dropping the older half at once keeps the cost per call constant and the memory within
+    // twice the limit, however long the session runs.
+    if (m_calls.size() > 2 * m_historyLimit) {
+        m_calls.erase(m_calls.begin(), m_calls.end() - static_cast<long>(m_historyLimit));
+    }
+}
+
 void RecordingAudio::record(AudioCall call) {
-    m_calls.push_back(std::move(call));
     // Copies: an observer may add or remove observers, or make more calls, while being told.
     const auto observers = m_observers;
-    const AudioCall copy = m_calls.back();
+    const AudioCall copy = call;
+    if (m_historyLimit > 0) {
+        m_calls.push_back(std::move(call));
+        trimHistory();
+    }
     for (const auto& o : observers) {
         if (o.second) {
             o.second(copy);
