@@ -6,6 +6,7 @@
 #include "Classes/base/CoverLayer.h"
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/events/GameEvents.h"
+#include "Classes/layers/DressLayer.h"
 #include "Classes/layers/SelectLayer.h"
 #include "Classes/layers/TreatFactory.h"
 #include "Classes/layers/TreatLayer.h"
@@ -25,10 +26,17 @@ const char* const GameLayer::kBackMessage =
     "Are you sure you want to choose another character? Your current progress will be lost. ";
 const char* const GameLayer::kMusic = "bg/peaceful-valley.m4a";
 
-std::function<void(ModelName)> GameLayer::s_fOpenDressLayer = [](ModelName model) {
-    eng::log("GameLayer::gotoDressLayer: no dress-up screen yet; the visit of model %d stays",
-             static_cast<int>(model));
-};
+std::function<void(ModelName)> GameLayer::s_fOpenDressLayer = &GameLayer::openDressLayer;
+
+void GameLayer::openDressLayer(ModelName model) {
+    DressLayer* dress = DressLayer::create("config/dressup.json", model);
+    if (dress == nullptr) {
+        eng::logWarning("GameLayer::gotoDressLayer: no dress-up screen for model %d; staying",
+                        static_cast<int>(model));
+        return;
+    }
+    eng::Director::getInstance()->replaceScene(dress->createScene());
+}
 
 namespace {
 

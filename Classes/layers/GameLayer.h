@@ -50,9 +50,12 @@ public:
     static const char* const kBackMessage;
     static const char* const kMusic;
 
-    // Where the examination goes once the pet is cured. The dress-up screen is not built
-    // yet, so by default this only logs; tests replace it to see the hand-over.
+    // Where the examination goes once the pet is cured: by default openDressLayer; tests
+    // replace it to see the hand-over.
     static std::function<void(ModelName)> s_fOpenDressLayer;
+    // Replaces the running scene with the dress-up screen of `model`; when that screen cannot
+    // be built the visit stays where it is (logged).
+    static void openDressLayer(ModelName model);
 
     KV_CREATE_FUNC(GameLayer)
     ~GameLayer() override;
