@@ -22,6 +22,14 @@ const char* const DesignLayer::kSaveFailedMessage =
 
 namespace {
 
+// Has the renderers execute whatever drawing is queued, so the picture is complete now.
+void flushDrawing() {
+    eng::RenderTexture::getOffscreenRenderer().flush();
+    if (eng::Renderer* renderer = eng::Director::getInstance()->getRenderer()) {
+        renderer->flush();
+    }
+}
+
 const char* const kBackDialogName = "back";
 const char* const kSaveDialogName = "saveImage";
 const char* const kBackMessage =
@@ -255,7 +263,7 @@ eng::Image* DesignLayer::renderPicture() {
     target->begin();
     target->drawNode(this);
     target->end();
-    eng::RenderTexture::getOffscreenRenderer().flush();
+    flushDrawing();
 
     setScale(scale);
     if (m_pUIRoot != nullptr) {

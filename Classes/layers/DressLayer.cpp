@@ -21,6 +21,14 @@ const char* const DressLayer::kPlateName = "plate";
 
 namespace {
 
+// Has the renderers execute whatever drawing is queued, so the picture is complete now.
+void flushDrawing() {
+    eng::RenderTexture::getOffscreenRenderer().flush();
+    if (eng::Renderer* renderer = eng::Director::getInstance()->getRenderer()) {
+        renderer->flush();
+    }
+}
+
 const char* const kDecorationType = "decoration";
 const char* const kBackDialogName = "back";
 const char* const kDeleteButton = "public_btn_delete";
@@ -243,7 +251,7 @@ eng::RenderTexture* DressLayer::takePhoto() {
     if (m_pSelectLayer != nullptr) {
         m_pSelectLayer->setVisible(pickerShown);
     }
-    eng::RenderTexture::getOffscreenRenderer().flush();
+    flushDrawing();
     if (m_pUIRoot != nullptr) {
         m_pUIRoot->setVisible(true);
     }
