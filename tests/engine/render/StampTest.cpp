@@ -277,7 +277,10 @@ TEST_F(StampTest, PlacementsAreKeptPerBrushSizeAndOpacity) {
     // The same picture at another opacity or size must not reuse what was prepared before.
     eng::Sprite* brush = eng::Sprite::createWithTexture(softDisc(16));
     const std::vector<eng::Vec2> points = line({10, 10}, {80, 50}, 1.f);
-    const std::pair<float, uint8_t> settings[] = {{1.f, 255}, {1.f, 60}, {0.5f, 60}, {1.f, 255}};
+    // Back to the first after three others (kept), then after four more (replaced meanwhile).
+    const std::pair<float, uint8_t> settings[] = {{1.f, 255}, {1.f, 60},  {0.5f, 60},
+                                                  {1.f, 255}, {0.6f, 60}, {0.7f, 60},
+                                                  {0.8f, 60}, {0.9f, 60}, {1.f, 255}};
     for (const auto& s : settings) {
         SCOPED_TRACE(std::to_string(s.first) + " / " + std::to_string(s.second));
         brush->setScale(s.first);
