@@ -63,7 +63,7 @@ TEST_P(DressScreenshotTest, DressUpAndDesign) {
     path({{0.06f, 0.30f}, {0.10f, 0.36f}, {0.14f, 0.30f}, {0.18f, 0.36f}, {0.22f, 0.30f}});
     pickPen(design, "Button_55", 11);
     driver->advance(0.6f);
-    path({{0.28f, 0.62f}, {0.36f, 0.70f}, {0.44f, 0.64f}, {0.40f, 0.54f}, {0.30f, 0.56f}});
+    path({{0.50f, 0.66f}, {0.56f, 0.74f}, {0.63f, 0.68f}, {0.60f, 0.58f}, {0.52f, 0.60f}});
     pickPen(design, "Button_56", 4);
     driver->advance(0.6f);
     path({{0.50f, 0.20f}, {0.58f, 0.30f}, {0.66f, 0.22f}, {0.72f, 0.32f}});
@@ -90,6 +90,27 @@ TEST_P(DressScreenshotTest, DressUpAndDesign) {
     EXPECT_TRUE(saved.saveToFile(dir + "/saved_" + sizeTag() + ".png"));
     driver->advance(0.4f);
     shoot("design_saved_message");
+}
+
+// Every other pet in one of its outfits, with the plate.
+TEST_P(DressScreenshotTest, ThePetsInTheirOutfits) {
+    launch(GetParam().width, GetParam().height);
+    const struct {
+        ModelName model;
+        const char* name;
+        int outfit;
+    } pets[] = {{MODEL_DOG1, "rover", 3}, {MODEL_DOG2, "ringo", 5}, {MODEL_CAT1, "pirss", 2}};
+    for (const auto& pet : pets) {
+        DressLayer* dress = openDress(pet.model);
+        ASSERT_NE(dress, nullptr);
+        tapWidget(dress->getUIRoot(), "clothes_1");
+        driver->advance(0.6f);
+        pickDressItem(dress, pet.outfit);
+        driver->advance(0.6f);
+        tapWidget(dress->getUIRoot(), "plate_1");
+        driver->advance(1.0f);
+        shoot(std::string("dress_") + pet.name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, DressScreenshotTest,
