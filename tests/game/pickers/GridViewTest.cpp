@@ -257,6 +257,20 @@ TEST_F(GridTest, ATouchDuringASnapSelectsNothingAndLeavesTheRowsInPlace) {
     EXPECT_EQ(clicks, std::vector<int>{9});
 }
 
+TEST_F(GridTest, ALayoutDuringASnapShowsTheNewContentFromItsTop) {
+    fill(30);
+    grid->getScrollView()->setContentOffset(eng::Vec2(0, rowsFromTop(8) + 60));
+    grid->adjustScrollView(60);  // on to row 9, far below the end of a shorter list
+    ASSERT_TRUE(grid->isLocked());
+    frames(5);
+    fill(6);
+    EXPECT_FALSE(grid->isLocked());
+    frames(60);
+    EXPECT_NEAR(grid->getAxisOffset(), grid->getMinAxisOffset(), 1e-3);
+    tap(itemCentre(0));
+    EXPECT_EQ(clicks, std::vector<int>{0});
+}
+
 TEST_F(GridTest, TheWheelScrollsWholeRowsInsideTheContent) {
     fill(10);  // 5 rows of 95 in a view of 200: offsets -275 (top) to 0 (end)
     int heardBeneath = 0;
