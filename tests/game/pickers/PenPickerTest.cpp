@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/DesignSpace.h"
+#include "Classes/base/KDKeyboardDispatcher.h"
 #include "Classes/views/PenSelectLayer.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Button.h"
@@ -201,6 +202,24 @@ TEST_F(PenPickerTest, TouchesOutsideTheControlsDoNothing) {
     picker->layerClose();
     tap(eng::Vec2(5, 5));
     EXPECT_EQ(touchesBelow, 1);
+}
+
+TEST_F(PenPickerTest, TheBackKeyFallsThroughToTheScreenBeneath) {
+    // A screen under the picker that counts the back keys it is asked about.
+    struct BackCounter : KDKeyboardDispatcherDelegate {
+        bool onKeyReleased() override {
+            ++count;
+            return true;
+        }
+        int count = 0;
+    } beneath;
+    KDKeyboardDispatcher::getInstance()->addDelegate(&beneath);
+    picker->show(screen, "chalk");
+    driver->stepFrame();
+    driver->pressBack();
+    EXPECT_EQ(beneath.count, 1);
+    EXPECT_TRUE(shown());
+    KDKeyboardDispatcher::getInstance()->removeDelegate(&beneath);
 }
 
 TEST_F(PenPickerTest, ShowingAnotherKindReplacesTitleAndIconsInPlace) {
