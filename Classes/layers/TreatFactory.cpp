@@ -1,5 +1,6 @@
 #include "Classes/layers/TreatFactory.h"
 
+#include "Classes/layers/BoneBreakTreatLayer.h"
 #include "Classes/layers/TreatLayer.h"
 #include "Classes/model/InjureInfo.h"
 #include "Classes/model/ModelLayer.h"
@@ -9,6 +10,8 @@ TreatLayer* TreatFactory::create(int kind, ModelLayer* model) {
     switch (kind) {
         // One case per treatment screen: INJURE_RASH, INJURE_BONE_BREAK, INJURE_LOUSE,
         // INJURE_FEVER, INJURE_HALITOSIS.
+        case INJURE_BONE_BREAK:
+            return BoneBreakTreatLayer::create(model);
         default:
             break;
     }
