@@ -136,6 +136,14 @@ int KDGridView::calculateColumn(int index) const {
 }
 
 void KDGridView::layoutView() {
+    if (m_bLocked) {
+        // A snap of the old content would carry the new one off to the old target.
+        stopActionByTag(kTagUnlock);
+        m_pScrollView->unscheduleAllCallbacks();
+        m_bMoving = false;
+        m_bWheeling = false;
+        m_bLocked = false;
+    }
     m_pMenu->removeAllChildrenWithCleanup(true);
     if (m_pContainer == nullptr || !m_pAdapter) {
         return;

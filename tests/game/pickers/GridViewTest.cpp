@@ -1,5 +1,6 @@
 // The item grid on real touches and wheel turns: its row arithmetic, tap versus drag, the
 // snap to whole rows, the lock while a snap runs, and the wheel.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -234,6 +235,35 @@ TEST_F(GridTest, ASnapMakesTheDragAWholeNumberOfRows) {
     EXPECT_FALSE(recorder.scrolled.empty());
 }
 
+TEST_F(GridTest, ASidewaysGridTapsAndSnapsAlongX) {
+    grid->setDirection(KDGridView::Direction::HORIZONTAL);
+    grid->m_iRows = 2;
+    fill(12);  // 6 columns of 120 in a view of 240: offsets -480 (end) to 0 (start)
+    ASSERT_TRUE(grid->canScroll());
+    EXPECT_FLOAT_EQ(grid->getMinAxisOffset(), -480);
+    EXPECT_FLOAT_EQ(grid->m_fAdjustStep, kW);
+
+    // Up and down across the axis still taps.
+    const eng::Vec2 first = itemCentre(0);
+    drag(first, first + eng::Vec2(0, 30), 3);
+    EXPECT_EQ(clicks, std::vector<int>{0});
+
+    // Along it, the content goes on to whole columns.
+    drag(eng::Vec2(400, 300), eng::Vec2(220, 300), 5);
+    frames(60);
+    EXPECT_EQ(clicks, std::vector<int>{0});
+    const float columns = grid->getAxisOffset() / kW;
+    EXPECT_LT(columns, -0.5f);
+    EXPECT_NEAR(columns, std::round(columns), 1e-3);
+    EXPECT_FLOAT_EQ(grid->getScrollView()->getContentOffset().y, 0);
+
+    // The wheel also moves it a column per notch.
+    const float before = grid->getAxisOffset();
+    wheel(eng::Vec2(300, 300), -1);
+    frames(20);
+    EXPECT_NEAR(grid->getAxisOffset(), std::max(before - kW, -480.0f), 1e-3);
+}
+
 TEST_F(GridTest, ATouchDuringASnapSelectsNothingAndLeavesTheRowsInPlace) {
     fill(30);
     grid->getScrollView()->setContentOffset(eng::Vec2(0, rowsFromTop(3)));
@@ -255,6 +285,20 @@ TEST_F(GridTest, ATouchDuringASnapSelectsNothingAndLeavesTheRowsInPlace) {
     // The next touch is a tap again.
     tap(itemCentre(9));
     EXPECT_EQ(clicks, std::vector<int>{9});
+}
+
+TEST_F(GridTest, ALayoutDuringASnapShowsTheNewContentFromItsTop) {
+    fill(30);
+    grid->getScrollView()->setContentOffset(eng::Vec2(0, rowsFromTop(8) + 60));
+    grid->adjustScrollView(60);  // on to row 9, far below the end of a shorter list
+    ASSERT_TRUE(grid->isLocked());
+    frames(5);
+    fill(6);
+    EXPECT_FALSE(grid->isLocked());
+    frames(60);
+    EXPECT_NEAR(grid->getAxisOffset(), grid->getMinAxisOffset(), 1e-3);
+    tap(itemCentre(0));
+    EXPECT_EQ(clicks, std::vector<int>{0});
 }
 
 TEST_F(GridTest, TheWheelScrollsWholeRowsInsideTheContent) {

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "Classes/DesignSpace.h"
+#include "Classes/draw/WriteNode.h"
+#include "Classes/base/KDKeyboardDispatcher.h"
 #include "Classes/views/PenSelectLayer.h"
+#include "engine/render/Image.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Menu.h"
@@ -203,6 +206,24 @@ TEST_F(PenPickerTest, TouchesOutsideTheControlsDoNothing) {
     EXPECT_EQ(touchesBelow, 1);
 }
 
+TEST_F(PenPickerTest, TheBackKeyFallsThroughToTheScreenBeneath) {
+    // A screen under the picker that counts the back keys it is asked about.
+    struct BackCounter : KDKeyboardDispatcherDelegate {
+        bool onKeyReleased() override {
+            ++count;
+            return true;
+        }
+        int count = 0;
+    } beneath;
+    KDKeyboardDispatcher::getInstance()->addDelegate(&beneath);
+    picker->show(screen, "chalk");
+    driver->stepFrame();
+    driver->pressBack();
+    EXPECT_EQ(beneath.count, 1);
+    EXPECT_TRUE(shown());
+    KDKeyboardDispatcher::getInstance()->removeDelegate(&beneath);
+}
+
 TEST_F(PenPickerTest, ShowingAnotherKindReplacesTitleAndIconsInPlace) {
     picker->show(screen, "chalk");
     eng::Texture2D* chalkTitle = picker->getTitle()->getTexture();
@@ -242,6 +263,48 @@ TEST_F(PenPickerTest, ClosingDuringASnapDoesNotLeaveTheGridLocked) {
     grid->getScrollView()->setContentOffset(eng::Vec2(0, top));
     tap(iconCentre(3));
     EXPECT_EQ(picks, (std::vector<std::pair<std::string, int>>{{"watercolour", 3}}));
+}
+
+TEST_F(PenPickerTest, APickSetsUpThePenCanvas) {
+    // Wired as the design screen wires it: the pick through the pen table onto the canvas.
+    WriteNode* canvas = WriteNode::create(eng::Size(200, 200));
+    ASSERT_NE(canvas, nullptr);
+    screen->addChild(canvas, 100);
+    const eng::ValueMap table =
+        eng::FileUtils::getInstance()->getValueMapFromFile("write/PenInfo.plist");
+    picker->m_selectCallback = [&](const std::string& kind, int index) {
+        PenSelectLayer::choosePen(table, kind, index).applyTo(canvas);
+    };
+
+    picker->show(screen, "watercolour");
+    tap(iconCentre(3));
+    EXPECT_EQ(canvas->getPenType(), WriteNode::PenTypeNormal);
+    EXPECT_EQ(canvas->getStrokeBrush(), nullptr);
+    // A dot drawn now has the table's colour for icon 4.
+    const PenChoice expected = PenSelectLayer::choosePen(table, "watercolour", 3, false);
+    canvas->touchBegan(eng::Vec2(100, 100));
+    canvas->touchEnded(eng::Vec2(100, 100));
+    eng::Image* picture = canvas->getCanvas()->newImage(false);
+    const uint32_t dot = picture->getPixel(100, 100);
+    picture->release();
+    EXPECT_NEAR(static_cast<int>(dot >> 24), expected.penColor.r, 3);
+    EXPECT_NEAR(static_cast<int>((dot >> 16) & 0xff), expected.penColor.g, 3);
+    EXPECT_NEAR(static_cast<int>((dot >> 8) & 0xff), expected.penColor.b, 3);
+    EXPECT_GT(static_cast<int>(dot & 0xff), 0);  // the soft brush leaves it half covered
+
+    picker->show(screen, "bicolor");
+    tap(iconCentre(0));
+    EXPECT_EQ(canvas->getPenType(), WriteNode::PenTypeBicolor);
+    EXPECT_NE(canvas->getStrokeBrush(), nullptr);
+
+    // The magic pen stamps the very picture of the picked icon.
+    picker->show(screen, "magic_pen");
+    tap(iconCentre(4));
+    EXPECT_EQ(canvas->getPenType(), WriteNode::PenTypeMagic);
+    ASSERT_NE(canvas->getBrush(), nullptr);
+    EXPECT_EQ(canvas->getBrush()->getTexture(),
+              eng::TextureCache::getInstance()->addImage(PenSelectLayer::iconFile("magic_pen", 5)));
+    EXPECT_EQ(countLog("PenSelectLayer::choosePen"), 0);
 }
 
 // Stands in for the pen canvas: records what a pen choice sets, in order.
