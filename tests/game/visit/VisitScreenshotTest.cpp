@@ -23,6 +23,10 @@ struct Frame {
 
 class VisitScreenshots : public VisitTest, public testing::WithParamInterface<Frame> {
 protected:
+    void TearDown() override {
+        shots.reset();  // before the driver it hooks into goes
+        VisitTest::TearDown();
+    }
     void shoot(const std::string& name) {
         const Frame f = GetParam();
         const std::string file = std::to_string(static_cast<int>(f.width)) + "x" +
