@@ -41,15 +41,18 @@ public:
 
     virtual ~MandifingGlassHandler();
 
-    // Called once when the ailment has been found.
-    std::function<void()> m_foundCallback;
-
 private:
     void onFound(const std::string& area, const eng::Rect& rect);
 
     eng::Node* m_pViewLayer = nullptr;
     bool m_bFound = false;
     ModelLayer* m_pMagnifyModel = nullptr;
+
+public:
+    // Called once when the ailment has been found.
+    std::function<void()> m_foundCallback;
+
+private:
     kids::KDTargetRectSprite* m_pTool = nullptr;
     bool m_bInUse = false;
 };

@@ -42,15 +42,18 @@ public:
     // Unregisters the reading's animation file.
     virtual ~Thernineterhandler();
 
-    // Called once when the first fever reading has completed.
-    std::function<void()> m_foundCallback;
-
 private:
     void onReadingEvent(eng::Armature* armature, eng::MovementEventType type,
                         const std::string& movement);
 
     eng::Node* m_pViewLayer = nullptr;
     bool m_bFound = false;
+
+public:
+    // Called once when the first fever reading has completed.
+    std::function<void()> m_foundCallback;
+
+private:
     kids::KDTargetRectSprite* m_pTool = nullptr;
     bool m_bInUse = false;
 };

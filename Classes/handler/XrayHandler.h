@@ -46,9 +46,6 @@ public:
 
     virtual ~XrayHandler();
 
-    // Called once when the break has been found.
-    std::function<void()> m_foundCallback;
-
 private:
     void onFound();
     void startHum();
@@ -57,6 +54,12 @@ private:
     eng::Node* m_pViewLayer = nullptr;
     ModelLayer* m_pXrayModel = nullptr;
     bool m_bFound = false;
+
+public:
+    // Called once when the break has been found.
+    std::function<void()> m_foundCallback;
+
+private:
     kids::KDTargetRectSprite* m_pTool = nullptr;
     bool m_bHumming = false;
 };
