@@ -84,6 +84,13 @@ TEST_P(VisitScreenshots, EveryStage) {
                  Path::DownThenAcross);
     driver->advance(0.2f);
     shoot("07-magnifier");
+    // The lens follows the finger across the body.
+    for (int i = 0; i < 10; ++i) {
+        m_finger = m_finger + eng::Vec2(18, -6);
+        driver->touchMove(m_finger);
+        driver->stepFrame();
+    }
+    shoot("07b-magnifier-moved");
     lift();
 
     holdToolOver(g->getXrayTool(), centre(manager->getBoneRect("duangu1")), 8,
