@@ -287,18 +287,20 @@ void GameLayer::createInternalInjureyCheckTools() {
 
         Xray* viewer = Xray::create();
         m_pXrayModel = ModelLayer::create(m_eModelName);
-        if (m_pXrayModel != nullptr) {
+        if (m_pXrayModel != nullptr && viewer != nullptr) {
             m_pXrayModel->getArmature()->getAnimation()->play("x_ray", 10, 1);
             viewer->getClippingNode()->addChild(m_pXrayModel);
         }
-        viewer->getClippingNode()->setAlphaThreshold(0.9f);
         m_xrayHandler.init(m_pViewLayer, m_pXrayModel, m_pXrayTool);
         m_xrayHandler.m_foundCallback = [this] { externalInjuredidFound(); };
-        m_pViewLayer->addChild(viewer);
         m_pXrayMask = eng::Sprite::create("content/game/x_ray_mask.png");
-        if (m_pXrayMask != nullptr) {
-            m_pXrayMask->setPosition(start);
-            viewer->getClippingNode()->setStencil(m_pXrayMask);
+        if (viewer != nullptr) {
+            viewer->getClippingNode()->setAlphaThreshold(0.9f);
+            m_pViewLayer->addChild(viewer);
+            if (m_pXrayMask != nullptr) {
+                m_pXrayMask->setPosition(start);
+                viewer->getClippingNode()->setStencil(m_pXrayMask);
+            }
         }
     }
     scheduleUpdate();
@@ -345,8 +347,12 @@ void GameLayer::createInternalInjureyCheckTools() {
             snapshot->setPosition(eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
             content->addChild(snapshot, 100);
         }
-        m_pMagnify->setContentNode(content);
-        m_pToolLayer->addChild(m_pMagnify);
+        if (m_pMagnify != nullptr) {
+            m_pMagnify->setContentNode(content);
+            m_pToolLayer->addChild(m_pMagnify);
+        } else {
+            eng::log("GameLayer: no magnifier view; the glass still finds what it finds");
+        }
     }
 
     m_pThermometerTool = kids::KDTargetRectSprite::create("content/game/thermometer.png");
@@ -389,7 +395,8 @@ void GameLayer::externalInjuredidFound() {
 
     InjureInfo* ailment = InjureManger::getInstance()->getInternalInjureInfo();
     const int kind = ailment != nullptr ? ailment->m_iKind : -1;
-    m_pTreatLayer = TreatFactory::create(kind, m_pModelLayer);
+    // A treatment works on the pet; without one (its animation could not load) none opens.
+    m_pTreatLayer = m_pModelLayer != nullptr ? TreatFactory::create(kind, m_pModelLayer) : nullptr;
     if (m_pTreatLayer == nullptr) {
         eng::log(
             "GameLayer::externalInjuredidFound: no treatment for ailment kind %d; the visit "

@@ -137,6 +137,7 @@ TEST_F(DoctorTipTest, ADoctorWhoNeverFinishesStillLetsTheChildCloseTheTip) {
 
     // Without any doctor there is nothing to wait for.
     DoctorTipLayer* lone = open(static_cast<ModelName>(7), TIP_INVESTIGATE);
+    eng::RefPtr<DoctorTipLayer> keepLone(lone);
     EXPECT_EQ(lone->getDoctor(), nullptr);
     driver->tap(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2);
     EXPECT_FALSE(isOpen(lone));

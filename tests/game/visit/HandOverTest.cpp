@@ -166,6 +166,16 @@ TEST_F(HandOverTest, AHundredVisitsLeaveAtMostOneSelectionBelow) {
         }
         ASSERT_LE(director->getSceneCount(), 2u) << round;
     }
+    // A selection over a waiting one goes home alone: nothing stays below the home screen.
+    driver->tap(shelltest::worldCentre(find<SelectLayer>()->getPetButton(0)));
+    director->replaceScene(SelectLayer::create()->createScene());
+    driver->stepFrame();
+    ASSERT_EQ(director->getSceneCount(), 2u);
+    driver->advance(0.6f);
+    driver->pressBack();
+    EXPECT_NE(find<HomeLayer>(), nullptr);
+    EXPECT_EQ(director->getSceneCount(), 1u);
+
     director->removeSceneObserver(observer);
     EXPECT_LE(deepest, 2u);
     EXPECT_EQ(firstHand->getReferenceCount(), 1u);

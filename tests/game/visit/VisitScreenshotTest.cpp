@@ -23,6 +23,10 @@ struct Frame {
 
 class VisitScreenshots : public VisitTest, public testing::WithParamInterface<Frame> {
 protected:
+    void TearDown() override {
+        shots.reset();  // before the driver it hooks into goes
+        VisitTest::TearDown();
+    }
     void shoot(const std::string& name) {
         const Frame f = GetParam();
         const std::string file = std::to_string(static_cast<int>(f.width)) + "x" +
@@ -80,6 +84,13 @@ TEST_P(VisitScreenshots, EveryStage) {
                  Path::DownThenAcross);
     driver->advance(0.2f);
     shoot("07-magnifier");
+    // The lens follows the finger across the body.
+    for (int i = 0; i < 10; ++i) {
+        m_finger = m_finger + eng::Vec2(18, -6);
+        driver->touchMove(m_finger);
+        driver->stepFrame();
+    }
+    shoot("07b-magnifier-moved");
     lift();
 
     holdToolOver(g->getXrayTool(), centre(manager->getBoneRect("duangu1")), 8,
