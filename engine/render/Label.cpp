@@ -80,11 +80,6 @@ std::u32string decodeUtf8(const std::string& text) {
     return out;
 }
 
-struct Line {
-    std::u32string text;
-    double width = 0;
-};
-
 class Measure {
 public:
     explicit Measure(FT_Face face) : _face(face) {}
@@ -130,6 +125,7 @@ private:
 };
 
 // Greedy word wrap of one paragraph into lines no wider than maxWidth.
+template <typename Line>
 void wrapParagraph(const std::u32string& paragraph, double maxWidth, Measure& measure,
                    std::vector<Line>& lines) {
     std::vector<std::u32string> words;
@@ -187,6 +183,21 @@ float pixelDensity() {
     return scale > 0.f ? scale : 1.f;
 }
 
+// The face of a font file, or of the default font when that one cannot be loaded (logged).
+std::string resolveFont(const std::string& fontFile) {
+    const std::string full =
+        fontFile.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(fontFile);
+    if (fonts().face(full)) {
+        return full;
+    }
+    logWarning("Label: cannot load font \"%s\"; using %s", fontFile.c_str(),
+               defaultFontPath().c_str());
+    if (!fonts().face(defaultFontPath())) {
+        logWarning("Label: the default font %s cannot be loaded either", defaultFontPath().c_str());
+    }
+    return defaultFontPath();
+}
+
 }  // namespace
 
 const std::string& Label::getDefaultFontPath() {
@@ -216,27 +227,32 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
     _dimensions = dimensions;
     _hAlignment = hAlignment;
     _vAlignment = vAlignment;
-    const std::string full =
-        fontFile.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(fontFile);
-    if (fonts().face(full)) {
-        _fontPath = full;
-    } else {
-        logWarning("Label: cannot load font \"%s\"; using %s", fontFile.c_str(),
-                   defaultFontPath().c_str());
-        _fontPath = defaultFontPath();
-        if (!fonts().face(_fontPath)) {
-            logWarning("Label: the default font %s cannot be loaded either", _fontPath.c_str());
-        }
-    }
-    layout();
+    _fontPath = resolveFont(fontFile);
+    invalidate();
     return true;
+}
+
+void Label::invalidate() {
+    _laidOut = false;
+    _rasterised = false;
+    markContentSizePending();
 }
 
 void Label::setString(const std::string& text) {
     if (text != _text) {
         _text = text;
-        layout();
+        invalidate();
     }
+}
+
+void Label::setFontFile(const std::string& fontFile) {
+    _fontPath = resolveFont(fontFile);
+    invalidate();
+}
+
+void Label::setFontSize(float size) {
+    _fontSize = size > 0 ? size : 12.f;
+    invalidate();
 }
 
 void Label::setTextColor(const Color4B& color) {
@@ -245,22 +261,37 @@ void Label::setTextColor(const Color4B& color) {
 
 void Label::setDimensions(float width, float height) {
     _dimensions = Size(width, height);
-    layout();
+    invalidate();
 }
 
 void Label::setHorizontalAlignment(TextHAlignment alignment) {
     _hAlignment = alignment;
-    layout();
+    _rasterised = false;  // the lines stay, they only move
 }
 
 void Label::setVerticalAlignment(TextVAlignment alignment) {
     _vAlignment = alignment;
-    layout();
+    _rasterised = false;
 }
 
-void Label::layout() {
-    _texture.reset();
+int Label::getLineCount() const {
+    const_cast<Label*>(this)->layOut();
+    return _lineCount;
+}
+
+void Label::computeContentSize() {
+    layOut();
+}
+
+void Label::layOut() {
+    if (_laidOut) {
+        return;
+    }
+    _laidOut = true;
+    _rasterised = false;
+    _lines.clear();
     _lineCount = 0;
+    _pixelSize = 0;
     FT_Face face = fonts().face(_fontPath);
     if (!face) {
         setContentSize(_dimensions);
@@ -269,41 +300,59 @@ void Label::layout() {
     const float density = pixelDensity();
     // Bounded before the conversion: a size from a bad file must not overflow FT_UInt.
     const float wanted = _fontSize * density;
-    const auto px = static_cast<FT_UInt>(
+    _pixelSize = static_cast<FT_UInt>(
         std::isfinite(wanted) ? std::clamp(std::round(wanted), 1.0f, kMaxPixelSize) : 1.0f);
-    FT_Set_Pixel_Sizes(face, 0, px);
+    FT_Set_Pixel_Sizes(face, 0, _pixelSize);
     const double lineHeight = face->size->metrics.height / 64.0;
-    const double ascender = face->size->metrics.ascender / 64.0;
     const double maxWidth = _dimensions.width > 0 ? _dimensions.width * density : 1e30;
 
     Measure measure(face);
-    std::vector<Line> lines;
     const std::u32string text = decodeUtf8(_text);
     size_t start = 0;
     while (true) {
         const size_t end = text.find(U'\n', start);
         wrapParagraph(text.substr(start, end == std::u32string::npos ? end : end - start), maxWidth,
-                      measure, lines);
+                      measure, _lines);
         if (end == std::u32string::npos) {
             break;
         }
         start = end + 1;
     }
-    _lineCount = static_cast<int>(lines.size());
+    _lineCount = static_cast<int>(_lines.size());
 
     double textWidth = 0;
-    for (const auto& line : lines) {
+    for (const auto& line : _lines) {
         textWidth = std::max(textWidth, line.width);
     }
-    const double textHeight = lines.size() * lineHeight;
+    const double textHeight = _lines.size() * lineHeight;
     const float width = _dimensions.width > 0 ? _dimensions.width
                                               : static_cast<float>(std::ceil(textWidth) / density);
     const float height = _dimensions.height > 0
                              ? _dimensions.height
                              : static_cast<float>(std::ceil(textHeight) / density);
-    setContentSize(Size(width, height));
-    const int texW = std::max(1, static_cast<int>(std::ceil(width * density)));
-    const int texH = std::max(1, static_cast<int>(std::ceil(height * density)));
+    // Only a size still to be worked out: one the game set since the last change stays.
+    if (isContentSizePending()) {
+        setContentSize(Size(width, height));
+    }
+    _textureWidth = std::max(1, static_cast<int>(std::ceil(width * density)));
+    _textureHeight = std::max(1, static_cast<int>(std::ceil(height * density)));
+}
+
+void Label::rasterise() {
+    _rasterised = true;
+    _texture.reset();
+    FT_Face face = fonts().face(_fontPath);
+    if (!face || _lines.empty()) {
+        return;
+    }
+    // Faces are shared between labels: set this label's size again.
+    FT_Set_Pixel_Sizes(face, 0, _pixelSize);
+    const double lineHeight = face->size->metrics.height / 64.0;
+    const double ascender = face->size->metrics.ascender / 64.0;
+    const int texW = _textureWidth;
+    const int texH = _textureHeight;
+    const double textHeight = _lines.size() * lineHeight;
+    Measure measure(face);
 
     double top = 0;
     if (_vAlignment == TextVAlignment::CENTER) {
@@ -312,8 +361,8 @@ void Label::layout() {
         top = texH - textHeight;
     }
     std::vector<uint8_t> coverage(static_cast<size_t>(texW) * texH, 0);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
+    for (size_t i = 0; i < _lines.size(); ++i) {
+        const Line& line = _lines[i];
         double x = 0;
         if (_hAlignment == TextHAlignment::CENTER) {
             x = (texW - line.width) * 0.5;
@@ -371,6 +420,10 @@ void Label::layout() {
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& transform, const RenderState& state) {
+    layOut();
+    if (!_rasterised) {
+        rasterise();
+    }
     if (!_texture || _lineCount == 0) {
         return;
     }
