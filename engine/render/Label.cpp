@@ -183,6 +183,69 @@ float pixelDensity() {
     return scale > 0.f ? scale : 1.f;
 }
 
+// Glyph coverage of a whole label, one byte a pixel (top row first).
+struct Coverage {
+    Coverage(int w, int h) : width(w), height(h), values(static_cast<size_t>(w) * h, 0) {}
+    int width;
+    int height;
+    std::vector<uint8_t> values;
+};
+
+// Draws the glyphs of one line, starting at pen position x on `baseline`.
+void drawLine(FT_Face face, Measure& measure, const std::u32string& text, double x, int baseline,
+              Coverage& coverage) {
+    char32_t prev = 0;
+    for (char32_t c : text) {
+        x += measure.kerning(prev, c);
+        prev = c;
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) {
+            continue;
+        }
+        const FT_GlyphSlot g = face->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        const int ox = static_cast<int>(std::lround(x)) + g->bitmap_left;
+        const int oy = baseline - g->bitmap_top;
+        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            for (unsigned row = 0; row < bm.rows; ++row) {
+                const int y = oy + static_cast<int>(row);
+                if (y < 0 || y >= coverage.height) {
+                    continue;
+                }
+                const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+                for (unsigned col = 0; col < bm.width; ++col) {
+                    const int xx = ox + static_cast<int>(col);
+                    if (xx < 0 || xx >= coverage.width) {
+                        continue;
+                    }
+                    uint8_t& dst = coverage.values[static_cast<size_t>(y) * coverage.width + xx];
+                    dst = std::max(dst, src[col]);
+                }
+            }
+        }
+        x += g->advance.x / 64.0;
+    }
+}
+
+// A white picture whose alpha is the coverage (premultiplied), or null when it cannot be made.
+RefPtr<Texture2D> coverageTexture(const Coverage& coverage) {
+    RefPtr<Texture2D> texture(new Texture2D());
+    texture->release();  // the RefPtr's reference is the one left
+    if (!texture->initWithSize(coverage.width, coverage.height)) {
+        return nullptr;
+    }
+    pixman_image_t* image = texture->getPixmanImage();
+    uint32_t* bits = pixman_image_get_data(image);
+    const int stride = pixman_image_get_stride(image) / 4;
+    for (int y = 0; y < coverage.height; ++y) {
+        for (int x = 0; x < coverage.width; ++x) {
+            const uint32_t a = coverage.values[static_cast<size_t>(y) * coverage.width + x];
+            bits[static_cast<size_t>(y) * stride + x] = (a << 24) | (a << 16) | (a << 8) | a;
+        }
+    }
+    texture->markChanged();
+    return texture;
+}
+
 // The face of a font file, or of the default font when that one cannot be loaded (logged).
 std::string resolveFont(const std::string& fontFile) {
     const std::string full =
@@ -360,7 +423,7 @@ void Label::rasterise() {
     } else if (_vAlignment == TextVAlignment::BOTTOM) {
         top = texH - textHeight;
     }
-    std::vector<uint8_t> coverage(static_cast<size_t>(texW) * texH, 0);
+    Coverage coverage(texW, texH);
     for (size_t i = 0; i < _lines.size(); ++i) {
         const Line& line = _lines[i];
         double x = 0;
@@ -370,53 +433,10 @@ void Label::rasterise() {
             x = texW - line.width;
         }
         const int baseline = static_cast<int>(std::lround(top + i * lineHeight + ascender));
-        char32_t prev = 0;
-        for (char32_t c : line.text) {
-            x += measure.kerning(prev, c);
-            prev = c;
-            if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) {
-                continue;
-            }
-            const FT_GlyphSlot g = face->glyph;
-            const FT_Bitmap& bm = g->bitmap;
-            const int ox = static_cast<int>(std::lround(x)) + g->bitmap_left;
-            const int oy = baseline - g->bitmap_top;
-            if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                for (unsigned row = 0; row < bm.rows; ++row) {
-                    const int y = oy + static_cast<int>(row);
-                    if (y < 0 || y >= texH) {
-                        continue;
-                    }
-                    const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-                    for (unsigned col = 0; col < bm.width; ++col) {
-                        const int xx = ox + static_cast<int>(col);
-                        if (xx < 0 || xx >= texW) {
-                            continue;
-                        }
-                        uint8_t& dst = coverage[static_cast<size_t>(y) * texW + xx];
-                        dst = std::max(dst, src[col]);
-                    }
-                }
-            }
-            x += g->advance.x / 64.0;
-        }
+        drawLine(face, measure, line.text, x, baseline, coverage);
     }
 
-    auto* texture = new Texture2D();
-    if (texture->initWithSize(texW, texH)) {
-        pixman_image_t* image = texture->getPixmanImage();
-        uint32_t* bits = pixman_image_get_data(image);
-        const int stride = pixman_image_get_stride(image) / 4;
-        for (int y = 0; y < texH; ++y) {
-            for (int x = 0; x < texW; ++x) {
-                const uint32_t a = coverage[static_cast<size_t>(y) * texW + x];
-                bits[static_cast<size_t>(y) * stride + x] = (a << 24) | (a << 16) | (a << 8) | a;
-            }
-        }
-        texture->markChanged();
-        _texture = texture;
-    }
-    texture->release();
+    _texture = coverageTexture(coverage);
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& transform, const RenderState& state) {
