@@ -217,8 +217,6 @@ public:
     virtual void resume();
 
     // --- helpers ---
-    // Sorts nothing: children are kept sorted on insertion. Kept for callers used to it.
-    void sortAllChildren() {}
     // Short text for logs: class-less description with name, tag and position.
     std::string getDescription() const;
 
