@@ -119,11 +119,27 @@ AudioCall RecordingAudio::callFor(AudioCall::Kind kind, unsigned id) const {
     return call;
 }
 
+void RecordingAudio::setHistoryLimit(size_t limit) {
+    _historyLimit = limit;
+    trimHistory();
+}
+
+void RecordingAudio::trimHistory() {
+    // Dropping the older half at once keeps the cost per call constant and the memory within
+    // twice the limit, however long the session runs.
+    if (_calls.size() > 2 * _historyLimit) {
+        _calls.erase(_calls.begin(), _calls.end() - static_cast<long>(_historyLimit));
+    }
+}
+
 void RecordingAudio::record(AudioCall call) {
-    _calls.push_back(std::move(call));
     // Copies: an observer may add or remove observers, or make more calls, while being told.
     const auto observers = _observers;
-    const AudioCall copy = _calls.back();
+    const AudioCall copy = call;
+    if (_historyLimit > 0) {
+        _calls.push_back(std::move(call));
+        trimHistory();
+    }
     for (const auto& o : observers) {
         if (o.second) {
             o.second(copy);

@@ -87,8 +87,14 @@ public:
     // The current backend if it is a recorder, else nullptr.
     static RecordingAudio* current();
 
-    // Every call so far, oldest first.
+    // The recent calls, oldest first: at least the last getHistoryLimit() of them (all of them
+    // in a test that makes fewer), never more than twice that.
     const std::vector<AudioCall>& getCalls() const { return _calls; }
+    // How many recent calls are kept; 0 keeps none (observers still hear every call). A long
+    // session must not grow with every sound it ever made.
+    void setHistoryLimit(size_t limit);
+    size_t getHistoryLimit() const { return _historyLimit; }
+    static constexpr size_t kDefaultHistoryLimit = 10000;
     // The calls of one kind, oldest first.
     std::vector<AudioCall> getCalls(AudioCall::Kind kind) const;
     // The names of the effects played, oldest first.
@@ -139,7 +145,10 @@ private:
     void record(AudioCall call);
 
     std::unique_ptr<AudioEngine> _inner;
+    void trimHistory();
+
     std::vector<AudioCall> _calls;
+    size_t _historyLimit = kDefaultHistoryLimit;
     AudioState _state;
     unsigned _lastId = 0;
     std::set<std::string> _reportedMissing;

@@ -20,9 +20,11 @@ namespace {
 class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id too: other builds of the suite may run at the same time.
         dir = fs::temp_directory_path() /
               ("kv_userdefault_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         fs::remove_all(dir);
         path = (dir / "sub" / "settings.json").string();
         ud = UserDefault::getInstance();
