@@ -178,7 +178,7 @@ void wrapParagraph(const std::u32string& paragraph, double maxWidth, Measure& me
 }
 
 float pixelDensity() {
-    View* view = Director::getInstance()->getOpenGLView();
+    View* view = Director::getInstance()->getView();
     const float scale = view ? view->getScaleX() : 1.f;
     return scale > 0.f ? scale : 1.f;
 }

@@ -182,7 +182,7 @@ TEST_F(TouchDispatch, CancelAllTouchesGoesToClaimersOnly) {
 }
 
 TEST_F(TouchDispatch, ViewConvertsFramePixelsAndQueuesUntilTheNextStep) {
-    View* view = Director::getInstance()->getOpenGLView();
+    View* view = Director::getInstance()->getView();
     view->setFrameSize(1920, 1080);
     view->setDesignResolutionSize(1920 / 1.6875f, 640, ResolutionPolicy::NO_BORDER);
     Node* n = addTarget("node", 0, 0, 0, true);
