@@ -16,6 +16,7 @@ public:
     virtual ~Event() = default;
     Type getType() const { return _type; }
     // Stops the event from reaching further listeners.
+    // No listener after the current one hears of this event (for a touch: of this phase).
     void stopPropagation() { _stopped = true; }
     bool isStopped() const { return _stopped; }
     // The node of the scene-graph listener being called (null for fixed priority).

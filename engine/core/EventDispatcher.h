@@ -71,6 +71,14 @@ private:
     bool isActive(const EventListener* l) const;
     void addListener(EventListener* listener);
     void dispatchTouch(EventTouch::EventCode code, int id, const Vec2& location);
+    // The touch `id` for this phase (a new one when it begins), or null for a finger nobody
+    // knows (never down, or cancelled).
+    Touch* trackTouch(EventTouch::EventCode code, int id, const Vec2& location);
+    // Hands the phase to one listener; false when listeners after it must not hear of it.
+    bool deliverTouch(EventListenerTouchOneByOne& listener, EventTouch& event, Touch* touch,
+                      int id);
+    // After an end or a cancel: no listener claims the touch any more and it is dropped.
+    void forgetTouch(int id, Touch* touch);
 
     std::vector<EventListener*> _listeners;
     std::map<int, Touch*> _touches;

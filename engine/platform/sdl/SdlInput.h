@@ -57,6 +57,10 @@ private:
     void begin(std::vector<SdlInputAction>& out, Source source, float x, float y);
     void push(std::vector<SdlInputAction>& out, SdlInputAction::Kind kind, float x, float y);
     void windowEvent(const SDL_WindowEvent& event, std::vector<SdlInputAction>& out);
+    void mouseEvent(const SDL_Event& event, std::vector<SdlInputAction>& out);
+    void fingerEvent(const SDL_TouchFingerEvent& event, Uint32 type,
+                     std::vector<SdlInputAction>& out);
+    void keyEvent(const SDL_KeyboardEvent& event, std::vector<SdlInputAction>& out);
     void goBackground(std::vector<SdlInputAction>& out);
     void goForeground(std::vector<SdlInputAction>& out);
     float mouseX(int x) const;

@@ -20,7 +20,7 @@ namespace {
 const char* const kLoseFocusNotification = "NotifyGLViewWillLoseFocus";
 
 View* view() {
-    return Director::getInstance()->getOpenGLView();
+    return Director::getInstance()->getView();
 }
 
 }  // namespace

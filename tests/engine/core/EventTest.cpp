@@ -182,7 +182,7 @@ TEST_F(TouchDispatch, CancelAllTouchesGoesToClaimersOnly) {
 }
 
 TEST_F(TouchDispatch, ViewConvertsFramePixelsAndQueuesUntilTheNextStep) {
-    View* view = Director::getInstance()->getOpenGLView();
+    View* view = Director::getInstance()->getView();
     view->setFrameSize(1920, 1080);
     view->setDesignResolutionSize(1920 / 1.6875f, 640, ResolutionPolicy::NO_BORDER);
     Node* n = addTarget("node", 0, 0, 0, true);
@@ -215,7 +215,7 @@ TEST_F(TouchDispatch, ViewConvertsFramePixelsAndQueuesUntilTheNextStep) {
 }
 
 TEST_F(TouchDispatch, WheelTurnsGoTopmostFirstUntilOneStopsThem) {
-    View* view = Director::getInstance()->getOpenGLView();
+    View* view = Director::getInstance()->getView();
     view->setFrameSize(960, 640);
     view->setDesignResolutionSize(480, 320, ResolutionPolicy::NO_BORDER);
     Node* below = Node::create();
@@ -293,6 +293,48 @@ TEST(KeyboardAndCustom, BackKeyIsSixAndListenersRunInPriorityOrder) {
     d->dispatchCustomEvent("pong", &payload);
     EXPECT_EQ(got, 5);
     Director::getInstance()->reset();
+}
+
+// A handler that stops propagation keeps the event from every listener after it, whatever
+// kind of event it is; the next event goes round again.
+TEST_F(TouchDispatch, StopPropagationEndsTheRoundForEveryKindOfEvent) {
+    auto* first = EventListenerTouchOneByOne::create();
+    first->setSwallowTouches(false);
+    first->onTouchBegan = [&](Touch*, Event* e) {
+        log.push_back("first");
+        e->stopPropagation();
+        return true;
+    };
+    first->onTouchEnded = [&](Touch*, Event*) { log.push_back("first.ended"); };
+    dispatcher()->addEventListenerWithFixedPriority(first, -2);
+    fixed("second", -1, true);
+    auto* keyStopper = EventListenerKeyboard::create();
+    keyStopper->onKeyReleased = [&](EventKeyboard::KeyCode, Event* e) {
+        log.push_back("key1");
+        e->stopPropagation();
+    };
+    auto* keyLater = EventListenerKeyboard::create();
+    keyLater->onKeyReleased = [&](EventKeyboard::KeyCode, Event*) { log.push_back("key2"); };
+    dispatcher()->addEventListenerWithFixedPriority(keyStopper, 1);
+    dispatcher()->addEventListenerWithFixedPriority(keyLater, 2);
+    int custom = 0;
+    auto* customStopper = dispatcher()->addCustomEventListener("bath", [&](EventCustom* e) {
+        ++custom;
+        e->stopPropagation();
+    });
+    dispatcher()->addCustomEventListener("bath", [&](EventCustom*) { custom += 10; });
+
+    for (int round = 0; round < 2; ++round) {
+        dispatcher()->dispatchTouchBegan(0, Vec2(10, 10));
+        dispatcher()->dispatchTouchEnded(0, Vec2(10, 10));
+        dispatcher()->dispatchKeyboard(EventKeyboard::KeyCode::KEY_BACK, false);
+        dispatcher()->dispatchCustomEvent("bath");
+    }
+    EXPECT_EQ(log, (Log{"first", "first.ended", "key1", "first", "first.ended", "key1"}));
+    EXPECT_EQ(custom, 2);
+    dispatcher()->removeEventListener(customStopper);
+    dispatcher()->dispatchCustomEvent("bath");
+    EXPECT_EQ(custom, 12);
 }
 
 TEST(Notifications, ObserversBySenderAndRemovalDuringPost) {

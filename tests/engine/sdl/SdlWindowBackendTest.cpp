@@ -70,7 +70,7 @@ protected:
         eng::NotificationCenter::getInstance()->reset();
     }
 
-    eng::View* view() { return Director::getInstance()->getOpenGLView(); }
+    eng::View* view() { return Director::getInstance()->getView(); }
 
     std::unique_ptr<SdlWindowBackend> backend;
 };

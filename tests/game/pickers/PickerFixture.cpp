@@ -52,7 +52,7 @@ void PickerTest::drag(const eng::Vec2& from, const eng::Vec2& to, int moves) {
 
 void PickerTest::wheel(const eng::Vec2& p, float notches) {
     const eng::Vec2 f = driver->toFrame(p);
-    eng::Director::getInstance()->getOpenGLView()->handleMouseScroll(f.x, f.y, 0, notches);
+    eng::Director::getInstance()->getView()->handleMouseScroll(f.x, f.y, 0, notches);
     driver->stepFrame();
 }
 
