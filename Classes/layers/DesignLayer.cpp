@@ -239,7 +239,7 @@ void DesignLayer::ControSliderChanage(float value) {
 }
 
 eng::Image* DesignLayer::renderPicture() {
-    const eng::Size size = eng::Director::getInstance()->getOpenGLView()->getFrameSize();
+    const eng::Size size = eng::Director::getInstance()->getView()->getFrameSize();
     eng::RenderTexture* target =
         eng::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
     if (target == nullptr || SCREEN_SIZE.width <= 0) {
