@@ -69,6 +69,9 @@ public:
     // Picture names shown at the next state change.
     void setStillTexture(const std::string& fileName);
     void setMovingTexture(const std::string& fileName);
+    // The picture names shown at rest and while dragged.
+    const std::string& getStillTexture() const { return m_strStillTexture; }
+    const std::string& getMovingTexture() const { return m_strMovingTexture; }
     // Limits where a touch may grab the sprite (own coordinates); ignored without area.
     void setActionRect(const eng::Rect& rect);
     KDSpriteState getState() const { return m_eState; }
