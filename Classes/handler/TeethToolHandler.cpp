@@ -36,5 +36,8 @@ void TeethToolHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* /*sprite
 }
 
 void TeethToolHandler::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* sprite) {
-    sprite->backToStartLocation();
+    // Moves add up: a second glide on top of the brush's own would carry it past the tray.
+    if (!sprite->isGoingBack()) {
+        sprite->backToStartLocation();
+    }
 }

@@ -78,6 +78,8 @@ public:
 
     // Glides back to the start location in 0.2 s; refused while the finger drags the sprite.
     void backToStartLocation();
+    // True while a glide back to the start location runs.
+    bool isGoingBack() const { return m_pReturnAction != nullptr; }
 
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onTouchMoved(eng::Touch* touch, eng::Event* event) override;

@@ -1,0 +1,130 @@
+#include "tests/game/treatments/TreatmentFixture.h"
+
+#include "Classes/Depends/sprites/KDTargetRectSprite.h"
+#include "Classes/layers/TreatFactory.h"
+#include "Classes/layers/TreatLayer.h"
+#include "Classes/model/InjureInfo.h"
+#include "Classes/model/InjureManger.h"
+#include "Classes/model/ModelLayer.h"
+
+namespace treattest {
+
+eng::Vec2 centreOf(const eng::Rect& rect) {
+    return eng::Vec2(rect.getMidX(), rect.getMidY());
+}
+
+std::string modelName(ModelName model) {
+    switch (model) {
+        case MODEL_DOG1:
+            return "Dog1";
+        case MODEL_CAT2:
+            return "Cat2";
+        case MODEL_DOG2:
+            return "Dog2";
+        case MODEL_CAT1:
+            return "Cat1";
+    }
+    return "Unknown";
+}
+
+void TreatmentTest::SetUp() {
+    ShellTest::SetUp();
+    m_observer = GameEvents::addObserver(
+        [this](const std::string& event, const GameEvents::Fields& fields) {
+            if (event == "treatment_step") {
+                m_steps.push_back({fields.value("treatment", ""), fields.value("step", ""),
+                                   fields});
+            } else if (event == "treatment_cured") {
+                m_curedKinds.push_back(fields.value("kind", -1));
+            }
+        });
+}
+
+void TreatmentTest::TearDown() {
+    GameEvents::removeObserver(m_observer);
+    m_model = nullptr;
+    m_screen = nullptr;
+    ShellTest::TearDown();
+}
+
+void TreatmentTest::open(ModelName model, int kind, float frameWidth, float frameHeight) {
+    launch(frameWidth, frameHeight);
+    eng::Scene* scene = eng::Scene::create();
+    m_model = ModelLayer::create(model);
+    ASSERT_NE(m_model, nullptr);
+    scene->addChild(m_model, 100);
+    // As the examination does it: measured before anything is hidden.
+    m_model->initBonesRect();
+    m_model->hideBone();
+    InjureInfo* ailment = InjureInfo::create();
+    ailment->m_iKind = kind;
+    InjureManger::getInstance()->setInternalInjureInfo(ailment);
+    m_screen = TreatFactory::create(kind, m_model);
+    ASSERT_NE(m_screen, nullptr);
+    m_screen->m_cureCallback = [this]() { ++m_cures; };
+    scene->addChild(m_screen, 110);
+    eng::Director::getInstance()->replaceScene(scene);
+    driver->stepFrames(2);
+    audio->clearCalls();
+}
+
+std::vector<Step> TreatmentTest::steps(const std::string& step) const {
+    std::vector<Step> out;
+    for (const Step& s : m_steps) {
+        if (step.empty() || s.step == step) {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+eng::Vec2 TreatmentTest::aimAt(kids::KDTargetRectSprite* tool, const eng::Vec2& point) const {
+    const eng::Rect c = tool->getCollisionRect();
+    const eng::Vec2 collision = tool->convertToWorldSpace(
+        c.origin + eng::Vec2(c.size.width / 2, c.size.height / 2));
+    return shelltest::worldCentre(tool) + (point - collision);
+}
+
+void TreatmentTest::press(const eng::Vec2& from) {
+    m_finger = from;
+    driver->touchDown(from);
+    driver->stepFrame();
+}
+
+void TreatmentTest::moveTo(const eng::Vec2& to, int steps) {
+    const eng::Vec2 from = m_finger;
+    for (int i = 1; i <= steps; ++i) {
+        m_finger = from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps));
+        driver->touchMove(m_finger);
+        driver->stepFrame();
+    }
+}
+
+void TreatmentTest::release() {
+    driver->touchUp(m_finger);
+    driver->stepFrame();
+}
+
+void TreatmentTest::dragTo(const eng::Vec2& from, const eng::Vec2& to, int steps) {
+    press(from);
+    moveTo(to, steps);
+    release();
+}
+
+void TreatmentTest::wiggle(const eng::Vec2& centre, float amplitude, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        m_finger = centre + eng::Vec2(i % 2 == 0 ? amplitude : -amplitude, 0);
+        driver->touchMove(m_finger);
+        driver->stepFrame();
+    }
+}
+
+int TreatmentTest::childrenAtDepth(eng::Node* node, int z) const {
+    int n = 0;
+    for (eng::Node* child : node->getChildren()) {
+        n += child->getLocalZOrder() == z ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace treattest
