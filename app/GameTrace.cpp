@@ -215,14 +215,9 @@ void GameTrace::onSettingsFlushed(const std::string& path, bool success) {
     }
     TraceWriter::Fields f = TraceWriter::Fields::object();
     f["path"] = path;
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    TraceWriter::Fields values = TraceWriter::Fields::parse(text.str(), nullptr, false);
-    if (!values.is_discarded()) {
-        // The store keeps its keys under "values" next to a format number.
-        f["values"] = values.contains("values") ? values["values"] : values;
-    }
+    // What the store wrote, from memory: reading the file back would cost a parse per flush.
+    const nlohmann::json& written = eng::UserDefault::getInstance()->getLastWrittenValues();
+    f["values"] = TraceWriter::Fields::parse(written.dump());
     m_trace.write("settings_written", f);
 }
 

@@ -146,8 +146,9 @@ public:
         std::string why;
         if (!o.configDir.empty()) {
             if (!prepareFolder(o.configDir, &why)) {
-                return fail(kExitFailure,
-                            "cannot use the settings folder " + o.configDir + ": " + why);
+                // Settings are a comfort, not the game: play on, with what can be read.
+                m_err << "kidsvet: cannot write settings into " << o.configDir << " (" << why
+                      << "): changes will not be kept\n";
             }
             eng::UserDefault::getInstance()->setFilePath(o.configDir + "/settings.json");
         }
@@ -230,9 +231,9 @@ private:
         eng::RecordingAudio::install();
         startTrace();
 
-        // The renderer draws only for shots, so it is not the Director's: playing does not
-        // need the pictures and the headless run stays fast.
-        eng::CairoRenderer renderer;
+        // The driver's renderer is the Director's (the game may ask it for pending drawing)
+        // but draws frames only for shots: playing needs no pictures, so the run stays fast.
+        eng::CairoRenderer& renderer = *driver.getRenderer();
         driver.setScreenshotFunction([this, &renderer](const std::string& path) {
             renderer.setFrameFromView();
             renderer.renderScene(eng::Director::getInstance()->getRunningScene());

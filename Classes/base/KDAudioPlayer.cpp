@@ -1,5 +1,7 @@
 #include "Classes/base/KDAudioPlayer.h"
 
+#include <iterator>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 
@@ -31,15 +33,19 @@ void KDAudioPlayer::playEffect(const std::string& file) {
 }
 
 unsigned int KDAudioPlayer::playEffectLoop(const std::string& file) {
+    // A loop of the same name that still plays would be orphaned (looping until the game goes
+    // to the background): it stops first, so a name has at most one loop.
+    stopEffectLoop(file);
     unsigned int id = audio()->playEffect(file, true, 1.0f, 0.0f, 1.0f);
-    // An earlier loop of the same name is forgotten, not stopped.
-    m_mapLoopEffects.erase(file);
     m_mapLoopEffects[file] = id;
     return id;
 }
 
 void KDAudioPlayer::stopEffectLoop(unsigned int id) {
     audio()->stopEffect(id);
+    for (auto it = m_mapLoopEffects.begin(); it != m_mapLoopEffects.end();) {
+        it = it->second == id ? m_mapLoopEffects.erase(it) : std::next(it);
+    }
 }
 
 void KDAudioPlayer::stopEffectLoop(const std::string& file) {

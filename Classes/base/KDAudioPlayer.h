@@ -16,9 +16,10 @@ public:
     void resumeBackGroundMusic();
     // Plays `file` once.
     void playEffect(const std::string& file);
-    // Plays `file` looping and records it under its name; returns the effect id.
+    // Plays `file` looping and records it under its name, stopping the loop of that name that
+    // plays already; returns the effect id.
     unsigned int playEffectLoop(const std::string& file);
-    // Stops the effect with that id.
+    // Stops the effect with that id (and forgets it as a named loop).
     void stopEffectLoop(unsigned int id);
     // Stops the looping effect recorded under `file`, if any.
     void stopEffectLoop(const std::string& file);

@@ -5,13 +5,7 @@
 #include "engine/ui/UI.h"
 
 StudioLayer* StudioLayer::create(const std::string& layoutFile) {
-    auto* layer = new StudioLayer();
-    if (!layer->initWithFile(layoutFile)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return eng::createWith(new StudioLayer(), &StudioLayer::initWithFile, layoutFile);
 }
 
 bool StudioLayer::initWithFile(const std::string& layoutFile) {

@@ -17,13 +17,7 @@ Armature* Armature::create(const std::string& name) {
         logWarning("armature \"%s\" is not loaded", name.c_str());
         return nullptr;
     }
-    Armature* armature = new Armature();
-    if (armature->initWithData(std::move(data))) {
-        armature->autorelease();
-        return armature;
-    }
-    delete armature;
-    return nullptr;
+    return createWith(new Armature(), &Armature::initWithData, std::move(data));
 }
 
 Armature::~Armature() {

@@ -8,13 +8,7 @@
 namespace eng {
 
 Bone* Bone::create(Armature* armature, const BoneData* data, int index) {
-    Bone* bone = new Bone();
-    if (bone->initWithData(armature, data, index)) {
-        bone->autorelease();
-        return bone;
-    }
-    delete bone;
-    return nullptr;
+    return createWith(new Bone(), &Bone::initWithData, armature, data, index);
 }
 
 bool Bone::initWithData(Armature* armature, const BoneData* data, int index) {

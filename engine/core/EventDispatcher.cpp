@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Touch.h"
 
@@ -263,20 +264,21 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
 
     if (_enabled) {
         EventTouch event(code);
-        std::vector<EventListener*> list =
-            orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE, nullptr);
-        for (EventListener* l : list) {
-            l->retain();
-        }
+        // Held: a handler may remove any listener.
+        const auto list =
+            retainAll(orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE, nullptr));
         ++_dispatching;
-        for (EventListener* base : list) {
-            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+        for (const RefPtr<EventListener>& base : list) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
             if (event.isStopped()) {
                 break;
             }
             if (!isActive(l)) {
                 continue;
             }
+            // A handler may remove its own node (or an ancestor) and drop the last reference:
+            // the node lives until the call returns, as the listener does.
+            RefPtr<Node> keepNode(l->_node);
             event.setCurrentTarget(l->_node);
             if (code == EventTouch::EventCode::BEGAN) {
                 bool claimed = l->onTouchBegan && l->onTouchBegan(touch, &event);
@@ -316,9 +318,6 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
             }
         }
         --_dispatching;
-        for (EventListener* l : list) {
-            l->release();
-        }
     }
 
     if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
@@ -370,17 +369,17 @@ void EventDispatcher::dispatchEvent(Event* event) {
     } else {
         return;  // touches come through dispatchTouch*
     }
-    for (EventListener* l : list) {
-        l->retain();
-    }
+    const auto held = retainAll(list);  // a handler may remove any listener
     ++_dispatching;
-    for (EventListener* l : list) {
+    for (const RefPtr<EventListener>& entry : held) {
+        EventListener* l = entry.get();
         if (event->isStopped()) {
             break;
         }
         if (!isActive(l)) {
             continue;
         }
+        RefPtr<Node> keepNode(l->_node);  // as for touches
         event->setCurrentTarget(l->_node);
         if (event->getType() == Event::Type::KEYBOARD) {
             auto* kl = static_cast<EventListenerKeyboard*>(l);
@@ -398,9 +397,6 @@ void EventDispatcher::dispatchEvent(Event* event) {
         }
     }
     --_dispatching;
-    for (EventListener* l : list) {
-        l->release();
-    }
 }
 
 }  // namespace eng

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <pugixml.hpp>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -363,15 +364,10 @@ bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& full
 }
 
 bool FileUtils::writeToFile(const std::string& data, const std::string& fullPath) const {
-    std::ofstream out(fullPath, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        logWarning("FileUtils: cannot write %s", fullPath.c_str());
-        return false;
-    }
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out) {
-        logWarning("FileUtils: write failed for %s", fullPath.c_str());
+    // Atomic, so a crash or a full disk during the write never leaves a half file behind.
+    std::string why;
+    if (!writeFileAtomically(fullPath, data, &why)) {
+        logWarning("FileUtils: cannot write %s (%s)", fullPath.c_str(), why.c_str());
         return false;
     }
     return true;

@@ -46,7 +46,8 @@ public:
     // Writes a dict as an XML property list.
     bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath) const;
 
-    // Writes text to a full path; false (and one log line) on failure.
+    // Writes text to a full path atomically (the old file or the new, never half of one);
+    // false (and one log line) on failure.
     bool writeToFile(const std::string& data, const std::string& fullPath) const;
     // The folder for the user's data, ending with '/'. Default: XDG data home + "/kidsvet/".
     std::string getWritablePath() const;

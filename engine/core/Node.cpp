@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
@@ -397,57 +398,37 @@ void Node::onEnter() {
     _transitionFinished = false;
     _running = true;
     resume();
-    // Copy: a child's onEnter may add or remove siblings.
-    std::vector<Node*> kids(_children);
-    for (Node* c : kids) {
-        c->retain();
-    }
-    for (Node* c : kids) {
+    // A child's onEnter may add or remove siblings.
+    forEachRetained(_children, [this](Node* c) {
         if (c->_parent == this && !c->_running) {
             c->onEnter();
         }
-        c->release();
-    }
+    });
 }
 
 void Node::onEnterTransitionDidFinish() {
     _transitionFinished = true;
-    std::vector<Node*> kids(_children);
-    for (Node* c : kids) {
-        c->retain();
-    }
-    for (Node* c : kids) {
+    forEachRetained(_children, [this](Node* c) {
         if (c->_parent == this) {
             c->onEnterTransitionDidFinish();
         }
-        c->release();
-    }
+    });
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<Node*> kids(_children);
-    for (Node* c : kids) {
-        c->retain();
-    }
-    for (Node* c : kids) {
+    forEachRetained(_children, [this](Node* c) {
         if (c->_parent == this) {
             c->onExitTransitionDidStart();
         }
-        c->release();
-    }
+    });
 }
 
 void Node::onExit() {
-    std::vector<Node*> kids(_children);
-    for (Node* c : kids) {
-        c->retain();
-    }
-    for (Node* c : kids) {
+    forEachRetained(_children, [this](Node* c) {
         if (c->_parent == this && c->_running) {
             c->onExit();
         }
-        c->release();
-    }
+    });
     pause();
     _running = false;
 }
@@ -455,14 +436,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    std::vector<Node*> kids(_children);
-    for (Node* c : kids) {
-        c->retain();
-    }
-    for (Node* c : kids) {
-        c->cleanup();
-        c->release();
-    }
+    forEachRetained(_children, [](Node* c) { c->cleanup(); });
 }
 
 // --- drawing ---

@@ -50,33 +50,33 @@ private:
     std::vector<Ref*> _objects;
 };
 
-// Two-step construction in one place: new T, (obj->*init)(args...), and on success the
-// object goes to the autorelease pool; on failure it is deleted and nullptr returned.
+// Two-step construction in one place: (obj->*init)(args...) on a new object; on success the
+// object goes to the autorelease pool, on failure it is freed and nullptr returned. A class
+// whose constructor is protected hands over the object it made itself:
 //     static InjureSprite* create(InjureInfo* info) {
-//         return eng::createWith<InjureSprite>(&InjureSprite::init, info);
+//         return eng::createWith(new InjureSprite(), &InjureSprite::init, info);
 //     }
 template <typename T, typename Init, typename... Args>
-T* createWith(Init init, Args&&... args) {
-    T* obj = new T();
+T* createWith(T* obj, Init init, Args&&... args) {
     if ((obj->*init)(std::forward<Args>(args)...)) {
         obj->autorelease();
         return obj;
     }
-    delete obj;
+    obj->release();  // the creator's one reference: frees it (destructors may be protected)
     return nullptr;
+}
+
+// The same with the object made here: eng::createWith<T>(&T::initX, args...).
+template <typename T, typename Init, typename... Args>
+T* createWith(Init init, Args&&... args) {
+    return createWith(new T(), init, std::forward<Args>(args)...);
 }
 
 }  // namespace eng
 
 // Declares `static T* create()`: new T, virtual init(), nullptr (and freed) on failure,
 // otherwise autoreleased.
-#define KV_CREATE_FUNC(T)       \
-    static T* create() {        \
-        T* obj = new T();       \
-        if (obj->init()) {      \
-            obj->autorelease(); \
-            return obj;         \
-        }                       \
-        delete obj;             \
-        return nullptr;         \
+#define KV_CREATE_FUNC(T)                            \
+    static T* create() {                             \
+        return ::eng::createWith(new T(), &T::init); \
     }

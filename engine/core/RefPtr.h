@@ -2,6 +2,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "engine/core/Ref.h"
 
@@ -55,5 +56,20 @@ public:
 private:
     T* _ptr = nullptr;
 };
+
+// A copy of `items` holding a reference to each for as long as the copy lives: callbacks run
+// over it may add, remove or drop the last other reference to any of them.
+template <typename T>
+std::vector<RefPtr<T>> retainAll(const std::vector<T*>& items) {
+    return std::vector<RefPtr<T>>(items.begin(), items.end());
+}
+
+// Calls fn(item) for each of a held copy of `items` (see retainAll).
+template <typename T, typename Fn>
+void forEachRetained(const std::vector<T*>& items, Fn&& fn) {
+    for (const RefPtr<T>& item : retainAll(items)) {
+        fn(item.get());
+    }
+}
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 #include "engine/core/UserDefault.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/SettingsFile.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +24,9 @@ namespace eng {
 
 namespace {
 constexpr int kFormat = 1;
-}
+// Far beyond anything the game stores (a few short keys), small enough to read at once.
+constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
+}  // namespace
 
 UserDefault* UserDefault::getInstance() {
     static UserDefault* u = new UserDefault();
@@ -51,34 +57,67 @@ void UserDefault::ensureLoaded() {
 void UserDefault::load() {
     _loaded = true;
     _values.clear();
+    _writeBlocked = false;
     std::error_code ec;
     if (!fs::exists(_path, ec)) {
         return;  // first run: defaults
     }
+    const std::string bad = _path + ".bad";
+    const auto size = fs::file_size(_path, ec);
+    if (!ec && size > kMaxFileBytes) {
+        // Nothing the game stores comes near this; set the file aside rather than read it.
+        if (std::rename(_path.c_str(), bad.c_str()) == 0) {
+            logWarning("UserDefault: %s is too large (%llu bytes), kept as %s, using defaults",
+                       _path.c_str(), static_cast<unsigned long long>(size), bad.c_str());
+        } else {
+            _writeBlocked = true;
+            logWarning(
+                "UserDefault: %s is too large (%llu bytes), using defaults; it will not "
+                "be overwritten",
+                _path.c_str(), static_cast<unsigned long long>(size));
+        }
+        return;
+    }
     std::ifstream in(_path, std::ios::binary);
-    if (!in) {
-        logWarning("UserDefault: cannot read %s, using defaults", _path.c_str());
+    if (!in || fs::is_directory(_path, ec)) {
+        // Writing would replace a file nobody could read: leave it as it is.
+        _writeBlocked = true;
+        logWarning("UserDefault: cannot read %s, using defaults; it will not be overwritten",
+                   _path.c_str());
         return;
     }
     std::stringstream buf;
     buf << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(buf.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") ||
-        !doc["values"].is_object()) {
-        logWarning("UserDefault: settings file %s is corrupt, using defaults", _path.c_str());
+    const std::string text = buf.str();
+    SettingsFileContents contents = readSettingsText(text);
+    if (contents.hasFormat && contents.format != std::to_string(kFormat)) {
+        // A newer game wrote it: keep it for that game, run on defaults here.
+        _writeBlocked = true;
+        logWarning(
+            "UserDefault: %s has format %s, which this game does not know; using "
+            "defaults and leaving the file as it is",
+            _path.c_str(), contents.format.c_str());
         return;
     }
-    for (auto it = doc["values"].begin(); it != doc["values"].end(); ++it) {
-        const nlohmann::json& v = it.value();
-        if (v.is_boolean()) {
-            _values[it.key()] = Value(v.get<bool>());
-        } else if (v.is_number_integer()) {
-            _values[it.key()] = Value(v.get<int>());
-        } else if (v.is_number()) {
-            _values[it.key()] = Value(v.get<double>());
-        } else if (v.is_string()) {
-            _values[it.key()] = Value(v.get<std::string>());
-        }
+    _values = std::move(contents.values);
+    const bool whole = contents.wellFormed && contents.hasValues && contents.refused.empty();
+    if (whole) {
+        return;
+    }
+    for (const std::string& line : contents.refused) {
+        logWarning("UserDefault: %s: refused %s", _path.c_str(), line.c_str());
+    }
+    // Keep the file as it was before anything is written over it.
+    std::string why;
+    const bool kept = writeFileAtomically(bad, text, &why);
+    logWarning("UserDefault: settings file %s %s; kept %zu setting(s)%s", _path.c_str(),
+               contents.wellFormed && contents.hasValues ? "has values the game cannot keep"
+                                                         : "is corrupt",
+               _values.size(),
+               kept ? (", the original is saved as " + bad).c_str()
+                    : (", and no copy could be saved (" + why + ")").c_str());
+    if (!kept) {
+        _writeBlocked = true;
     }
 }
 
@@ -123,12 +162,17 @@ void UserDefault::setIntegerForKey(const std::string& key, int value) {
 }
 
 void UserDefault::setFloatForKey(const std::string& key, float value) {
-    ensureLoaded();
-    _values[key] = Value(static_cast<double>(value));
+    setDoubleForKey(key, static_cast<double>(value));
 }
 
 void UserDefault::setDoubleForKey(const std::string& key, double value) {
     ensureLoaded();
+    if (!std::isfinite(value)) {
+        // JSON has no such numbers; writing one would lose the key.
+        logWarning("UserDefault: refused a value that is not a finite number for \"%s\"",
+                   key.c_str());
+        return;
+    }
     _values[key] = Value(value);
 }
 
@@ -197,6 +241,10 @@ bool UserDefault::write() {
         }
     }
     nlohmann::json doc = {{"format", kFormat}, {"values", values}};
+    if (_writeBlocked) {
+        logWarning("UserDefault: not writing %s: the file there is kept as it was", _path.c_str());
+        return false;
+    }
     // Bytes that are not UTF-8 become U+FFFD; throwing here would lose every other setting.
     std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
@@ -205,34 +253,12 @@ bool UserDefault::write() {
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path(), ec);
     }
-    // Write a temporary file beside the target and rename it over: either the old or the new
-    // contents survive a crash, never a mix.
-    std::string tmp = _path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-        logWarning("UserDefault: cannot write %s", tmp.c_str());
+    std::string why;
+    if (!writeFileAtomically(_path, text, &why)) {
+        logWarning("UserDefault: cannot write %s (%s)", _path.c_str(), why.c_str());
         return false;
     }
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            logWarning("UserDefault: write failed for %s", tmp.c_str());
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
-    if (std::rename(tmp.c_str(), _path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        logWarning("UserDefault: cannot replace %s", _path.c_str());
-        return false;
-    }
+    _lastWritten = values;
     return true;
 }
 

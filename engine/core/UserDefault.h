@@ -2,7 +2,10 @@
 // flush() which writes one small JSON file atomically (temporary file, then rename) so a
 // crash during the write keeps the previous values. The file lives in the user's config
 // folder ($XDG_CONFIG_HOME or ~/.config, then "kidsvet/settings.json") unless setFilePath
-// chose another. A corrupt or unreadable file gives the defaults and one log line.
+// chose another. A damaged file costs only the keys that cannot be read: the rest are kept
+// and the original is copied to "settings.json.bad" before anything is written over it. A
+// file that cannot be read, or that a newer game wrote (unknown "format"), is left as it is:
+// the game runs on defaults and does not overwrite it.
 #pragma once
 
 #include <functional>
@@ -10,6 +13,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Value.h"
 
@@ -50,6 +55,9 @@ public:
     void reload();
     // The default file location.
     static std::string defaultFilePath();
+    // The values of the last successful write, as written (for the trace, which then need
+    // not read the file back).
+    const nlohmann::json& getLastWrittenValues() const { return _lastWritten; }
 
 private:
     UserDefault() = default;
@@ -63,6 +71,10 @@ private:
     std::map<std::string, Value> _values;
     std::string _path;
     bool _loaded = false;
+    // Set when the file on disk must not be replaced (unreadable, unknown format, or damaged
+    // with no copy kept).
+    bool _writeBlocked = false;
+    nlohmann::json _lastWritten;
 };
 
 }  // namespace eng

@@ -25,26 +25,33 @@ HeadlessDriver::HeadlessDriver(float frameWidth, float frameHeight) {
     d->getOpenGLView()->setFrameSize(frameWidth, frameHeight);
     d->getOpenGLView()->setDesignResolutionSize(frameWidth, frameHeight,
                                                 ResolutionPolicy::NO_BORDER);
+    // Game code may ask the Director's renderer to execute pending drawing at any time, as
+    // with a window; frames are drawn only once attachRenderer() asks for it.
+    _renderer = std::make_unique<CairoRenderer>();
+    _renderer->setFrameFromView();
+    d->setRenderer(_renderer.get());
+    d->setDrawHook([this](Renderer&, Scene& scene) {
+        if (_drawEveryFrame) {
+            _renderer->renderScene(&scene);
+        }
+    });
 }
 
 HeadlessDriver::~HeadlessDriver() {
-    if (_renderer) {
-        _renderer->detachFromDirector();
-    }
+    // Only when it is still the Director's: a newer driver may have taken over.
+    _renderer->detachFromDirector();
 }
 
 CairoRenderer* HeadlessDriver::attachRenderer() {
-    if (!_renderer) {
-        _renderer.reset(new CairoRenderer());
-    }
     _renderer->setFrameFromView();
-    _renderer->attachToDirector();
+    _drawEveryFrame = true;
     return _renderer.get();
 }
 
 bool HeadlessDriver::launch(Application& app) {
     _app = &app;
     bool ok = app.applicationDidFinishLaunching();
+    _renderer->setFrameFromView();
     stepFrame();
     return ok;
 }
@@ -156,9 +163,8 @@ bool HeadlessDriver::screenshot(const std::string& path) {
     if (_screenshot) {
         return _screenshot(path);
     }
-    if (!_renderer || !Director::getInstance()->getRunningScene()) {
-        logWarning("HeadlessDriver: no renderer or no scene, screenshot %s not written",
-                   path.c_str());
+    if (!Director::getInstance()->getRunningScene()) {
+        logWarning("HeadlessDriver: no scene, screenshot %s not written", path.c_str());
         return false;
     }
     // Draw now so the picture shows the current state, not the last frame's.

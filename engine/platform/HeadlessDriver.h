@@ -7,8 +7,13 @@
 //   driver.drag({100, 100}, {300, 100}, 10);
 //   driver.advance(0.5f);        // 30 frames
 //   driver.pressBack();
-//   driver.attachRenderer();     // optional: frames are drawn, screenshots possible
+//   driver.attachRenderer();     // optional: every frame is drawn too
 //   driver.screenshot("home.png");
+//
+// The Director has a renderer from the start, as it has with a window: a software renderer
+// on an off-screen frame of the view's size. Frames are drawn into it only after
+// attachRenderer() (playing needs no pictures, so scripted runs stay fast); screenshots and
+// game code that asks the renderer for pending drawing work either way.
 #pragma once
 
 #include <functional>
@@ -28,12 +33,14 @@ public:
     // Seconds per frame.
     static constexpr float FRAME_DT = 1.f / 60.f;
 
-    // Resets the director and gives its view the frame size in pixels.
+    // Resets the director, gives its view the frame size in pixels and the Director an
+    // off-screen renderer of that size.
     explicit HeadlessDriver(float frameWidth = 960.f, float frameHeight = 640.f);
     ~HeadlessDriver();
 
-    // Calls app.applicationDidFinishLaunching() and steps one frame so the first scene
-    // enters; returns what the application returned.
+    // Calls app.applicationDidFinishLaunching(), sizes the renderer's frame for the design
+    // resolution the game chose and steps one frame so the first scene enters; returns what
+    // the application returned.
     bool launch(Application& app);
     Application* getApplication() const { return _app; }
 
@@ -69,16 +76,18 @@ public:
     void enterBackground();
     void enterForeground();
 
-    // Creates a software renderer sized like the view and makes every frame draw into it.
-    // Call after the game set its design resolution (the renderer reads the view then).
+    // Makes every frame draw into the renderer, its frame sized like the view again (call
+    // after a change of design resolution).
     CairoRenderer* attachRenderer();
-    // The attached renderer, or null.
+    // The Director's renderer while this driver is the latest one (never null).
     CairoRenderer* getRenderer() const { return _renderer.get(); }
+    // True once attachRenderer() made every frame draw.
+    bool drawsEveryFrame() const { return _drawEveryFrame; }
     // Replaces how screenshots are written (default: draw the running scene with the
     // attached renderer and save the frame as PNG).
     using ScreenshotFunction = std::function<bool(const std::string& path)>;
     void setScreenshotFunction(ScreenshotFunction fn) { _screenshot = std::move(fn); }
-    // Writes a PNG of the running scene; false (and one log line) without a renderer.
+    // Writes a PNG of the running scene; false (and one log line) without a scene.
     bool screenshot(const std::string& path);
 
     // Converts a world design point to frame pixels (top-left origin).
@@ -89,6 +98,7 @@ private:
     int _frames = 0;
     ScreenshotFunction _screenshot;
     std::unique_ptr<CairoRenderer> _renderer;
+    bool _drawEveryFrame = false;
 };
 
 }  // namespace eng

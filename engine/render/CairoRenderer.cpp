@@ -64,10 +64,15 @@ bool unitBox(const Matrix& m, int width, int height, int& x0, int& y0, int& x1, 
     const double maxX = *std::max_element(xs, xs + 4) - 1e-4;
     const double minY = *std::min_element(ys, ys + 4) + 1e-4;
     const double maxY = *std::max_element(ys, ys + 4) - 1e-4;
-    x0 = std::max(0, static_cast<int>(std::floor(minX)));
-    y0 = std::max(0, static_cast<int>(std::floor(minY)));
-    x1 = std::min(width, static_cast<int>(std::ceil(maxX)));
-    y1 = std::min(height, static_cast<int>(std::ceil(maxY)));
+    // Clamped in floating point first: a coordinate far off the target (or not a number at
+    // all) must never be converted to int out of range.
+    if (!(minX < width && maxX > 0 && minY < height && maxY > 0)) {
+        return false;
+    }
+    x0 = static_cast<int>(std::floor(std::max(0.0, minX)));
+    y0 = static_cast<int>(std::floor(std::max(0.0, minY)));
+    x1 = static_cast<int>(std::ceil(std::min(static_cast<double>(width), maxX)));
+    y1 = static_cast<int>(std::ceil(std::min(static_cast<double>(height), maxY)));
     return x0 < x1 && y0 < y1;
 }
 
@@ -279,10 +284,14 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
         double ax, ay, bx, by;
         applyTo(device, 0, 0, ax, ay);
         applyTo(device, 1, 1, bx, by);
-        x0 = std::max(0, static_cast<int>(std::lround(std::min(ax, bx))));
-        y0 = std::max(0, static_cast<int>(std::lround(std::min(ay, by))));
-        x1 = std::min(layer.width, static_cast<int>(std::lround(std::max(ax, bx))));
-        y1 = std::min(layer.height, static_cast<int>(std::lround(std::max(ay, by))));
+        // unitBox has checked that the quad overlaps the layer, so clamping to it first keeps
+        // every rounding in range.
+        const double w = layer.width;
+        const double h = layer.height;
+        x0 = static_cast<int>(std::lround(std::clamp(std::min(ax, bx), 0.0, w)));
+        y0 = static_cast<int>(std::lround(std::clamp(std::min(ay, by), 0.0, h)));
+        x1 = static_cast<int>(std::lround(std::clamp(std::max(ax, bx), 0.0, w)));
+        y1 = static_cast<int>(std::lround(std::clamp(std::max(ay, by), 0.0, h)));
         if (x0 >= x1 || y0 >= y1) {
             return;
         }

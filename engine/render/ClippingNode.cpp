@@ -35,13 +35,9 @@ ClippingNode* ClippingNode::create() {
 }
 
 ClippingNode* ClippingNode::create(Node* stencil) {
-    auto* node = new ClippingNode();
-    if (node->init(stencil)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    using InitWithStencil = bool (ClippingNode::*)(Node*);
+    return createWith(new ClippingNode(), static_cast<InitWithStencil>(&ClippingNode::init),
+                      stencil);
 }
 
 ClippingNode::~ClippingNode() {

@@ -15,6 +15,9 @@ namespace {
 
 // Pictures larger than this on either side are treated as corrupt headers.
 constexpr int kMaxSide = 16384;
+// The largest picture the game could ever load (a 2x background is under 5 megapixels):
+// checked before anything is allocated, so a tiny file cannot ask for a gigabyte.
+constexpr uint64_t kMaxPixels = 4096ull * 4096ull;
 
 // Everything that changes after setjmp lives here, outside the frame that calls setjmp, so
 // nothing the error path reads is left indeterminate by longjmp.
@@ -70,6 +73,9 @@ bool decodePngInto(DecodeState* state) {
 
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
+    if (static_cast<uint64_t>(w) * h > kMaxPixels) {
+        png_error(png, "picture too large");
+    }
     const int colorType = png_get_color_type(png, info);
     png_set_expand(png);
     png_set_strip_16(png);
@@ -205,7 +211,8 @@ bool decodeJpegInto(DecodeState* state) {
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
         cinfo.image_width > static_cast<JDIMENSION>(kMaxSide) ||
-        cinfo.image_height > static_cast<JDIMENSION>(kMaxSide)) {
+        cinfo.image_height > static_cast<JDIMENSION>(kMaxSide) ||
+        static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
         state->error = "picture size out of range";
         jpeg_destroy_decompress(&cinfo);
         return false;

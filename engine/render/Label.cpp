@@ -18,6 +18,9 @@ namespace eng {
 
 namespace {
 
+// Far above any text the game shows (a title is under 200 units at 2x).
+constexpr float kMaxPixelSize = 2048.0f;
+
 std::string& defaultFontPath() {
     static std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     return path;
@@ -197,19 +200,16 @@ void Label::setDefaultFontPath(const std::string& path) {
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment,
                             TextVAlignment vAlignment) {
-    auto* label = new Label();
-    if (label->init() &&
-        label->initWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createWith(new Label(), &Label::initWithTTF, text, fontFile, fontSize, dimensions,
+                      hAlignment, vAlignment);
 }
 
 bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                         const Size& dimensions, TextHAlignment hAlignment,
                         TextVAlignment vAlignment) {
+    if (!Node::init()) {
+        return false;
+    }
     setAnchorPoint(Vec2(0.5f, 0.5f));
     _text = text;
     _fontSize = fontSize > 0 ? fontSize : 12.f;
@@ -267,7 +267,10 @@ void Label::layout() {
         return;
     }
     const float density = pixelDensity();
-    const auto px = static_cast<FT_UInt>(std::max(1.0f, std::round(_fontSize * density)));
+    // Bounded before the conversion: a size from a bad file must not overflow FT_UInt.
+    const float wanted = _fontSize * density;
+    const auto px = static_cast<FT_UInt>(
+        std::isfinite(wanted) ? std::clamp(std::round(wanted), 1.0f, kMaxPixelSize) : 1.0f);
     FT_Set_Pixel_Sizes(face, 0, px);
     const double lineHeight = face->size->metrics.height / 64.0;
     const double ascender = face->size->metrics.ascender / 64.0;

@@ -179,16 +179,13 @@ ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plist) {
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithConfig(const Config& config) {
-    auto* system = new ParticleSystemQuad();
-    if (system->init() && system->initWithConfig(config)) {
-        system->autorelease();
-        return system;
-    }
-    delete system;
-    return nullptr;
+    return createWith(new ParticleSystemQuad(), &ParticleSystemQuad::initWithConfig, config);
 }
 
 bool ParticleSystemQuad::initWithConfig(const Config& config) {
+    if (!Node::init()) {
+        return false;
+    }
     _config = config;
     _texture.reset();
     if (!config.texture.empty()) {

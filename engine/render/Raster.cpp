@@ -447,7 +447,11 @@ KV_INLINE_AVX2 Wide filterTaps(__m256i tl, __m256i tr, __m256i bl, __m256i br, _
 // [tl tr] of samples k, k + 1 (low half) and k + 4, k + 5 (high half), at row + at[i]. Broadcast
 // loads and blends keep this off the shuffle unit, which the split and the painting need.
 KV_INLINE_AVX2 __m256i loadPair(const uint32_t* p) {
-    return _mm256_castpd_si256(_mm256_broadcast_sd(reinterpret_cast<const double*>(p)));
+    // Two neighbouring pixels, copied out as one 64-bit integer: pixels are only 4-byte
+    // aligned, and reading them through a double pointer would break aliasing rules.
+    long long pair;
+    std::memcpy(&pair, p, sizeof pair);
+    return _mm256_set1_epi64x(pair);
 }
 
 KV_INLINE_AVX2 __m256 tapPairs(const uint32_t* row, const int32_t* at, int k) {

@@ -35,13 +35,7 @@ Renderer& RenderTexture::getOffscreenRenderer() {
 }
 
 RenderTexture* RenderTexture::create(int width, int height) {
-    auto* rt = new RenderTexture();
-    if (rt->init() && rt->initWithWidthAndHeight(width, height)) {
-        rt->autorelease();
-        return rt;
-    }
-    delete rt;
-    return nullptr;
+    return createWith(new RenderTexture(), &RenderTexture::initWithWidthAndHeight, width, height);
 }
 
 RenderTexture::~RenderTexture() {
@@ -52,6 +46,9 @@ RenderTexture::~RenderTexture() {
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height) {
+    if (!Node::init()) {
+        return false;
+    }
     if (width <= 0 || height <= 0) {
         logWarning("RenderTexture: size %dx%d is not drawable", width, height);
         return false;

@@ -14,14 +14,16 @@ enum { kNormal = 0, kPressed = 1, kDisabled = 2 };
 
 Button* Button::create(const std::string& normal, const std::string& pressed,
                        const std::string& disabled) {
-    auto* b = new Button();
-    if (b->init()) {
-        b->loadTextures(normal, pressed, disabled);
-        b->autorelease();
-        return b;
+    return createWith(new Button(), &Button::initWithPictures, normal, pressed, disabled);
+}
+
+bool Button::initWithPictures(const std::string& normal, const std::string& pressed,
+                              const std::string& disabled) {
+    if (!init()) {
+        return false;
     }
-    delete b;
-    return nullptr;
+    loadTextures(normal, pressed, disabled);
+    return true;
 }
 
 bool Button::init() {
@@ -56,10 +58,8 @@ void Button::loadTextureDisabled(const std::string& picture) {
 }
 
 void Button::replacePicture(int index, const std::string& picture) {
-    if (_pictures[index]) {
-        removeChild(_pictures[index], true);
-        _pictures[index] = nullptr;
-    }
+    removeOwnPart(_pictures[index]);
+    _pictures[index] = nullptr;
     _pictureNames[index] = picture;
     if (picture.empty()) {
         return;
@@ -67,7 +67,7 @@ void Button::replacePicture(int index, const std::string& picture) {
     _pictures[index] = PictureLoader::createPicture(picture, _scale9, _capInsets);
     if (_pictures[index]) {
         _pictures[index]->setAnchorPoint(Vec2(0.5f, 0.5f));
-        addChild(_pictures[index], kRendererZ);
+        addOwnPart(_pictures[index], kRendererZ);
         PictureLoader::setFlipped(_pictures[index], _flippedX, _flippedY);
     }
 }
@@ -187,10 +187,8 @@ void Button::setTitleColor(const Color3B& color) {
 }
 
 void Button::rebuildTitle() {
-    if (_title) {
-        removeChild(_title, true);
-        _title = nullptr;
-    }
+    removeOwnPart(_title);
+    _title = nullptr;
     if (_titleText.empty()) {
         return;
     }
@@ -201,7 +199,7 @@ void Button::rebuildTitle() {
     }
     _title->setTextColor(Color4B(_titleColor, 255));
     _title->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addChild(_title, kRendererZ + 10);
+    addOwnPart(_title, kRendererZ + 10);
     layoutPictures();
 }
 

@@ -56,6 +56,8 @@ public:
 
 protected:
     Button() = default;
+    bool initWithPictures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled);
     void onPressStateChanged() override;
     void onSizeChanged() override;
     void setFlippedX(bool flipped) override;

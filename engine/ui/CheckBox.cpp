@@ -10,14 +10,15 @@ enum { kBox = 0, kBoxPressed, kBoxDisabled, kTick, kTickDisabled };
 }
 
 CheckBox* CheckBox::create(const std::string& box, const std::string& tick) {
-    auto* c = new CheckBox();
-    if (c->init()) {
-        c->loadTextures(box, "", "", tick, "");
-        c->autorelease();
-        return c;
+    return createWith(new CheckBox(), &CheckBox::initWithPictures, box, tick);
+}
+
+bool CheckBox::initWithPictures(const std::string& box, const std::string& tick) {
+    if (!init()) {
+        return false;
     }
-    delete c;
-    return nullptr;
+    loadTextures(box, "", "", tick, "");
+    return true;
 }
 
 bool CheckBox::init() {

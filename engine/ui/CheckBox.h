@@ -36,6 +36,7 @@ public:
 
 protected:
     CheckBox() = default;
+    bool initWithPictures(const std::string& box, const std::string& tick);
     void releaseUpEvent() override;
     void onPressStateChanged() override;
     void onSizeChanged() override;

@@ -6,18 +6,19 @@ namespace eng {
 namespace ui {
 
 ImageView* ImageView::create(const std::string& picture) {
-    auto* v = new ImageView();
-    if (v->init()) {
-        v->loadTexture(picture);
-        v->autorelease();
-        return v;
-    }
-    delete v;
-    return nullptr;
+    return createWith(new ImageView(), &ImageView::initWithPicture, picture);
 }
 
 bool ImageView::init() {
     return Widget::init();
+}
+
+bool ImageView::initWithPicture(const std::string& picture) {
+    if (!init()) {
+        return false;
+    }
+    loadTexture(picture);
+    return true;
 }
 
 void ImageView::loadTexture(const std::string& picture) {
@@ -40,10 +41,8 @@ void ImageView::setCapInsets(const Rect& insets) {
 }
 
 void ImageView::rebuild() {
-    if (_picture) {
-        removeChild(_picture, true);
-        _picture = nullptr;
-    }
+    removeOwnPart(_picture);
+    _picture = nullptr;
     if (_pictureName.empty()) {
         return;
     }
@@ -52,7 +51,7 @@ void ImageView::rebuild() {
         return;
     }
     _picture->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addChild(_picture, kRendererZ);
+    addOwnPart(_picture, kRendererZ);
     PictureLoader::setFlipped(_picture, _flippedX, _flippedY);
     if (!_scale9 || getContentSize().width <= 0.f) {
         _layingOut = true;

@@ -28,6 +28,7 @@ public:
 
 protected:
     ImageView() = default;
+    bool initWithPicture(const std::string& picture);
     void onSizeChanged() override;
     void setFlippedX(bool flipped) override;
     void setFlippedY(bool flipped) override;

@@ -9,13 +9,7 @@ namespace eng {
 namespace ui {
 
 Layout* Layout::create() {
-    auto* w = new Layout();
-    if (w->init()) {
-        w->autorelease();
-        return w;
-    }
-    delete w;
-    return nullptr;
+    return createWith(new Layout(), &Layout::init);
 }
 
 bool Layout::init() {
@@ -56,10 +50,8 @@ void Layout::setBackGroundImageCapInsets(const Rect& insets) {
 }
 
 void Layout::rebuildBackGroundImage() {
-    if (_bgImage) {
-        removeChild(_bgImage, true);
-        _bgImage = nullptr;
-    }
+    removeOwnPart(_bgImage);
+    _bgImage = nullptr;
     if (_bgImageName.empty()) {
         return;
     }
@@ -68,7 +60,7 @@ void Layout::rebuildBackGroundImage() {
         return;
     }
     _bgImage->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addChild(_bgImage, kRendererZ);
+    addOwnPart(_bgImage, kRendererZ);
     onSizeChanged();
     PictureLoader::setFlipped(_bgImage, _flippedX, _flippedY);
 }

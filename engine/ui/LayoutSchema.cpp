@@ -1,5 +1,7 @@
 #include "engine/ui/LayoutSchema.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -27,10 +29,21 @@ enum class VT {
     HAlign,
     VAlign,
     Gravity,
-    Fit,   // "screen"
-    Dock,  // [horizontal edge, vertical edge]
+    Fit,       // "screen"
+    Dock,      // [horizontal edge, vertical edge]
+    Size,      // [width, height], each 0..kMaxSize
+    Insets,    // [x, y, width, height], each 0..kMaxSize
+    FontSize,  // 1..kMaxFontSize
+    Scale,     // a number or [x, y], each within kMaxScale
     Any,
 };
+
+// Sane ranges for what a layout may ask: far beyond any screen of the game, small enough that
+// a mistyped number cannot make the reader allocate gigabytes or convert out of range.
+constexpr double kMaxCoordinate = 100000.0;
+constexpr double kMaxSize = 16384.0;
+constexpr double kMaxFontSize = 400.0;
+constexpr double kMaxScale = 100.0;
 
 struct KeySpec {
     const char* key;
@@ -38,26 +51,27 @@ struct KeySpec {
 };
 
 const KeySpec kCommonKeys[] = {
-    {"kind", VT::String},         {"name", VT::String},       {"tag", VT::Int},
-    {"position", VT::Point},      {"anchor", VT::Point},      {"size", VT::Point},
-    {"scale", VT::NumberOrPoint}, {"rotation", VT::Number},   {"z", VT::Int},
-    {"visible", VT::Bool},        {"touchEnabled", VT::Bool}, {"enabled", VT::Bool},
-    {"bright", VT::Bool},         {"color", VT::Color},       {"opacity", VT::Byte},
-    {"flipX", VT::Bool},          {"flipY", VT::Bool},        {"children", VT::Widgets},
-    {"comment", VT::Any},         {"fit", VT::Fit},           {"dock", VT::Dock},
+    {"kind", VT::String},    {"name", VT::String},       {"tag", VT::Int},
+    {"position", VT::Point}, {"anchor", VT::Point},      {"size", VT::Size},
+    {"scale", VT::Scale},    {"rotation", VT::Number},   {"z", VT::Int},
+    {"visible", VT::Bool},   {"touchEnabled", VT::Bool}, {"enabled", VT::Bool},
+    {"bright", VT::Bool},    {"color", VT::Color},       {"opacity", VT::Byte},
+    {"flipX", VT::Bool},     {"flipY", VT::Bool},        {"children", VT::Widgets},
+    {"comment", VT::Any},    {"fit", VT::Fit},           {"dock", VT::Dock},
     {"stretch", VT::Bool},
 };
 
 const KeySpec kPanelKeys[] = {
     {"backgroundColor", VT::Color},  {"backgroundOpacity", VT::Byte},
     {"backgroundImage", VT::String}, {"backgroundScale9", VT::Bool},
-    {"capInsets", VT::Rect},         {"clipping", VT::Bool},
+    {"capInsets", VT::Insets},       {"clipping", VT::Bool},
 };
-const KeySpec kImageKeys[] = {{"image", VT::String}, {"scale9", VT::Bool}, {"capInsets", VT::Rect}};
+const KeySpec kImageKeys[] = {
+    {"image", VT::String}, {"scale9", VT::Bool}, {"capInsets", VT::Insets}};
 const KeySpec kButtonKeys[] = {
     {"normal", VT::String},       {"pressed", VT::String},   {"disabled", VT::String},
-    {"pressedScale", VT::Number}, {"scale9", VT::Bool},      {"capInsets", VT::Rect},
-    {"title", VT::String},        {"titleFont", VT::String}, {"titleFontSize", VT::Number},
+    {"pressedScale", VT::Number}, {"scale9", VT::Bool},      {"capInsets", VT::Insets},
+    {"title", VT::String},        {"titleFont", VT::String}, {"titleFontSize", VT::FontSize},
     {"titleColor", VT::Color},
 };
 const KeySpec kCheckBoxKeys[] = {
@@ -65,18 +79,18 @@ const KeySpec kCheckBoxKeys[] = {
     {"tick", VT::String}, {"tickDisabled", VT::String}, {"selected", VT::Bool},
 };
 const KeySpec kTextKeys[] = {
-    {"text", VT::String},     {"font", VT::String}, {"fontSize", VT::Number},
-    {"textColor", VT::Color}, {"area", VT::Point},  {"hAlign", VT::HAlign},
+    {"text", VT::String},     {"font", VT::String}, {"fontSize", VT::FontSize},
+    {"textColor", VT::Color}, {"area", VT::Size},   {"hAlign", VT::HAlign},
     {"vAlign", VT::VAlign},
 };
 const KeySpec kPageViewKeys[] = {{"pages", VT::Widgets}, {"clipping", VT::Bool}, {"page", VT::Int}};
 const KeySpec kScrollKeys[] = {
-    {"direction", VT::Direction}, {"innerSize", VT::Point}, {"bounce", VT::Bool},
+    {"direction", VT::Direction}, {"innerSize", VT::Size}, {"bounce", VT::Bool},
     {"inertia", VT::Bool},        {"clipping", VT::Bool},
 };
 const KeySpec kListKeys[] = {
     {"direction", VT::ListDirection},
-    {"innerSize", VT::Point},
+    {"innerSize", VT::Size},
     {"bounce", VT::Bool},
     {"inertia", VT::Bool},
     {"clipping", VT::Bool},
@@ -112,16 +126,33 @@ const KindSpec kKinds[] = {
     kindOf("Slider", kSliderKeys),
 };
 
-bool isNumberArray(const json& v, size_t n) {
+bool isNumberIn(const json& v, double lo, double hi) {
+    if (!v.is_number()) {
+        return false;
+    }
+    const double d = v.get<double>();
+    return std::isfinite(d) && d >= lo && d <= hi;
+}
+
+bool isNumberArray(const json& v, size_t n, double lo = -kMaxCoordinate,
+                   double hi = kMaxCoordinate) {
     if (!v.is_array() || v.size() != n) {
         return false;
     }
     for (const auto& e : v) {
-        if (!e.is_number()) {
+        if (!isNumberIn(e, lo, hi)) {
             return false;
         }
     }
     return true;
+}
+
+std::string range(double lo, double hi) {
+    auto text = [](double d) {
+        std::string t = std::to_string(static_cast<long long>(d));
+        return t;
+    };
+    return text(lo) + " to " + text(hi);
 }
 
 bool isOneOf(const json& v, std::initializer_list<const char*> words) {
@@ -137,8 +168,11 @@ bool isOneOf(const json& v, std::initializer_list<const char*> words) {
     return false;
 }
 
-bool isIntIn(const json& v, long lo, long hi) {
-    return v.is_number_integer() && v.get<long>() >= lo && v.get<long>() <= hi;
+bool isIntIn(const json& v, long long lo, long long hi) {
+    if (v.is_number_unsigned()) {
+        return hi >= 0 && v.get<unsigned long long>() <= static_cast<unsigned long long>(hi);
+    }
+    return v.is_number_integer() && v.get<long long>() >= lo && v.get<long long>() <= hi;
 }
 
 // Returns "" when `v` has type `t`, else what was expected.
@@ -147,15 +181,36 @@ std::string checkType(const json& v, VT t) {
         case VT::String:
             return v.is_string() ? "" : "a string";
         case VT::Int:
-            return v.is_number_integer() ? "" : "an integer";
+            return isIntIn(v, INT32_MIN, INT32_MAX) ? "" : "a 32-bit integer";
         case VT::Number:
-            return v.is_number() ? "" : "a number";
+            return isNumberIn(v, -kMaxCoordinate, kMaxCoordinate)
+                       ? ""
+                       : "a number from " + range(-kMaxCoordinate, kMaxCoordinate);
         case VT::Bool:
             return v.is_boolean() ? "" : "true or false";
         case VT::Point:
-            return isNumberArray(v, 2) ? "" : "an array of 2 numbers";
+            return isNumberArray(v, 2)
+                       ? ""
+                       : "an array of 2 numbers from " + range(-kMaxCoordinate, kMaxCoordinate);
         case VT::Rect:
-            return isNumberArray(v, 4) ? "" : "an array of 4 numbers";
+            return isNumberArray(v, 4)
+                       ? ""
+                       : "an array of 4 numbers from " + range(-kMaxCoordinate, kMaxCoordinate);
+        case VT::Size:
+            return isNumberArray(v, 2, 0, kMaxSize)
+                       ? ""
+                       : "an array of 2 numbers from " + range(0, kMaxSize);
+        case VT::Insets:
+            return isNumberArray(v, 4, 0, kMaxSize)
+                       ? ""
+                       : "an array of 4 numbers from " + range(0, kMaxSize);
+        case VT::FontSize:
+            return isNumberIn(v, 1, kMaxFontSize) ? "" : "a number from " + range(1, kMaxFontSize);
+        case VT::Scale:
+            return isNumberIn(v, -kMaxScale, kMaxScale) ||
+                           isNumberArray(v, 2, -kMaxScale, kMaxScale)
+                       ? ""
+                       : "a number or an array of 2 numbers from " + range(-kMaxScale, kMaxScale);
         case VT::Color: {
             unsigned char rgb[3];
             return v.is_string() && LayoutSchema::parseColor(v.get<std::string>(), rgb)

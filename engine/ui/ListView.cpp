@@ -6,13 +6,7 @@ namespace eng {
 namespace ui {
 
 ListView* ListView::create() {
-    auto* v = new ListView();
-    if (v->init()) {
-        v->autorelease();
-        return v;
-    }
-    delete v;
-    return nullptr;
+    return createWith(new ListView(), &ListView::init);
 }
 
 bool ListView::init() {

@@ -139,7 +139,7 @@ void Menu::onTouchEnded(Touch* touch, Event*) {
         return;
     }
     _state = State::WAITING;
-    RefPtr<Menu> keep(this);
+    // The dispatcher keeps this menu alive for the call; the item needs holding itself.
     MenuItem* item = getItemForTouch(touch);
     setSelectedItem(item);
     if (item) {

@@ -3,14 +3,15 @@
 namespace eng {
 
 MenuItem* MenuItem::create(Callback callback) {
-    auto* item = new MenuItem();
-    if (item->init()) {
-        item->setCallback(std::move(callback));
-        item->autorelease();
-        return item;
+    return createWith(new MenuItem(), &MenuItem::initWithCallback, std::move(callback));
+}
+
+bool MenuItem::initWithCallback(Callback callback) {
+    if (!init()) {
+        return false;
     }
-    delete item;
-    return nullptr;
+    setCallback(std::move(callback));
+    return true;
 }
 
 bool MenuItem::init() {

@@ -33,6 +33,7 @@ public:
 
 protected:
     MenuItem() = default;
+    bool initWithCallback(Callback callback);
 
     bool _selected = false;
     bool _enabled = true;

@@ -9,15 +9,10 @@ namespace eng {
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
                                      const std::string& disabled, Callback callback) {
-    auto* item = new MenuItemImage();
-    if (item->initWithImages(ui::PictureLoader::createSprite(normal),
-                             ui::PictureLoader::createSprite(selected),
-                             ui::PictureLoader::createSprite(disabled), std::move(callback))) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return createWith(new MenuItemImage(), &MenuItemImage::initWithImages,
+                      ui::PictureLoader::createSprite(normal),
+                      ui::PictureLoader::createSprite(selected),
+                      ui::PictureLoader::createSprite(disabled), std::move(callback));
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,

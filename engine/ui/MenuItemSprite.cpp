@@ -4,13 +4,8 @@ namespace eng {
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled,
                                        Callback callback) {
-    auto* item = new MenuItemSprite();
-    if (item->initWithImages(normal, selected, disabled, std::move(callback))) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return createWith(new MenuItemSprite(), &MenuItemSprite::initWithImages, normal, selected,
+                      disabled, std::move(callback));
 }
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Callback callback) {

@@ -11,13 +11,7 @@ const char* const kAutoScrollKey = "kv_pageview_autoscroll";
 }
 
 PageView* PageView::create() {
-    auto* v = new PageView();
-    if (v->init()) {
-        v->autorelease();
-        return v;
-    }
-    delete v;
-    return nullptr;
+    return createWith(new PageView(), &PageView::init);
 }
 
 bool PageView::init() {

@@ -17,13 +17,7 @@ constexpr float kStopSpeed = 0.5f;
 }  // namespace
 
 ScrollView* ScrollView::create() {
-    auto* v = new ScrollView();
-    if (v->init()) {
-        v->autorelease();
-        return v;
-    }
-    delete v;
-    return nullptr;
+    return createWith(new ScrollView(), &ScrollView::init);
 }
 
 bool ScrollView::init() {
@@ -31,7 +25,7 @@ bool ScrollView::init() {
         return false;
     }
     _inner = Layout::create();
-    addChild(_inner);
+    addOwnPart(_inner, 0);
     setClippingEnabled(true);
     setTouchEnabled(true);
     return true;

@@ -14,16 +14,18 @@ enum { kTrack = 0, kProgress, kThumb, kThumbPressed, kThumbDisabled };
 
 Slider* Slider::create(const std::string& track, const std::string& progress,
                        const std::string& thumb) {
-    auto* s = new Slider();
-    if (s->init()) {
-        s->loadBarTexture(track);
-        s->loadProgressBarTexture(progress);
-        s->loadSlidBallTextures(thumb, "", "");
-        s->autorelease();
-        return s;
+    return createWith(new Slider(), &Slider::initWithPictures, track, progress, thumb);
+}
+
+bool Slider::initWithPictures(const std::string& track, const std::string& progress,
+                              const std::string& thumb) {
+    if (!init()) {
+        return false;
     }
-    delete s;
-    return nullptr;
+    loadBarTexture(track);
+    loadProgressBarTexture(progress);
+    loadSlidBallTextures(thumb, "", "");
+    return true;
 }
 
 bool Slider::init() {

@@ -39,6 +39,8 @@ public:
 
 protected:
     Slider() = default;
+    bool initWithPictures(const std::string& track, const std::string& progress,
+                          const std::string& thumb);
     void pushDownEvent() override;
     void moveEvent() override;
     void onSizeChanged() override;

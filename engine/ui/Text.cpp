@@ -8,17 +8,18 @@ namespace eng {
 namespace ui {
 
 Text* Text::create(const std::string& text, const std::string& fontFile, float fontSize) {
-    auto* t = new Text();
-    if (t->init()) {
-        t->_text = text;
-        t->_fontFile = fontFile;
-        t->_fontSize = fontSize;
-        t->rebuild();
-        t->autorelease();
-        return t;
+    return createWith(new Text(), &Text::initWithText, text, fontFile, fontSize);
+}
+
+bool Text::initWithText(const std::string& text, const std::string& fontFile, float fontSize) {
+    if (!init()) {
+        return false;
     }
-    delete t;
-    return nullptr;
+    _text = text;
+    _fontFile = fontFile;
+    _fontSize = fontSize;
+    rebuild();
+    return true;
 }
 
 bool Text::init() {
@@ -73,10 +74,8 @@ void Text::setTextVerticalAlignment(TextVAlignment alignment) {
 }
 
 void Text::rebuild() {
-    if (_label) {
-        removeChild(_label, true);
-        _label = nullptr;
-    }
+    removeOwnPart(_label);
+    _label = nullptr;
     const std::string& font = _fontFile.empty() ? Label::getDefaultFontPath() : _fontFile;
     Size box = (_area.width > 0.f && _area.height > 0.f) ? _area : Size::ZERO;
     _label = Label::createWithTTF(_text, font, _fontSize, box, static_cast<TextHAlignment>(_hAlign),
@@ -86,7 +85,7 @@ void Text::rebuild() {
     }
     _label->setTextColor(_textColor);
     _label->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addChild(_label, kRendererZ);
+    addOwnPart(_label, kRendererZ);
     _layingOut = true;
     setContentSize(box.width > 0.f ? box : _label->getContentSize());
     _layingOut = false;

@@ -37,6 +37,7 @@ public:
 
 protected:
     Text() = default;
+    bool initWithText(const std::string& text, const std::string& fontFile, float fontSize);
     void rebuild();
     void onSizeChanged() override;
 

@@ -1,18 +1,14 @@
 #include "engine/ui/Widget.h"
 
+#include <algorithm>
+
 #include "engine/ui/PictureLoader.h"
 
 namespace eng {
 namespace ui {
 
 Widget* Widget::create() {
-    auto* w = new Widget();
-    if (w->init()) {
-        w->autorelease();
-        return w;
-    }
-    delete w;
-    return nullptr;
+    return createWith(new Widget(), &Widget::init);
 }
 
 bool Widget::init() {
@@ -256,17 +252,50 @@ void Widget::cancelUpEvent() {
 }
 
 Node* Widget::replacePictureIn(Node*& slot, const std::string& picture, int z) {
-    if (slot) {
-        removeChild(slot, true);
-        slot = nullptr;
-    }
+    removeOwnPart(slot);
+    slot = nullptr;
     if (!picture.empty()) {
         slot = PictureLoader::createPicture(picture, false, Rect::ZERO);
-        if (slot) {
-            addChild(slot, z);
-        }
+        addOwnPart(slot, z);
     }
     return slot;
+}
+
+void Widget::addOwnPart(Node* part, int z) {
+    if (!part) {
+        return;
+    }
+    _ownParts.emplace_back(part);
+    addChild(part, z);
+}
+
+void Widget::removeOwnPart(Node* part) {
+    if (!part) {
+        return;
+    }
+    RefPtr<Node> keep(part);
+    removeChild(part, true);
+    _ownParts.erase(std::remove_if(_ownParts.begin(), _ownParts.end(),
+                                   [part](const RefPtr<Node>& p) { return p.get() == part; }),
+                    _ownParts.end());
+}
+
+bool Widget::isOwnPart(const Node* node) const {
+    return std::any_of(_ownParts.begin(), _ownParts.end(),
+                       [node](const RefPtr<Node>& p) { return p.get() == node; });
+}
+
+void Widget::removeAllChildrenWithCleanup(bool cleanup) {
+    // Last first, as the node does; exit hooks may change the list, so work from a copy.
+    std::vector<RefPtr<Node>> others;
+    for (Node* child : getChildren()) {
+        if (!isOwnPart(child)) {
+            others.emplace_back(child);
+        }
+    }
+    for (auto it = others.rbegin(); it != others.rend(); ++it) {
+        removeChild(it->get(), cleanup);
+    }
 }
 
 }  // namespace ui

@@ -12,7 +12,9 @@
 // button into a scroll.
 //
 // Internal pictures (a button's states, a panel's background) are ordinary children at a
-// very low z-order; getWidgetChildren() lists only the widget children.
+// very low z-order; getWidgetChildren() lists only the widget children. They are the widget's
+// own parts: removeAllChildren() leaves them in place, and the widget holds a reference to
+// each, so taking one out of the tree by hand never leaves the widget a dangling pointer.
 
 #include "engine/core/Core.h"
 
@@ -91,11 +93,18 @@ public:
 
     // Content size changes go through here so widgets can lay out their pictures.
     void setContentSize(const Size& size) override;
+    // Removes every child but the widget's own parts.
+    void removeAllChildrenWithCleanup(bool cleanup) override;
 
 protected:
     // Removes the picture in `slot` and puts a new one from `picture` there (none when the
     // name is empty or cannot be loaded); returns what the slot holds now.
     Node* replacePictureIn(Node*& slot, const std::string& picture, int z);
+    // Adds `part` (may be null) as one of the widget's own parts at `z`.
+    void addOwnPart(Node* part, int z);
+    // Takes an own part out of the tree and drops the widget's reference (null: nothing).
+    void removeOwnPart(Node* part);
+    bool isOwnPart(const Node* node) const;
     Widget() = default;
 
     // Hooks for subclasses; the defaults report the touch events.
@@ -130,6 +139,9 @@ protected:
     bool _listenerRegistered = false;
     EventListenerTouchOneByOne* _touchListener = nullptr;
     TouchCallback _touchCallback;
+
+private:
+    std::vector<RefPtr<Node>> _ownParts;
 };
 
 }  // namespace ui

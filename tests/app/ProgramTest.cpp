@@ -18,6 +18,7 @@
 #include "engine/core/Core.h"
 #include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/Renderer.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -51,6 +52,9 @@ public:
         DeviceServices::getInstance()->saveToAlbum(picture, nullptr, "Mellowby");
         DeviceServices::getInstance()->m_fTimeStamp = nullptr;
         eng::AudioEngine::getInstance()->playEffect("model/animal_cat_meow1.mp3");
+        // Games ask the renderer for pending drawing before reading pictures back; a headless
+        // run has one too.
+        eng::Director::getInstance()->getRenderer()->flush();
         eng::Director::getInstance()->popScene();
     }
 };
@@ -327,7 +331,6 @@ TEST_F(ProgramTest, FlagsHelpAndBadInput) {
         {"--script", path("missing.script"), 2, "cannot read the script"},
         {"--resources", path("nothing-here"), 1, "no game resources"},
         {"--screenshot-dir", path("blocker") + "/shots", 1, "cannot write screenshots"},
-        {"--config-dir", path("blocker") + "/cfg", 1, "cannot use the settings folder"},
         {"--pictures-dir", path("blocker") + "/pics", 1, "cannot use the pictures folder"},
         {"--trace", path("blocker") + "/t.jsonl", 1, "cannot write the trace"},
     };
@@ -341,6 +344,13 @@ TEST_F(ProgramTest, FlagsHelpAndBadInput) {
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+
+    // Settings that cannot be written cost the settings, not the game.
+    std::vector<std::string> args = flags(writeScript("wait 0\n"));
+    args.insert(args.end(), {"--config-dir", path("blocker") + "/cfg"});
+    Outcome unwritable = run(args);
+    EXPECT_EQ(unwritable.status, 0) << unwritable.err;
+    EXPECT_NE(unwritable.err.find("cannot write settings"), std::string::npos) << unwritable.err;
 }
 
 TEST_F(ProgramTest, LanguageFromLocaleUnlessGiven) {

@@ -96,23 +96,11 @@ KDDialog* KDDialog::show(eng::Node* parent, const std::string& message,
 }
 
 KDDialog* KDDialog::createWithStudio(const std::string& layoutFile, KDDialogType type) {
-    auto* dialog = new KDDialog();
-    if (!dialog->initWithStudio(layoutFile, type)) {
-        delete dialog;
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return eng::createWith(new KDDialog(), &KDDialog::initWithStudio, layoutFile, type);
 }
 
 KDDialog* KDDialog::createWithBackground(const eng::Size& size, KDDialogType type) {
-    auto* dialog = new KDDialog();
-    if (!dialog->initWithBackground(size, type)) {
-        delete dialog;
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return eng::createWith(new KDDialog(), &KDDialog::initWithBackground, size, type);
 }
 
 bool KDDialog::initWithStudio(const std::string& layoutFile, KDDialogType type) {

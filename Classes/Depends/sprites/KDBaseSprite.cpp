@@ -5,23 +5,11 @@
 namespace kids {
 
 KDBaseSprite* KDBaseSprite::create(const std::string& fileName) {
-    auto* sprite = new KDBaseSprite();
-    if (sprite->initWithFile(fileName)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return eng::createWith(new KDBaseSprite(), &KDBaseSprite::initWithFile, fileName);
 }
 
 KDBaseSprite* KDBaseSprite::createWithFrameName(const std::string& frameName) {
-    auto* sprite = new KDBaseSprite();
-    if (sprite->initWithSpriteFrameName(frameName)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return eng::createWith(new KDBaseSprite(), &KDBaseSprite::initWithSpriteFrameName, frameName);
 }
 
 bool KDBaseSprite::initWithFile(const std::string& fileName) {

@@ -7,23 +7,11 @@ namespace kids {
 const char* const KDSprite::kLoseFocusNotification = "NotifyGLViewWillLoseFocus";
 
 KDSprite* KDSprite::create(const std::string& fileName) {
-    auto* sprite = new KDSprite();
-    if (sprite->initWithFile(fileName)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return eng::createWith(new KDSprite(), &KDSprite::initWithFile, fileName);
 }
 
 KDSprite* KDSprite::createWithFrameName(const std::string& frameName) {
-    auto* sprite = new KDSprite();
-    if (sprite->initWithSpriteFrameName(frameName)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return eng::createWith(new KDSprite(), &KDSprite::initWithSpriteFrameName, frameName);
 }
 
 KDSprite::~KDSprite() {

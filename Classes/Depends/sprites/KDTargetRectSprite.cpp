@@ -5,13 +5,7 @@
 namespace kids {
 
 KDTargetRectSprite* KDTargetRectSprite::create(const std::string& fileName) {
-    auto* sprite = new KDTargetRectSprite();
-    if (sprite->initWithFile(fileName)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return eng::createWith(new KDTargetRectSprite(), &KDTargetRectSprite::initWithFile, fileName);
 }
 
 void KDTargetRectSprite::addTargetRect(const eng::Rect& rect) {

@@ -3,13 +3,7 @@
 namespace kids {
 
 PositionTipNode* PositionTipNode::create() {
-    auto* node = new PositionTipNode();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return eng::createWith(new PositionTipNode(), &PositionTipNode::init);
 }
 
 bool PositionTipNode::init() {

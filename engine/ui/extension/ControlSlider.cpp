@@ -23,13 +23,7 @@ ControlSlider* ControlSlider::create(const std::string& trackFile, const std::st
 }
 
 ControlSlider* ControlSlider::create(Sprite* track, Sprite* progress, Sprite* thumb) {
-    auto* slider = new ControlSlider();
-    if (slider->initWithSprites(track, progress, thumb)) {
-        slider->autorelease();
-        return slider;
-    }
-    delete slider;
-    return nullptr;
+    return createWith(new ControlSlider(), &ControlSlider::initWithSprites, track, progress, thumb);
 }
 
 bool ControlSlider::initWithSprites(Sprite* track, Sprite* progress, Sprite* thumb) {

@@ -24,13 +24,8 @@ Scale9Sprite* Scale9Sprite::createWithSprite(Sprite* sprite, const Rect& capInse
     if (!sprite || !sprite->getTexture()) {
         return nullptr;
     }
-    auto* box = new Scale9Sprite();
-    if (box->initWithTexture(sprite->getTexture(), sprite->getTextureRect(), capInsets)) {
-        box->autorelease();
-        return box;
-    }
-    delete box;
-    return nullptr;
+    return createWith(new Scale9Sprite(), &Scale9Sprite::initWithTexture, sprite->getTexture(),
+                      sprite->getTextureRect(), capInsets);
 }
 
 bool Scale9Sprite::init() {

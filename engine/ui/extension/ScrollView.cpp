@@ -21,13 +21,7 @@ ScrollView* ScrollView::create() {
 }
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
-    auto* v = new ScrollView();
-    if (v->initWithViewSize(viewSize, container)) {
-        v->autorelease();
-        return v;
-    }
-    delete v;
-    return nullptr;
+    return createWith(new ScrollView(), &ScrollView::initWithViewSize, viewSize, container);
 }
 
 bool ScrollView::init() {

@@ -108,6 +108,19 @@ TEST_F(ActionTiming, RepeatForeverKeepsItsRhythm) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
 }
 
+// A round that ends inside a frame hands the rest of that frame to the next round, so a
+// 0.25 s beat stepped in 0.1 s frames still beats four times a second.
+TEST_F(ActionTiming, RepeatForeverCarriesTheLeftoverOfAFrameIntoTheNextRound) {
+    int beats = 0;
+    node->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++beats; }), nullptr)));
+    step(0.0f);  // the action starts
+    for (int i = 0; i < 10; ++i) {
+        step(0.1f);
+    }
+    EXPECT_EQ(beats, 4);
+}
+
 TEST_F(ActionTiming, SimultaneousMovesAddUp) {
     node->runAction(MoveBy::create(0.5f, Vec2(30, 0)));
     node->runAction(MoveBy::create(0.5f, Vec2(0, 60)));

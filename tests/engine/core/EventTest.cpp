@@ -329,3 +329,73 @@ TEST_F(TouchDispatch, TouchCancelledFromInsideItsBeganHandlerIsNotClaimed) {
     touch(10, 10);
     EXPECT_EQ(log, (Log{"top.began", "low.began+", "low.moved", "low.ended"}));
 }
+
+namespace {
+
+// A tool lying on a tray; in one touch phase its handler takes the whole tray away (the last
+// reference to both) and then goes on using its own members.
+class TrayTool : public Node {
+public:
+    static TrayTool* create(EventTouch::EventCode removeIn, int* alive) {
+        auto* tool = new TrayTool(removeIn, alive);
+        tool->init();
+        tool->autorelease();
+        return tool;
+    }
+    ~TrayTool() override { --*_alive; }
+
+    void onEnter() override {
+        Node::onEnter();
+        auto* l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [this](Touch*, Event*) {
+            phase(EventTouch::EventCode::BEGAN);
+            return true;
+        };
+        l->onTouchMoved = [this](Touch*, Event*) { phase(EventTouch::EventCode::MOVED); };
+        l->onTouchEnded = [this](Touch*, Event*) { phase(EventTouch::EventCode::ENDED); };
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l,
+                                                                                              this);
+    }
+
+    std::vector<std::string> heard;
+
+private:
+    TrayTool(EventTouch::EventCode removeIn, int* alive) : _removeIn(removeIn), _alive(alive) {
+        ++*_alive;
+    }
+    void phase(EventTouch::EventCode code) {
+        if (code == _removeIn && getParent()) {
+            getParent()->removeFromParent();  // the tray and this tool go with it
+        }
+        heard.push_back(std::to_string(static_cast<int>(code)));  // still this tool's member
+    }
+
+    EventTouch::EventCode _removeIn;
+    int* _alive;
+};
+
+}  // namespace
+
+TEST_F(TouchDispatch, AHandlerThatRemovesItsOwnNodesTrayIsSafeInEveryPhase) {
+    for (auto phase : {EventTouch::EventCode::BEGAN, EventTouch::EventCode::MOVED,
+                       EventTouch::EventCode::ENDED}) {
+        int alive = 0;
+        {
+            Node* tray = Node::create();
+            TrayTool* tool = TrayTool::create(phase, &alive);
+            tool->setContentSize(Size(100, 100));
+            tray->addChild(tool);
+            scene->addChild(tray);
+            step();  // drains the pool: the scene holds the only reference to the tray
+        }
+        ASSERT_EQ(alive, 1);
+        dispatcher()->dispatchTouchBegan(0, Vec2(10, 10));
+        dispatcher()->dispatchTouchMoved(0, Vec2(11, 10));
+        dispatcher()->dispatchTouchEnded(0, Vec2(11, 10));
+        EXPECT_EQ(alive, 0) << static_cast<int>(phase);
+        EXPECT_TRUE(scene->getChildren().empty());
+        // Nothing is left claimed: the next touch reaches no removed listener.
+        dispatcher()->dispatchTouchBegan(0, Vec2(10, 10));
+        dispatcher()->dispatchTouchEnded(0, Vec2(10, 10));
+    }
+}

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,13 +98,18 @@ TEST_F(UserDefaultTest, InterruptedWriteKeepsThePreviousValues) {
     ud->setBoolForKey("music_state", false);
     ASSERT_TRUE(ud->flush());
     // A crash halfway through the next write leaves a partial temporary file behind.
-    writeRaw(path + ".tmp", "{\"format\":1,\"values\":{\"music_sta");
+    writeRaw(path + ".Xy12Ab", "{\"format\":1,\"values\":{\"music_sta");
     ud->reload();
     EXPECT_FALSE(ud->getBoolForKey("music_state", true));
-    // The next flush replaces the leftover.
+    // The next flush writes through a temporary of its own and leaves none behind.
     ud->setBoolForKey("music_state", true);
     ASSERT_TRUE(ud->flush());
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    int temporaries = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        temporaries += name.rfind("settings.json.", 0) == 0 && name != "settings.json.Xy12Ab";
+    }
+    EXPECT_EQ(temporaries, 0);
     ud->reload();
     EXPECT_TRUE(ud->getBoolForKey("music_state", false));
 }
@@ -148,4 +157,110 @@ TEST(UserDefaultPath, DefaultsToTheXdgConfigFolder) {
     } else {
         unsetenv("XDG_CONFIG_HOME");
     }
+}
+
+// What a damaged, foreign or odd settings file keeps, what it warns about, and what is on disk
+// after the next flush. A parent's "music off" must never be lost to one bad neighbour.
+TEST_F(UserDefaultTest, EveryReadableKeyIsKeptAndTheRestIsWarnedAndSetAside) {
+    struct Case {
+        const char* name;
+        std::string body;
+        bool musicKept;     // "music_state": false survives the reload
+        int warnings;       // log lines at the reload
+        bool badCopy;       // settings.json.bad holds the original afterwards
+        bool overwritable;  // the next flush may replace the file
+    };
+    const std::string music = "\"music_state\":false";
+    const std::vector<Case> cases = {
+        {"out of range", "{\"format\":1,\"values\":{\"big\":1e400," + music + "}}", true, 2, true,
+         true},
+        {"wide integer", "{\"format\":1,\"values\":{" + music + ",\"n\":4294967297}}", true, 2,
+         true, true},
+        {"array and object",
+         "{\"format\":1,\"values\":{\"a\":[1,2],\"o\":{\"x\":1}," + music + "}}", true, 3, true,
+         true},
+        {"null", "{\"format\":1,\"values\":{\"z\":null," + music + "}}", true, 2, true, true},
+        {"cut off", "{\"format\":1,\"values\":{" + music + ",\"visits\":4", true, 1, true, true},
+        {"unknown format", "{\"format\":2,\"values\":{" + music + "}}", false, 1, false, false},
+        {"good", "{\"format\":1,\"values\":{" + music + "}}", true, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        writeRaw(path, c.body);
+        {
+            kvtest::LogCapture logs;
+            ud->reload();
+            EXPECT_EQ(static_cast<int>(logs.lines.size()), c.warnings) << c.name;
+        }
+        EXPECT_EQ(!ud->getBoolForKey("music_state", true), c.musicKept) << c.name;
+        EXPECT_EQ(fs::exists(path + ".bad"), c.badCopy) << c.name;
+        if (c.badCopy) {
+            std::ifstream in(path + ".bad");
+            std::string copy((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(copy, c.body) << c.name;
+        }
+        ud->setIntegerForKey("visits", 3);
+        kvtest::LogCapture quiet;
+        EXPECT_EQ(ud->flush(), c.overwritable) << c.name;
+        std::ifstream in(path);
+        std::string now((std::istreambuf_iterator<char>(in)), {});
+        if (c.overwritable) {
+            ud->reload();
+            EXPECT_EQ(ud->getIntegerForKey("visits", 0), 3) << c.name;
+            EXPECT_EQ(!ud->getBoolForKey("music_state", true), c.musicKept) << c.name;
+        } else {
+            EXPECT_EQ(now, c.body) << c.name << ": a file the game cannot read stays as it was";
+        }
+    }
+}
+
+TEST_F(UserDefaultTest, HugeFilesAndNonFiniteNumbersAreRefused) {
+    writeRaw(path, "{\"format\":1,\"values\":{\"s\":\"" + std::string(1100 * 1024, 'a') + "\"}}");
+    kvtest::LogCapture logs;
+    ud->reload();
+    EXPECT_FALSE(ud->hasKey("s"));
+    EXPECT_EQ(logs.lines.size(), 1u);
+    EXPECT_TRUE(fs::exists(path + ".bad")) << "set aside, not read";
+
+    ud->setDoubleForKey("volume", 0.5);
+    ud->setDoubleForKey("volume", std::numeric_limits<double>::quiet_NaN());
+    ud->setFloatForKey("volume", std::numeric_limits<float>::infinity());
+    ASSERT_TRUE(ud->flush());
+    ud->reload();
+    EXPECT_DOUBLE_EQ(ud->getDoubleForKey("volume", 0.0), 0.5);
+}
+
+// Two games running at once, each flushing in a loop: a reader never sees an empty or broken
+// file, because each writer renames a complete temporary of its own into place.
+TEST_F(UserDefaultTest, TwoProcessesWritingAtOnceNeverLeaveABrokenFile) {
+    ASSERT_TRUE(ud->flush());
+    std::vector<pid_t> children;
+    for (int k = 0; k < 2; ++k) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < 300; ++i) {
+                ud->setIntegerForKey("writer" + std::to_string(k), i);
+                if (!ud->flush()) {
+                    ::_exit(1);
+                }
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    int broken = 0;
+    int reads = 0;
+    bool running = true;
+    while (running) {
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        ++reads;
+        broken += text.empty() || text.back() != '\n';
+        running = false;
+        for (pid_t pid : children) {
+            running = running || ::waitpid(pid, nullptr, WNOHANG) == 0;
+        }
+    }
+    EXPECT_EQ(broken, 0) << "of " << reads << " reads";
 }

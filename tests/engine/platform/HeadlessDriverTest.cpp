@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Core.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Image.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/RenderTexture.h"
 
 using namespace eng;
 
@@ -135,9 +138,8 @@ TEST_F(DriverTest, ScreenshotWritesThePictureOfTheRunningScene) {
     driver.launch(app);
     std::string path = (std::filesystem::temp_directory_path() / "kv_driver_shot.png").string();
     std::filesystem::remove(path);
-    EXPECT_FALSE(driver.screenshot(path));  // no renderer yet
 
-    driver.attachRenderer();
+    // A shot needs no attachRenderer(): the frame is drawn for it.
     LayerColor* red = LayerColor::create(Color4B(255, 0, 0, 255), 480, 640);
     Director::getInstance()->getRunningScene()->addChild(red);
     driver.stepFrame();
@@ -150,4 +152,46 @@ TEST_F(DriverTest, ScreenshotWritesThePictureOfTheRunningScene) {
     EXPECT_EQ(img->getPixel(10, 32) >> 8, 0xff0000u);  // left half red
     EXPECT_EQ(img->getPixel(80, 32) >> 8, 0x000000u);  // right half cleared black
     std::filesystem::remove(path);
+}
+
+// Game code draws a layer into a picture at once inside a touch handler, asks the Director's
+// renderer to execute what is pending and reads the picture back: headless as with a window.
+TEST_F(DriverTest, TheDirectorHasARendererForDrawingAtOnce) {
+    HeadlessDriver driver(96, 64);
+    ASSERT_EQ(Director::getInstance()->getRenderer(), driver.getRenderer());
+    TestApp app;
+    driver.launch(app);
+    CairoRenderer* renderer = driver.getRenderer();
+    ASSERT_EQ(Director::getInstance()->getRenderer(), renderer);
+    EXPECT_EQ(renderer->getFrameWidth(), 96);
+    EXPECT_EQ(renderer->getFrameHeight(), 64);
+    EXPECT_FALSE(driver.drawsEveryFrame());
+
+    uint32_t drawn = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) {
+        RenderTexture* rt = RenderTexture::create(8, 8);
+        LayerColor* green = LayerColor::create(Color4B(0, 255, 0, 255), 8, 8);
+        rt->beginWithClear(0, 0, 0, 0);
+        green->visit(RenderTexture::getOffscreenRenderer(), AffineTransform::IDENTITY,
+                     RenderState());
+        rt->end();
+        Director::getInstance()->getRenderer()->flush();
+        RefPtr<Image> image(rt->newImage());
+        image->release();
+        drawn = image->getPixel(4, 4);
+        return true;
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1);
+    driver.tap(10, 10);
+    EXPECT_EQ(drawn, 0x00ff00ffu);
+
+    // A driver made while the last one still lives (as a fixture replaces its driver) keeps
+    // the Director when the older one goes.
+    auto older = std::make_unique<HeadlessDriver>(48, 32);
+    auto newer = std::make_unique<HeadlessDriver>(24, 16);
+    older.reset();
+    EXPECT_EQ(Director::getInstance()->getRenderer(), newer->getRenderer());
+    newer.reset();
+    EXPECT_EQ(Director::getInstance()->getRenderer(), nullptr);
 }

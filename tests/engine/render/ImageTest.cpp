@@ -42,9 +42,17 @@ TEST_F(ImageTest, DecodesEveryColourTypeToStraightRgba) {
 }
 
 TEST_F(ImageTest, BrokenFilesFailWithOneLineNamingThem) {
-    const char* broken[] = {"bad_empty.png",          "bad_text.png",        "bad_truncated.png",
-                            "bad_signature_only.png", "bad_crc.png",         "bad_huge.png",
-                            "bad_truncated.jpg",      "bad_header_only.jpg", "bad_garbled.jpg"};
+    const char* broken[] = {"bad_empty.png",
+                            "bad_text.png",
+                            "bad_truncated.png",
+                            "bad_signature_only.png",
+                            "bad_crc.png",
+                            "bad_huge.png",
+                            "bad_truncated.jpg",
+                            "bad_header_only.jpg",
+                            "bad_garbled.jpg",
+                            "bad_too_many_pixels.png",
+                            "bad_too_many_pixels.jpg"};
     for (const char* name : broken) {
         SCOPED_TRACE(name);
         logLines.clear();

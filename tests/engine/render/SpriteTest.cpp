@@ -1,5 +1,7 @@
 // Sprites and colour layers in the frame: placement, flips, tint, opacity, draw order.
 
+#include <limits>
+
 #include "RenderTestSupport.h"
 
 using rt::Rgba;
@@ -184,6 +186,37 @@ TEST_F(SpriteTest, TranslucentLayerBlendsOverWhatIsBelow) {
     draw();
     EXPECT_TRUE(rt::near(at(10, 10), {127, 127, 127, 255}, 2));
     EXPECT_TRUE(rt::near(at(50, 10), kWhite));
+}
+
+// Places no pixel can show (far away, huge, not a number) draw nothing and convert nothing
+// out of range; the picture on screen is untouched.
+TEST_F(SpriteTest, OffTheScaleQuadsDrawNothing) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        eng::Vec2 position;
+        float scale;
+    };
+    const Case cases[] = {
+        {"far right", {2.2e10f, 10}, 1},     {"far below", {10, -2.2e10f}, 1},
+        {"infinite", {inf, 10}, 1},          {"not a number", {nan, nan}, 1},
+        {"infinitely large", {32, 24}, inf}, {"enormous", {32, 24}, 1e12f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root->removeAllChildren();
+        root->addChild(eng::LayerColor::create({255, 255, 255, 255}, 64, 48));
+        eng::Sprite* sprite = eng::Sprite::createWithTexture(rt::quadrantTexture());
+        sprite->setPosition(c.position);
+        sprite->setScale(c.scale);
+        root->addChild(sprite);
+        draw();
+        if (c.scale == 1) {
+            EXPECT_TRUE(rt::near(at(10, 10), kWhite));
+            EXPECT_TRUE(rt::near(at(50, 40), kWhite));
+        }
+    }
 }
 
 TEST_F(SpriteTest, FramesFromASheetAndPictureReplacement) {

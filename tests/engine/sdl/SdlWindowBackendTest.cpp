@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -106,6 +107,51 @@ TEST_F(SdlWindowBackendTest, MouseReachesTheSceneAsOneTouchInDesignUnits) {
     push(mouse(SDL_MOUSEBUTTONUP, 210, 100));
     EXPECT_TRUE(backend->runFrame(1.0f / 60));
     EXPECT_EQ(seen, (std::vector<std::string>{"began 100,270", "moved", "ended"}));
+}
+
+// A finger-drawing canvas joins consecutive points: every motion of a frame must arrive, in
+// order and each at its own place, not only the frame's last one.
+TEST_F(SdlWindowBackendTest, EveryMotionOfAFrameReachesTheDispatcher) {
+    const eng::Size frame = view()->getFrameSize();
+    view()->setDesignResolutionSize(frame.width, frame.height, eng::ResolutionPolicy::NO_BORDER);
+    auto* scene = eng::Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    std::vector<int> moves;
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
+    listener->onTouchMoved = [&](eng::Touch* t, eng::Event*) {
+        moves.push_back(static_cast<int>(std::lround(t->getLocation().x)));
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    const float width = frame.width;
+
+    for (bool finger : {false, true}) {
+        SCOPED_TRACE(finger ? "finger" : "mouse");
+        moves.clear();
+        std::vector<int> expected;
+        auto at = [&](Uint32 type, int x) {
+            SDL_Event e{};
+            if (!finger) {
+                return mouse(type, x, 300);
+            }
+            e.type = type == SDL_MOUSEBUTTONDOWN ? SDL_FINGERDOWN
+                     : type == SDL_MOUSEMOTION   ? SDL_FINGERMOTION
+                                                 : SDL_FINGERUP;
+            e.tfinger.touchId = 1;
+            e.tfinger.fingerId = 7;
+            e.tfinger.x = static_cast<float>(x) / width;
+            e.tfinger.y = 0.5f;
+            return e;
+        };
+        push(at(SDL_MOUSEBUTTONDOWN, 100));
+        for (int i = 1; i <= 40; ++i) {
+            push(at(SDL_MOUSEMOTION, 100 + 5 * i));
+            expected.push_back(100 + 5 * i);
+        }
+        push(at(SDL_MOUSEBUTTONUP, 300));
+        EXPECT_TRUE(backend->runFrame(1.0f / 60));
+        EXPECT_EQ(moves, expected);
+    }
 }
 
 TEST_F(SdlWindowBackendTest, BackKeyFocusAndLifecycleReachTheGame) {

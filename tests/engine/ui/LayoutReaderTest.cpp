@@ -127,6 +127,13 @@ TEST_F(LayoutReaderTest, BadFilesGiveNullAndOneLineNamingTheFile) {
         {"bad/dock_grandchild.json", "root/children[0]/children[0]: \"dock\" is only for"},
         {"bad/stretch_text.json", "root/children[0]: key \"stretch\" must be true or false"},
         {"bad/dock_and_stretch.json", "\"dock\" and \"stretch\" exclude each other"},
+        // Numbers out of any sane range are refused before they cost time or memory.
+        {"bad/font_size_huge.json", "root/children[0]: key \"fontSize\" must be a number from 1"},
+        {"bad/title_font_size_huge.json", "key \"titleFontSize\" must be a number from 1"},
+        {"bad/position_far.json", "key \"position\" must be an array of 2 numbers from"},
+        {"bad/size_huge.json", "root: key \"size\" must be an array of 2 numbers from 0"},
+        {"bad/area_negative.json", "key \"area\" must be an array of 2 numbers from 0"},
+        {"bad/tag_wide.json", "root: key \"tag\" must be a 32-bit integer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,5 +1,6 @@
 #include "UiTestHarness.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace eng;
@@ -181,6 +182,25 @@ TEST_F(UiScrollViewTest, DragFromAButtonScrollsAndCancelsIt) {
     Vec2 rest = view->getInnerContainerPosition();
     EXPECT_GE(rest.y, -300.f);
     EXPECT_LE(rest.y, 0.f);
+}
+
+// The finger never leaves a big button while it drags the view: only the view's cancel can
+// keep the button from answering the lift as a click.
+TEST_F(UiScrollViewTest, ADragThatStaysOnABigButtonStillNeverClicksIt) {
+    ui::Button* big = ui::Button::create("ui/btn_normal.png");
+    big->setScale9Enabled(true);
+    big->setContentSize(Size(100, 100));
+    big->setPosition(Vec2(50, 350));
+    std::vector<std::string> events;
+    big->addTouchEventListener(
+        [&](Ref*, ui::Widget::TouchEventType t) { events.push_back(uitest::name(t)); });
+    view->getInnerContainer()->removeChild(button);
+    view->getInnerContainer()->addChild(big);
+    drag(Vec2(150, 140), Vec2(150, 180), 8);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "began");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "ended"), 0);
+    EXPECT_EQ(events.back(), "cancelled");
 }
 
 TEST_F(UiScrollViewTest, PulledPastTheTopBouncesBack) {

@@ -2,6 +2,11 @@
 
 #include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
+#include "engine/render/LayerColor.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace eng;
 using uitest::UiTest;
@@ -67,6 +72,78 @@ TEST_F(WidgetDrawTest, ButtonShowsOnePictureAtATime) {
     EXPECT_EQ(pixelAt(scene, 71, 50), 0x28C828FFu);
     touchUp(50, 50);
     EXPECT_EQ(pixelAt(scene, 71, 50), kBlack);
+}
+
+// The game empties a tray (an image view) of the tools put on it with removeAllChildren():
+// the widget's own pictures stay, draw, take touches and survive the widget's next change.
+TEST_F(WidgetDrawTest, RemoveAllChildrenKeepsTheWidgetsOwnParts) {
+    struct Case {
+        const char* what;
+        std::function<ui::Widget*()> make;
+        std::function<void(ui::Widget*)> change;  // a call that uses the widget's pictures
+        Vec2 at;                                  // a point on its own picture
+    };
+    const Case cases[] = {
+        {"image view",
+         [] { return ui::ImageView::create("ui/box.png"); },
+         [](ui::Widget* w) { static_cast<ui::ImageView*>(w)->loadTexture("ui/box.png"); },
+         {50, 50}},
+        {"button",
+         [] {
+             auto* b = ui::Button::create("ui/btn_normal.png", "ui/btn_pressed.png");
+             b->setTitleText("Go");
+             return b;
+         },
+         [](ui::Widget* w) {
+             auto* b = static_cast<ui::Button*>(w);
+             b->loadTextureNormal("ui/btn_normal.png");
+             b->setTitleText("Go on");
+         },
+         {32, 42}},  // a corner, clear of the caption
+        {"panel with a background",
+         [] {
+             auto* l = ui::Layout::create();
+             l->setContentSize(Size(40, 40));
+             l->setAnchorPoint(Vec2(0.5f, 0.5f));
+             l->setBackGroundImage("ui/panel.png");
+             return l;
+         },
+         [](ui::Widget* w) { static_cast<ui::Layout*>(w)->setBackGroundImage("ui/panel.png"); },
+         {50, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        ui::Widget* widget = c.make();
+        widget->setPosition(Vec2(50, 50));
+        scene->addChild(widget);
+        const uint32_t own = pixelAt(scene, c.at.x, c.at.y);
+        ASSERT_NE(own, kBlack);
+        const size_t ownChildren = widget->getChildrenCount();
+
+        auto* tool = LayerColor::create(Color4B(0, 255, 0, 255), 100, 100);
+        tool->setPosition(Vec2(-50, -50));
+        widget->addChild(tool, 1);
+        auto* tick = ui::ImageView::create("ui/tick.png");
+        tick->setPosition(Vec2(-200, -200));  // off the frame: a widget child, not drawn
+        widget->addChild(tick, 2);
+        step();  // the pool lets go: the widget holds the only references
+        ASSERT_EQ(pixelAt(scene, c.at.x, c.at.y), 0x00FF00FFu);
+
+        widget->removeAllChildren();
+        EXPECT_EQ(widget->getChildrenCount(), ownChildren);
+        EXPECT_TRUE(widget->getWidgetChildren().empty());
+        EXPECT_EQ(pixelAt(scene, c.at.x, c.at.y), own);
+        c.change(widget);
+        EXPECT_EQ(pixelAt(scene, c.at.x, c.at.y), own);
+
+        std::vector<std::string> heard;
+        widget->setTouchEnabled(true);
+        widget->addTouchEventListener(
+            [&heard](Ref*, ui::Widget::TouchEventType t) { heard.push_back(uitest::name(t)); });
+        tap(c.at.x, c.at.y);
+        EXPECT_EQ(heard, (std::vector<std::string>{"began", "ended"}));
+    }
 }
 
 }  // namespace

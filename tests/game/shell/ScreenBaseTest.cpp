@@ -172,6 +172,25 @@ TEST_F(ScreenBaseTest, AnswerArrivesAfterThePopOutAndDismissFollows) {
     }
 }
 
+// Once the game has dismissed a dialog, a tap that still finds its "yes" during the pop-out
+// must not add an answer: the dismissal is the only one.
+TEST_F(ScreenBaseTest, ATapAfterDismissIsNotAnAnswer) {
+    kids::KDDialog* dialog = kids::KDDialog::show(screen, "Really?", "YES", "NO", 9909);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setTag(7);
+    dialog->setDelegate(screen);
+    driver->advance(0.4f);
+    eng::ui::Button* yes = dialogButton(dialog, "popup_btn_yes");
+    ASSERT_NE(yes, nullptr);
+    const eng::Vec2 where = worldCentre(yes);
+    events.clear();
+    dialog->dismiss();
+    driver->stepFrame();
+    driver->tap(where);
+    driver->advance(1.0f);
+    EXPECT_EQ(events, std::vector<std::string>{"dismiss"});
+}
+
 // Observers hear each dialog once when it appears and once when it goes: the answer before
 // the delegate does, a dismiss, or a close when it dies unanswered with its screen.
 TEST_F(ScreenBaseTest, DialogObserversHearShownAndTheAnswerOnce) {
