@@ -183,7 +183,7 @@ TEST_F(RashTest, CollarsInTheLastMomentsStartNoSecondEndingAndLeaveNothingBehind
 
     pull(0, centreOf(neck()));
     release();
-    driver->advance(0.2f);
+    driver->advance(0.05f);
     pull(5, centreOf(neck()));
     release();
     EXPECT_EQ(necklace()->getTexture(), picture("content/necklet/necklet_5.png"));
