@@ -37,9 +37,9 @@ TEST_P(BreathTest, BrushingOverTheStainsWipesThemAndTheLastWipeEndsTheTreatment)
               eng::Vec2(mouth.getMidX() - screen->getMouth()->getContentSize().width / 2,
                         mouth.getMidY()));
     EXPECT_EQ(stain->getPosition(), screen->getMouth()->getPosition());
-    EXPECT_GT(stain->getLocalZOrder() * 1000 + stain->getOrderOfArrival(),
-              screen->getMouth()->getLocalZOrder() * 1000 +
-                  screen->getMouth()->getOrderOfArrival());
+    EXPECT_GT(
+        stain->getLocalZOrder() * 1000 + stain->getOrderOfArrival(),
+        screen->getMouth()->getLocalZOrder() * 1000 + screen->getMouth()->getOrderOfArrival());
     EXPECT_EQ(stain->getOpacity(), 255);
 
     kids::KDTargetRectSprite* brush = screen->getToothbrush();

@@ -327,10 +327,9 @@ std::vector<GestureCase> gestureCases() {
 
 INSTANTIATE_TEST_SUITE_P(Hands, CollarGestureTest, ::testing::ValuesIn(gestureCases()),
                          [](const ::testing::TestParamInfo<GestureCase>& info) {
-                             const char* hand = info.param.hand == Hand::Finger ? "Finger"
-                                                : info.param.hand == Hand::Mouse
-                                                    ? "Mouse"
-                                                    : "TouchScreen";
+                             const char* hand = info.param.hand == Hand::Finger  ? "Finger"
+                                                : info.param.hand == Hand::Mouse ? "Mouse"
+                                                                                 : "TouchScreen";
                              return std::string(hand) + "_" + info.param.gesture;
                          });
 

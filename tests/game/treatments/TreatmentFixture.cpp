@@ -1,5 +1,6 @@
 #include "tests/game/treatments/TreatmentFixture.h"
 
+#include "Classes/DesignSpace.h"
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
 #include "Classes/layers/TreatFactory.h"
 #include "Classes/layers/TreatLayer.h"
@@ -29,15 +30,14 @@ std::string modelName(ModelName model) {
 
 void TreatmentTest::SetUp() {
     ShellTest::SetUp();
-    m_observer = GameEvents::addObserver(
-        [this](const std::string& event, const GameEvents::Fields& fields) {
-            if (event == "treatment_step") {
-                m_steps.push_back({fields.value("treatment", ""), fields.value("step", ""),
-                                   fields});
-            } else if (event == "treatment_cured") {
-                m_curedKinds.push_back(fields.value("kind", -1));
-            }
-        });
+    m_observer = GameEvents::addObserver([this](const std::string& event,
+                                                const GameEvents::Fields& fields) {
+        if (event == "treatment_step") {
+            m_steps.push_back({fields.value("treatment", ""), fields.value("step", ""), fields});
+        } else if (event == "treatment_cured") {
+            m_curedKinds.push_back(fields.value("kind", -1));
+        }
+    });
 }
 
 void TreatmentTest::TearDown() {
@@ -50,6 +50,11 @@ void TreatmentTest::TearDown() {
 void TreatmentTest::open(ModelName model, int kind, float frameWidth, float frameHeight) {
     launch(frameWidth, frameHeight);
     eng::Scene* scene = eng::Scene::create();
+    // The examination screen's background, as the treatment screens are seen over it.
+    if (eng::Sprite* bg = eng::Sprite::create("content/bg/bg_game.jpg")) {
+        bg->setPosition(CFVec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2, false, false));
+        scene->addChild(bg, 0);
+    }
     m_model = ModelLayer::create(model);
     ASSERT_NE(m_model, nullptr);
     scene->addChild(m_model, 100);
@@ -80,8 +85,8 @@ std::vector<Step> TreatmentTest::steps(const std::string& step) const {
 
 eng::Vec2 TreatmentTest::aimAt(kids::KDTargetRectSprite* tool, const eng::Vec2& point) const {
     const eng::Rect c = tool->getCollisionRect();
-    const eng::Vec2 collision = tool->convertToWorldSpace(
-        c.origin + eng::Vec2(c.size.width / 2, c.size.height / 2));
+    const eng::Vec2 collision =
+        tool->convertToWorldSpace(c.origin + eng::Vec2(c.size.width / 2, c.size.height / 2));
     return shelltest::worldCentre(tool) + (point - collision);
 }
 

@@ -37,9 +37,7 @@ protected:
 
     // The steps reported so far named `step` (all of them for an empty name).
     std::vector<Step> steps(const std::string& step = "") const;
-    int countSteps(const std::string& step) const {
-        return static_cast<int>(steps(step).size());
-    }
+    int countSteps(const std::string& step) const { return static_cast<int>(steps(step).size()); }
 
     // Where the finger must go so that the tool's collision rectangle (grabbed at its
     // centre) lands with its centre on `point`.
