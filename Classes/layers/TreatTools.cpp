@@ -43,13 +43,13 @@ eng::Armature* getToolArmature(ModelLayer* model, const std::string& movement) {
     const ModelName name = model->getModelName();
     eng::Armature* armature = KdToolUtil::getToolArmture(name);
     if (armature == nullptr) {
-        eng::logWarning("TreatTools: no tool animation for model %d, %s skipped",
+        eng::logWarning("TreatTools: no tool animation for model %d: the %s animation is skipped",
                         static_cast<int>(name), movement.c_str());
         return nullptr;
     }
     if (!armature->getAnimation()->hasMovement(movement)) {
-        eng::logWarning("TreatTools: %s has no movement %s, skipped",
-                        KdToolUtil::getToolFile(name).c_str(), movement.c_str());
+        eng::logWarning("TreatTools: %s has no movement %s: the %s animation is skipped",
+                        KdToolUtil::getToolFile(name).c_str(), movement.c_str(), movement.c_str());
         return nullptr;
     }
     armature->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
