@@ -45,31 +45,31 @@ bool isVolumeCall(eng::AudioCall::Kind kind) {
 
 }  // namespace
 
-GameTrace::GameTrace(TraceWriter& trace) : m_trace(trace) {}
+GameTrace::GameTrace(TraceWriter& trace) : _trace(trace) {}
 
 GameTrace::~GameTrace() {
-    if (m_attachedLog) {
+    if (_attachedLog) {
         eng::Log::setSink(nullptr);
     }
-    if (m_audioObserver) {
+    if (_audioObserver) {
         if (eng::RecordingAudio* audio = eng::RecordingAudio::current()) {
-            audio->removeObserver(m_audioObserver);
+            audio->removeObserver(_audioObserver);
         }
     }
-    if (m_sceneObserver) {
-        eng::Director::getInstance()->removeSceneObserver(m_sceneObserver);
+    if (_sceneObserver) {
+        eng::Director::getInstance()->removeSceneObserver(_sceneObserver);
     }
-    if (m_flushObserver) {
-        eng::UserDefault::getInstance()->removeFlushObserver(m_flushObserver);
+    if (_flushObserver) {
+        eng::UserDefault::getInstance()->removeFlushObserver(_flushObserver);
     }
-    if (m_saveObserver) {
-        DeviceServices::getInstance()->removeSaveObserver(m_saveObserver);
+    if (_saveObserver) {
+        DeviceServices::getInstance()->removeSaveObserver(_saveObserver);
     }
-    if (m_dialogObserver) {
-        kids::KDDialog::removeObserver(m_dialogObserver);
+    if (_dialogObserver) {
+        kids::KDDialog::removeObserver(_dialogObserver);
     }
-    if (m_gameObserver) {
-        GameEvents::removeObserver(m_gameObserver);
+    if (_gameObserver) {
+        GameEvents::removeObserver(_gameObserver);
     }
 }
 
@@ -77,9 +77,9 @@ void GameTrace::attach() {
     eng::Log::setSink([this](eng::LogLevel level, const std::string& line) {
         onLog(static_cast<int>(level), line);
     });
-    m_attachedLog = true;
+    _attachedLog = true;
     if (eng::RecordingAudio* audio = eng::RecordingAudio::current()) {
-        m_audioObserver = audio->addObserver([this](const eng::AudioCall& call) {
+        _audioObserver = audio->addObserver([this](const eng::AudioCall& call) {
             TraceWriter::Fields f = TraceWriter::Fields::object();
             if (!call.file.empty()) {
                 f["file"] = call.file;
@@ -98,22 +98,22 @@ void GameTrace::attach() {
             if (!call.ids.empty()) {
                 f["ids"] = call.ids;
             }
-            m_trace.write(eng::toString(call.kind), f);
+            _trace.write(eng::toString(call.kind), f);
         });
     }
-    m_sceneObserver = eng::Director::getInstance()->addSceneObserver(
+    _sceneObserver = eng::Director::getInstance()->addSceneObserver(
         [this](eng::Director::SceneEvent kind, eng::Scene* scene, eng::Scene* previous,
                size_t depth) { onScene(static_cast<int>(kind), scene, previous, depth); });
-    m_flushObserver = eng::UserDefault::getInstance()->addFlushObserver(
+    _flushObserver = eng::UserDefault::getInstance()->addFlushObserver(
         [this](const std::string& path, bool success) { onSettingsFlushed(path, success); });
-    m_saveObserver =
+    _saveObserver =
         DeviceServices::getInstance()->addSaveObserver([this](const std::string& path, bool ok) {
             TraceWriter::Fields f = TraceWriter::Fields::object();
             f["path"] = path;
             f["success"] = ok;
-            m_trace.write("album_saved", f);
+            _trace.write("album_saved", f);
         });
-    m_dialogObserver =
+    _dialogObserver =
         kids::KDDialog::addObserver([this](kids::KDDialog* dialog, kids::KDDialog::Event event) {
             TraceWriter::Fields f = TraceWriter::Fields::object();
             f["message"] = dialog->getMessage();
@@ -121,7 +121,7 @@ void GameTrace::attach() {
                 f["buttons"] = dialog->getType() == kids::KDDialogTypeOneButton
                                    ? std::vector<std::string>{"yes"}
                                    : std::vector<std::string>{"yes", "no"};
-                m_trace.write("dialog_shown", f);
+                _trace.write("dialog_shown", f);
                 return;
             }
             using E = kids::KDDialog::Event;
@@ -129,12 +129,12 @@ void GameTrace::attach() {
                           : event == E::No        ? "no"
                           : event == E::Dismissed ? "dismissed"
                                                   : "closed";
-            m_trace.write("dialog_answered", f);
+            _trace.write("dialog_answered", f);
         });
     // The visit's own events (ailment drawn, finds, tips, cures) go out as they are told.
-    m_gameObserver =
+    _gameObserver =
         GameEvents::addObserver([this](const std::string& event, const GameEvents::Fields& fields) {
-            m_trace.write(event, fields.is_object() ? fields : TraceWriter::Fields::object());
+            _trace.write(event, fields.is_object() ? fields : TraceWriter::Fields::object());
         });
 }
 
@@ -142,7 +142,7 @@ void GameTrace::onLog(int level, const std::string& line) {
     TraceWriter::Fields f = TraceWriter::Fields::object();
     f["level"] = levelName(static_cast<eng::LogLevel>(level));
     f["message"] = line;
-    m_trace.write("log", f);
+    _trace.write("log", f);
 }
 
 std::string GameTrace::typeName(const eng::Node& node) {
@@ -188,23 +188,23 @@ void GameTrace::onScene(int kind, eng::Scene* scene, eng::Scene* previous, size_
     switch (static_cast<E>(kind)) {
         case E::Run:
             f["depth"] = depth;
-            m_trace.write("scene_run", f);
+            _trace.write("scene_run", f);
             return;
         case E::Pushed:
             f["depth"] = depth;
-            m_trace.write("scene_pushed", f);
+            _trace.write("scene_pushed", f);
             return;
         case E::Replaced:
             f["replaced"] = screenName(previous);
             f["depth"] = depth;
-            m_trace.write("scene_replaced", f);
+            _trace.write("scene_replaced", f);
             return;
         case E::Popped:
         case E::Ended:
             // Ended: the last scene went; nothing runs (screen "", depth 0).
             f["popped"] = screenName(previous);
             f["depth"] = depth;
-            m_trace.write("scene_popped", f);
+            _trace.write("scene_popped", f);
             return;
     }
 }
@@ -218,7 +218,7 @@ void GameTrace::onSettingsFlushed(const std::string& path, bool success) {
     // What the store wrote, from memory: reading the file back would cost a parse per flush.
     const nlohmann::json& written = eng::UserDefault::getInstance()->getLastWrittenValues();
     f["values"] = TraceWriter::Fields::parse(written.dump());
-    m_trace.write("settings_written", f);
+    _trace.write("settings_written", f);
 }
 
 }  // namespace kv

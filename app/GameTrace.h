@@ -39,14 +39,14 @@ private:
     void onScene(int kind, eng::Scene* scene, eng::Scene* previous, size_t depth);
     void onSettingsFlushed(const std::string& path, bool success);
 
-    TraceWriter& m_trace;
-    bool m_attachedLog = false;
-    int m_audioObserver = 0;
-    int m_sceneObserver = 0;
-    int m_flushObserver = 0;
-    int m_saveObserver = 0;
-    int m_dialogObserver = 0;
-    int m_gameObserver = 0;
+    TraceWriter& _trace;
+    bool _attachedLog = false;
+    int _audioObserver = 0;
+    int _sceneObserver = 0;
+    int _flushObserver = 0;
+    int _saveObserver = 0;
+    int _dialogObserver = 0;
+    int _gameObserver = 0;
 };
 
 }  // namespace kv

@@ -80,7 +80,7 @@ class Session {
 public:
     Session(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err,
             const std::string& program)
-        : m_options(options), m_hooks(hooks), m_out(out), m_err(err), m_program(program) {
+        : _options(options), _hooks(hooks), _out(out), _err(err), _program(program) {
         g_session = this;
     }
 
@@ -89,35 +89,35 @@ public:
         eng::Director* d = eng::Director::getInstance();
         d->setDrawHook(nullptr);
         d->setRenderer(nullptr);
-        m_gameTrace.reset();
+        _gameTrace.reset();
         eng::AudioEngine::setInstance(nullptr);
         eng::Log::setSink(nullptr);
     }
 
     // The game asked to end.
     void exitRequested(int status) {
-        if (m_exitRequested) {
+        if (_exitRequested) {
             return;
         }
-        m_exitRequested = true;
-        m_exitStatus = status;
+        _exitRequested = true;
+        _exitStatus = status;
         TraceWriter::Fields f = TraceWriter::Fields::object();
         f["status"] = status;
-        m_trace.write("exit", f);
+        _trace.write("exit", f);
 #ifdef KV_HAVE_SDL
-        if (m_backend) {
-            m_backend->requestQuit();
+        if (_backend) {
+            _backend->requestQuit();
         }
 #endif
     }
 
     int fail(int status, const std::string& message) {
-        m_err << m_program << ": " << message << "\n";
+        _err << _program << ": " << message << "\n";
         return status;
     }
 
     int run(const ProgramContext& context) {
-        const Options& o = m_options;
+        const Options& o = _options;
         eng::Log::setVerbose(o.verbose);
 
         // The script is read first: a malformed one must not open a window or write a file.
@@ -129,7 +129,7 @@ public:
             }
             script = parseScript(text, o.script);
             if (!script.ok) {
-                m_err << script.error << "\n";
+                _err << script.error << "\n";
                 return kExitUsage;
             }
         }
@@ -147,8 +147,8 @@ public:
         if (!o.configDir.empty()) {
             if (!prepareFolder(o.configDir, &why)) {
                 // Settings are a comfort, not the game: play on, with what can be read.
-                m_err << "kidsvet: cannot write settings into " << o.configDir << " (" << why
-                      << "): changes will not be kept\n";
+                _err << "kidsvet: cannot write settings into " << o.configDir << " (" << why
+                     << "): changes will not be kept\n";
             }
             eng::UserDefault::getInstance()->setFilePath(o.configDir + "/settings.json");
         }
@@ -168,10 +168,10 @@ public:
         if ((hasShots || !o.screenshotDir.empty()) && !prepareFolder(shotDir, &why)) {
             return fail(kExitFailure, "cannot write screenshots into " + shotDir + ": " + why);
         }
-        if (!o.trace.empty() && !m_trace.open(o.trace, &why)) {
+        if (!o.trace.empty() && !_trace.open(o.trace, &why)) {
             return fail(kExitFailure, "cannot write the trace " + o.trace + ": " + why);
         }
-        m_trace.setClock([](unsigned* frame, double* seconds) {
+        _trace.setClock([](unsigned* frame, double* seconds) {
             *frame = eng::Director::getInstance()->getTotalFrames();
             *seconds = eng::Director::getInstance()->getTotalTime();
         });
@@ -198,12 +198,12 @@ public:
             if (windowed) {
                 return status;
             }
-            m_out << m_program << ": no display found, running headless"
-                  << (o.script.empty() ? " (give --script FILE to play a script)" : "") << "\n";
+            _out << _program << ": no display found, running headless"
+                 << (o.script.empty() ? " (give --script FILE to play a script)" : "") << "\n";
         }
 #else
         if (!headless) {
-            m_out << m_program << ": built without a window, running headless\n";
+            _out << _program << ": built without a window, running headless\n";
         }
 #endif
         return runHeadless(language, script);
@@ -211,7 +211,7 @@ public:
 
 private:
     std::unique_ptr<eng::Application> makeApp(const std::string& language) {
-        std::unique_ptr<eng::Application> app = m_hooks.makeApplication();
+        std::unique_ptr<eng::Application> app = _hooks.makeApplication();
         if (app) {
             app->setCurrentLanguageCode(language);
         }
@@ -219,16 +219,17 @@ private:
     }
 
     void startTrace() {
-        m_gameTrace = std::make_unique<GameTrace>(m_trace);
-        if (m_trace.isOpen()) {
-            m_gameTrace->attach();
+        _gameTrace = std::make_unique<GameTrace>(_trace);
+        if (_trace.isOpen()) {
+            _gameTrace->attach();
         }
     }
 
     int runHeadless(const std::string& language, const ParsedScript& script) {
-        eng::HeadlessDriver driver(static_cast<float>(m_options.frameWidth),
-                                   static_cast<float>(m_options.frameHeight));
-        eng::RecordingAudio::install();
+        eng::HeadlessDriver driver(static_cast<float>(_options.frameWidth),
+                                   static_cast<float>(_options.frameHeight));
+        // The trace hears every call as it happens; nothing here reads the history back.
+        eng::RecordingAudio::install()->setHistoryLimit(0);
         startTrace();
 
         // The driver's renderer is the Director's (the game may ask it for pending drawing)
@@ -241,7 +242,7 @@ private:
             TraceWriter::Fields f = TraceWriter::Fields::object();
             f["path"] = path;
             f["success"] = ok;
-            m_trace.write("shot", f);
+            _trace.write("shot", f);
             return ok;
         });
 
@@ -252,8 +253,8 @@ private:
         if (!driver.launch(*app)) {
             return fail(kExitFailure, "the game did not start");
         }
-        ScriptRunner runner(driver, m_options.screenshotDir);
-        runner.setStopCondition([this] { return m_exitRequested; });
+        ScriptRunner runner(driver, _options.screenshotDir);
+        runner.setStopCondition([this] { return _exitRequested; });
         runner.setCommandObserver([this](const ScriptCommand& c) {
             TraceWriter::Fields f = TraceWriter::Fields::object();
             f["line"] = c.line;
@@ -264,19 +265,19 @@ private:
             if (!c.name.empty()) {
                 f["name"] = c.name;
             }
-            m_trace.write("command", f);
+            _trace.write("command", f);
         });
         std::string error;
-        bool ok = runner.run(script.commands, m_options.script, &error);
+        bool ok = runner.run(script.commands, _options.script, &error);
         if (!ok) {
-            m_trace.write("script_failed");
-            m_err << error << "\n";
+            _trace.write("script_failed");
+            _err << error << "\n";
             return kExitFailure;
         }
-        if (m_exitRequested) {
-            return m_exitStatus;
+        if (_exitRequested) {
+            return _exitStatus;
         }
-        m_trace.write("script_done");
+        _trace.write("script_done");
         return kExitOk;
     }
 
@@ -284,33 +285,34 @@ private:
     // True when a window opened (then *status is the program's exit status).
     bool runWindow(const std::string& language, int* status) {
         eng::SdlWindowOptions wo;
-        wo.width = m_options.frameWidth;
-        wo.height = m_options.frameHeight;
-        wo.fullscreen = m_options.fullscreen;
+        wo.width = _options.frameWidth;
+        wo.height = _options.frameHeight;
+        wo.fullscreen = _options.fullscreen;
         eng::Director::getInstance()->reset();
         eng::SdlWindowBackend backend(wo);
         if (!backend.open()) {
             return false;
         }
-        m_backend = &backend;
-        eng::AudioEngine::setInstance(
-            std::make_unique<eng::RecordingAudio>(std::make_unique<eng::MixerAudio>()));
+        _backend = &backend;
+        auto recorder = std::make_unique<eng::RecordingAudio>(std::make_unique<eng::MixerAudio>());
+        recorder->setHistoryLimit(0);  // the trace listens; a long session must stay flat
+        eng::AudioEngine::setInstance(std::move(recorder));
         startTrace();
         eng::CairoRenderer* renderer = backend.getRenderer();
         eng::Director::getInstance()->setDrawHook(
             [this, renderer](eng::Renderer&, eng::Scene& scene) {
                 renderer->renderScene(&scene);
-                if (m_windowShotRequested) {
-                    m_windowShotRequested = false;
+                if (_windowShotRequested) {
+                    _windowShotRequested = false;
                     windowShot(*renderer);
                 }
             });
-        if (!m_options.screenshotDir.empty()) {
+        if (!_options.screenshotDir.empty()) {
             // F12: a shot of the next frame into the screenshot folder. Only watched: the key
             // still goes on to the game.
             backend.setKeyCallback([this](SDL_Keycode key, bool pressed) {
                 if (key == SDLK_F12 && pressed) {
-                    m_windowShotRequested = true;
+                    _windowShotRequested = true;
                 }
                 return false;
             });
@@ -322,51 +324,51 @@ private:
             return true;
         }
         backend.syncFrameWithView();
-        if (m_hooks.onResize) {
-            backend.setResizeCallback(m_hooks.onResize);
+        if (_hooks.onResize) {
+            backend.setResizeCallback(_hooks.onResize);
         }
         *status = backend.run();
-        if (m_exitRequested) {
-            *status = m_exitStatus;
+        if (_exitRequested) {
+            *status = _exitStatus;
         }
         backendShutdown();
         return true;
     }
 
     void windowShot(eng::CairoRenderer& renderer) {
-        std::string path = m_options.screenshotDir + "/shot-" +
+        std::string path = _options.screenshotDir + "/shot-" +
                            std::to_string(eng::Director::getInstance()->getTotalFrames()) + ".png";
         bool ok = renderer.saveFrame(path);
         TraceWriter::Fields f = TraceWriter::Fields::object();
         f["path"] = path;
         f["success"] = ok;
-        m_trace.write("shot", f);
+        _trace.write("shot", f);
     }
 
     // The draw hook and the mixer go before the window and SDL do.
     void backendShutdown() {
-        if (m_backend) {
-            m_backend->setKeyCallback(nullptr);
+        if (_backend) {
+            _backend->setKeyCallback(nullptr);
         }
-        m_backend = nullptr;
+        _backend = nullptr;
         eng::Director::getInstance()->setDrawHook(nullptr);
-        m_gameTrace.reset();
+        _gameTrace.reset();
         eng::AudioEngine::setInstance(nullptr);
     }
 #endif
 
-    const Options& m_options;
-    const GameHooks& m_hooks;
-    std::ostream& m_out;
-    std::ostream& m_err;
-    std::string m_program;
-    TraceWriter m_trace;
-    std::unique_ptr<GameTrace> m_gameTrace;
-    bool m_exitRequested = false;
-    int m_exitStatus = 0;
+    const Options& _options;
+    const GameHooks& _hooks;
+    std::ostream& _out;
+    std::ostream& _err;
+    std::string _program;
+    TraceWriter _trace;
+    std::unique_ptr<GameTrace> _gameTrace;
+    bool _exitRequested = false;
+    int _exitStatus = 0;
 #ifdef KV_HAVE_SDL
-    eng::SdlWindowBackend* m_backend = nullptr;
-    bool m_windowShotRequested = false;
+    eng::SdlWindowBackend* _backend = nullptr;
+    bool _windowShotRequested = false;
 #endif
 };
 

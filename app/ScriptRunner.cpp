@@ -8,10 +8,10 @@
 namespace kv {
 
 ScriptRunner::ScriptRunner(eng::HeadlessDriver& driver, std::string screenshotDir)
-    : m_driver(driver), m_dir(std::move(screenshotDir)) {}
+    : _driver(driver), _dir(std::move(screenshotDir)) {}
 
 std::string ScriptRunner::shotPath(const std::string& name) const {
-    std::string dir = m_dir.empty() ? "." : m_dir;
+    std::string dir = _dir.empty() ? "." : _dir;
     if (dir.back() != '/') {
         dir.push_back('/');
     }
@@ -21,54 +21,54 @@ std::string ScriptRunner::shotPath(const std::string& name) const {
 bool ScriptRunner::run(const std::vector<ScriptCommand>& commands, const std::string& fileName,
                        std::string* error) {
     using Kind = ScriptCommand::Kind;
-    auto stopped = [this] { return m_stop && m_stop(); };
+    auto stopped = [this] { return _stop && _stop(); };
     for (const ScriptCommand& c : commands) {
         if (stopped()) {
             return true;
         }
-        if (m_onCommand) {
-            m_onCommand(c);
+        if (_onCommand) {
+            _onCommand(c);
         }
         const std::vector<double>& n = c.numbers;
         switch (c.kind) {
             case Kind::Tap:
-                m_driver.tap(n[0], n[1]);
+                _driver.tap(n[0], n[1]);
                 break;
             case Kind::Drag:
-                m_driver.drag(eng::Vec2(n[0], n[1]), eng::Vec2(n[2], n[3]),
-                              static_cast<int>(std::lround(n[4])));
+                _driver.drag(eng::Vec2(n[0], n[1]), eng::Vec2(n[2], n[3]),
+                             static_cast<int>(std::lround(n[4])));
                 break;
             case Kind::Down:
-                m_driver.touchDown(eng::Vec2(n[0], n[1]));
-                m_driver.stepFrame();
+                _driver.touchDown(eng::Vec2(n[0], n[1]));
+                _driver.stepFrame();
                 break;
             case Kind::Move:
-                m_driver.touchMove(eng::Vec2(n[0], n[1]));
-                m_driver.stepFrame();
+                _driver.touchMove(eng::Vec2(n[0], n[1]));
+                _driver.stepFrame();
                 break;
             case Kind::Up:
-                m_driver.touchUp(eng::Vec2(n[0], n[1]));
-                m_driver.stepFrame();
+                _driver.touchUp(eng::Vec2(n[0], n[1]));
+                _driver.stepFrame();
                 break;
             case Kind::Wait: {
                 // Frame by frame, so that an exit in the middle ends the wait.
                 long frames = std::lround(n[0] / eng::HeadlessDriver::FRAME_DT);
                 for (long i = 0; i < frames && !stopped(); ++i) {
-                    m_driver.stepFrame();
+                    _driver.stepFrame();
                 }
                 break;
             }
             case Kind::Back:
-                m_driver.pressBack();
+                _driver.pressBack();
                 break;
             case Kind::Background:
-                m_driver.enterBackground();
+                _driver.enterBackground();
                 break;
             case Kind::Foreground:
-                m_driver.enterForeground();
+                _driver.enterForeground();
                 break;
             case Kind::Shot:
-                if (!m_driver.screenshot(shotPath(c.name))) {
+                if (!_driver.screenshot(shotPath(c.name))) {
                     if (error) {
                         *error = fileName + ":" + std::to_string(c.line) + ": cannot write " +
                                  shotPath(c.name);

@@ -20,12 +20,12 @@ public:
 
     // Told before each command runs (the trace records it).
     void setCommandObserver(std::function<void(const ScriptCommand&)> fn) {
-        m_onCommand = std::move(fn);
+        _onCommand = std::move(fn);
     }
 
     // Asked before each command and each frame of a wait; true ends the run early (the game
     // asked to exit).
-    void setStopCondition(std::function<bool()> fn) { m_stop = std::move(fn); }
+    void setStopCondition(std::function<bool()> fn) { _stop = std::move(fn); }
 
     // Runs every command in order. False with "<file>:<line>: <message>" in `error` when a
     // shot could not be written; the commands after it do not run.
@@ -36,10 +36,10 @@ public:
     std::string shotPath(const std::string& name) const;
 
 private:
-    eng::HeadlessDriver& m_driver;
-    std::string m_dir;
-    std::function<void(const ScriptCommand&)> m_onCommand;
-    std::function<bool()> m_stop;
+    eng::HeadlessDriver& _driver;
+    std::string _dir;
+    std::function<void(const ScriptCommand&)> _onCommand;
+    std::function<bool()> _stop;
 };
 
 }  // namespace kv

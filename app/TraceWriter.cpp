@@ -12,8 +12,8 @@ TraceWriter::~TraceWriter() {
 
 bool TraceWriter::open(const std::string& path, std::string* error) {
     close();
-    m_file = std::fopen(path.c_str(), "w");
-    if (!m_file) {
+    _file = std::fopen(path.c_str(), "w");
+    if (!_file) {
         if (error) {
             *error = std::strerror(errno);
         }
@@ -23,17 +23,17 @@ bool TraceWriter::open(const std::string& path, std::string* error) {
 }
 
 void TraceWriter::close() {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
+    if (_file) {
+        std::fclose(_file);
+        _file = nullptr;
     }
 }
 
 std::string TraceWriter::format(const std::string& event, const Fields& fields) const {
     unsigned frame = 0;
     double seconds = 0.0;
-    if (m_clock) {
-        m_clock(&frame, &seconds);
+    if (_clock) {
+        _clock(&frame, &seconds);
     }
     Fields line = Fields::object();
     line["frame"] = frame;
@@ -49,13 +49,13 @@ std::string TraceWriter::format(const std::string& event, const Fields& fields) 
 }
 
 void TraceWriter::write(const std::string& event, const Fields& fields) {
-    if (!m_file) {
+    if (!_file) {
         return;
     }
     std::string text = format(event, fields);
     text.push_back('\n');
-    std::fwrite(text.data(), 1, text.size(), m_file);
-    std::fflush(m_file);
+    std::fwrite(text.data(), 1, text.size(), _file);
+    std::fflush(_file);
 }
 
 }  // namespace kv

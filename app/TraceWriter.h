@@ -24,9 +24,9 @@ public:
 
     // Opens (truncates) the file; false with a reason in `error` when it cannot.
     bool open(const std::string& path, std::string* error);
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return _file != nullptr; }
     void close();
-    void setClock(Clock clock) { m_clock = std::move(clock); }
+    void setClock(Clock clock) { _clock = std::move(clock); }
 
     // One line: {"frame":..,"t":..,"event":event, ...fields}. `fields` must be an object or
     // null. Text that is not valid UTF-8 is written with replacement characters.
@@ -36,8 +36,8 @@ public:
     std::string format(const std::string& event, const Fields& fields) const;
 
 private:
-    std::FILE* m_file = nullptr;
-    Clock m_clock;
+    std::FILE* _file = nullptr;
+    Clock _clock;
 };
 
 }  // namespace kv

@@ -27,7 +27,8 @@ bool KDGameControllerBase::getSoundState() {
 void KDGameControllerBase::setSoundState(bool on) {
     auto* settings = eng::UserDefault::getInstance();
     settings->setBoolForKey(kMusicStateKey, on);
-    settings->flush();
+    // A file that cannot be written is logged there; the choice still holds for this run.
+    static_cast<void>(settings->flush());
     auto* audio = eng::AudioEngine::getInstance();
     audio->setBackgroundMusicVolume(on ? 0.8f : 0.0f);
     audio->setEffectsVolume(on ? 1.0f : 0.0f);

@@ -90,7 +90,8 @@ void HomeLayerBase::onPositiveClicked(eng::Node* /*dialog*/) {
     s_pExitDialog = nullptr;
     Analytics::getInstance()->endSession();
     // The sound setting is already on disk; anything else written since must not be lost.
-    eng::UserDefault::getInstance()->flush();
+    // Nothing more can be done about a failure (logged there) on the way out.
+    static_cast<void>(eng::UserDefault::getInstance()->flush());
     if (s_fExitProcess) {
         s_fExitProcess(0);
     } else {

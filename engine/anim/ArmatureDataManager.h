@@ -20,7 +20,7 @@ public:
     // Loads a .ExportJson file found through the search paths. Adding a loaded file again
     // does nothing. A missing, corrupt or incomplete file logs one line, adds nothing and
     // returns false.
-    bool addArmatureFileInfo(const std::string& path);
+    [[nodiscard]] bool addArmatureFileInfo(const std::string& path);
     // Forgets what the file added; unknown paths are ignored.
     void removeArmatureFileInfo(const std::string& path);
     // The data of the armature called `name`, or null.

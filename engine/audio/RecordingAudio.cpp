@@ -47,7 +47,7 @@ const char* toString(AudioCall::Kind kind) {
     return "unknown";
 }
 
-RecordingAudio::RecordingAudio(std::unique_ptr<AudioEngine> inner) : m_inner(std::move(inner)) {}
+RecordingAudio::RecordingAudio(std::unique_ptr<AudioEngine> inner) : _inner(std::move(inner)) {}
 
 RecordingAudio* RecordingAudio::install(std::unique_ptr<AudioEngine> inner) {
     auto recorder = std::make_unique<RecordingAudio>(std::move(inner));
@@ -62,14 +62,14 @@ RecordingAudio* RecordingAudio::current() {
 
 std::vector<AudioCall> RecordingAudio::getCalls(AudioCall::Kind kind) const {
     std::vector<AudioCall> out;
-    std::copy_if(m_calls.begin(), m_calls.end(), std::back_inserter(out),
+    std::copy_if(_calls.begin(), _calls.end(), std::back_inserter(out),
                  [kind](const AudioCall& c) { return c.kind == kind; });
     return out;
 }
 
 std::vector<std::string> RecordingAudio::getPlayedEffects() const {
     std::vector<std::string> out;
-    for (const auto& c : m_calls) {
+    for (const auto& c : _calls) {
         if (c.kind == Kind::PlayEffect) {
             out.push_back(c.file);
         }
@@ -78,20 +78,20 @@ std::vector<std::string> RecordingAudio::getPlayedEffects() const {
 }
 
 void RecordingAudio::reset() {
-    m_calls.clear();
-    m_state = AudioState{};
-    m_reportedMissing.clear();
+    _calls.clear();
+    _state = AudioState{};
+    _reportedMissing.clear();
 }
 
 int RecordingAudio::addObserver(Observer observer) {
-    m_observers.emplace_back(++m_lastObserver, std::move(observer));
-    return m_lastObserver;
+    _observers.emplace_back(++_lastObserver, std::move(observer));
+    return _lastObserver;
 }
 
 void RecordingAudio::removeObserver(int handle) {
-    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(),
-                                     [handle](const auto& o) { return o.first == handle; }),
-                      m_observers.end());
+    _observers.erase(std::remove_if(_observers.begin(), _observers.end(),
+                                    [handle](const auto& o) { return o.first == handle; }),
+                     _observers.end());
 }
 
 std::string RecordingAudio::resolve(const std::string& file) {
@@ -100,7 +100,7 @@ std::string RecordingAudio::resolve(const std::string& file) {
         return found.front();
     }
     // With an inner backend, that one reports the missing file.
-    if (!m_inner && m_reportedMissing.insert(file).second) {
+    if (!_inner && _reportedMissing.insert(file).second) {
         logWarning("audio: no playable file for \"%s\"", file.c_str());
     }
     return "";
@@ -110,8 +110,8 @@ AudioCall RecordingAudio::callFor(AudioCall::Kind kind, unsigned id) const {
     AudioCall call;
     call.kind = kind;
     call.id = id;
-    const auto it = m_state.effects.find(id);
-    if (it != m_state.effects.end()) {
+    const auto it = _state.effects.find(id);
+    if (it != _state.effects.end()) {
         call.file = it->second.file;
         call.path = it->second.path;
         call.loop = it->second.loop;
@@ -119,11 +119,27 @@ AudioCall RecordingAudio::callFor(AudioCall::Kind kind, unsigned id) const {
     return call;
 }
 
+void RecordingAudio::setHistoryLimit(size_t limit) {
+    _historyLimit = limit;
+    trimHistory();
+}
+
+void RecordingAudio::trimHistory() {
+    // Dropping the older half at once keeps the cost per call constant and the memory within
+    // twice the limit, however long the session runs.
+    if (_calls.size() > 2 * _historyLimit) {
+        _calls.erase(_calls.begin(), _calls.end() - static_cast<long>(_historyLimit));
+    }
+}
+
 void RecordingAudio::record(AudioCall call) {
-    m_calls.push_back(std::move(call));
     // Copies: an observer may add or remove observers, or make more calls, while being told.
-    const auto observers = m_observers;
-    const AudioCall copy = m_calls.back();
+    const auto observers = _observers;
+    const AudioCall copy = call;
+    if (_historyLimit > 0) {
+        _calls.push_back(std::move(call));
+        trimHistory();
+    }
     for (const auto& o : observers) {
         if (o.second) {
             o.second(copy);
@@ -136,8 +152,8 @@ void RecordingAudio::preloadBackgroundMusic(const std::string& file) {
     call.kind = Kind::PreloadMusic;
     call.file = file;
     call.path = resolve(file);
-    if (m_inner) {
-        m_inner->preloadBackgroundMusic(file);
+    if (_inner) {
+        _inner->preloadBackgroundMusic(file);
     }
     record(std::move(call));
 }
@@ -148,73 +164,73 @@ void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
     call.file = file;
     call.path = resolve(file);
     call.loop = loop;
-    if (m_inner) {
-        m_inner->playBackgroundMusic(file, loop);
+    if (_inner) {
+        _inner->playBackgroundMusic(file, loop);
     }
-    m_state.musicFile = file;
-    m_state.musicPath = call.path;
-    m_state.musicLoop = loop;
-    m_state.musicStarted = true;
-    m_state.musicPaused = false;
+    _state.musicFile = file;
+    _state.musicPath = call.path;
+    _state.musicLoop = loop;
+    _state.musicStarted = true;
+    _state.musicPaused = false;
     record(std::move(call));
 }
 
 AudioCall RecordingAudio::musicCall(AudioCall::Kind kind) const {
     AudioCall call;
     call.kind = kind;
-    call.file = m_state.musicFile;
-    call.path = m_state.musicPath;
+    call.file = _state.musicFile;
+    call.path = _state.musicPath;
     return call;
 }
 
 void RecordingAudio::stopBackgroundMusic() {
     AudioCall call = musicCall(Kind::StopMusic);
-    if (m_inner) {
-        m_inner->stopBackgroundMusic();
+    if (_inner) {
+        _inner->stopBackgroundMusic();
     }
-    m_state.musicFile.clear();
-    m_state.musicPath.clear();
-    m_state.musicLoop = false;
-    m_state.musicStarted = false;
-    m_state.musicPaused = false;
+    _state.musicFile.clear();
+    _state.musicPath.clear();
+    _state.musicLoop = false;
+    _state.musicStarted = false;
+    _state.musicPaused = false;
     record(std::move(call));
 }
 
 void RecordingAudio::pauseBackgroundMusic() {
     AudioCall call = musicCall(Kind::PauseMusic);
-    if (m_inner) {
-        m_inner->pauseBackgroundMusic();
+    if (_inner) {
+        _inner->pauseBackgroundMusic();
     }
-    if (m_state.musicStarted) {
-        m_state.musicPaused = true;
+    if (_state.musicStarted) {
+        _state.musicPaused = true;
     }
     record(std::move(call));
 }
 
 void RecordingAudio::resumeBackgroundMusic() {
     AudioCall call = musicCall(Kind::ResumeMusic);
-    if (m_inner) {
-        m_inner->resumeBackgroundMusic();
+    if (_inner) {
+        _inner->resumeBackgroundMusic();
     }
-    m_state.musicPaused = false;
+    _state.musicPaused = false;
     record(std::move(call));
 }
 
 bool RecordingAudio::isBackgroundMusicPlaying() const {
-    if (m_inner) {
-        return m_inner->isBackgroundMusicPlaying();
+    if (_inner) {
+        return _inner->isBackgroundMusicPlaying();
     }
-    return m_state.musicStarted && !m_state.musicPaused;
+    return _state.musicStarted && !_state.musicPaused;
 }
 
 void RecordingAudio::setBackgroundMusicVolume(float volume) {
     AudioCall call;
     call.kind = Kind::MusicVolume;
     call.volume = clampVolume(volume);
-    if (m_inner) {
-        m_inner->setBackgroundMusicVolume(volume);
+    if (_inner) {
+        _inner->setBackgroundMusicVolume(volume);
     }
-    m_state.musicVolume = call.volume;
+    _state.musicVolume = call.volume;
     record(std::move(call));
 }
 
@@ -222,10 +238,10 @@ void RecordingAudio::setEffectsVolume(float volume) {
     AudioCall call;
     call.kind = Kind::EffectsVolume;
     call.volume = clampVolume(volume);
-    if (m_inner) {
-        m_inner->setEffectsVolume(volume);
+    if (_inner) {
+        _inner->setEffectsVolume(volume);
     }
-    m_state.effectsVolume = call.volume;
+    _state.effectsVolume = call.volume;
     record(std::move(call));
 }
 
@@ -239,12 +255,12 @@ unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pi
     call.pitch = pitch;
     call.pan = pan;
     call.gain = gain;
-    if (m_inner) {
-        call.id = m_inner->playEffect(file, loop, pitch, pan, gain);
+    if (_inner) {
+        call.id = _inner->playEffect(file, loop, pitch, pan, gain);
     } else {
-        call.id = ++m_lastId;
+        call.id = ++_lastId;
         if (call.id == 0) {  // wrapped around: 0 stays "nothing started"
-            call.id = ++m_lastId;
+            call.id = ++_lastId;
         }
     }
     if (call.id != 0 && loop) {
@@ -256,7 +272,7 @@ unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pi
         effect.pitch = pitch;
         effect.pan = pan;
         effect.gain = gain;
-        m_state.effects[call.id] = effect;
+        _state.effects[call.id] = effect;
     }
     const unsigned id = call.id;
     record(std::move(call));
@@ -265,58 +281,58 @@ unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pi
 
 void RecordingAudio::stopEffect(unsigned id) {
     AudioCall call = callFor(Kind::StopEffect, id);
-    if (m_inner) {
-        m_inner->stopEffect(id);
+    if (_inner) {
+        _inner->stopEffect(id);
     }
-    m_state.effects.erase(id);
+    _state.effects.erase(id);
     record(std::move(call));
 }
 
 void RecordingAudio::stopAllEffects() {
     AudioCall call;
     call.kind = Kind::StopAllEffects;
-    for (const auto& e : m_state.effects) {
+    for (const auto& e : _state.effects) {
         call.ids.push_back(e.first);
     }
-    if (m_inner) {
-        m_inner->stopAllEffects();
+    if (_inner) {
+        _inner->stopAllEffects();
     }
-    m_state.effects.clear();
+    _state.effects.clear();
     record(std::move(call));
 }
 
 void RecordingAudio::pauseEffect(unsigned id) {
-    if (m_inner) {
-        m_inner->pauseEffect(id);
+    if (_inner) {
+        _inner->pauseEffect(id);
     }
     markPaused(Kind::PauseEffect, id, true);
 }
 
 void RecordingAudio::pauseAllEffects() {
-    if (m_inner) {
-        m_inner->pauseAllEffects();
+    if (_inner) {
+        _inner->pauseAllEffects();
     }
     markAllPaused(Kind::PauseAllEffects, true);
 }
 
 void RecordingAudio::resumeEffect(unsigned id) {
-    if (m_inner) {
-        m_inner->resumeEffect(id);
+    if (_inner) {
+        _inner->resumeEffect(id);
     }
     markPaused(Kind::ResumeEffect, id, false);
 }
 
 void RecordingAudio::resumeAllEffects() {
-    if (m_inner) {
-        m_inner->resumeAllEffects();
+    if (_inner) {
+        _inner->resumeAllEffects();
     }
     markAllPaused(Kind::ResumeAllEffects, false);
 }
 
 void RecordingAudio::markPaused(Kind kind, unsigned id, bool paused) {
     AudioCall call = callFor(kind, id);
-    const auto it = m_state.effects.find(id);
-    if (it != m_state.effects.end()) {
+    const auto it = _state.effects.find(id);
+    if (it != _state.effects.end()) {
         it->second.paused = paused;
     }
     record(std::move(call));
@@ -326,7 +342,7 @@ void RecordingAudio::markAllPaused(Kind kind, bool paused) {
     AudioCall call;
     call.kind = kind;
     // The call lists the effects it changed.
-    for (auto& e : m_state.effects) {
+    for (auto& e : _state.effects) {
         if (e.second.paused != paused) {
             e.second.paused = paused;
             call.ids.push_back(e.first);
@@ -336,10 +352,10 @@ void RecordingAudio::markAllPaused(Kind kind, bool paused) {
 }
 
 bool RecordingAudio::isEffectPlaying(unsigned id) const {
-    if (m_inner) {
-        return m_inner->isEffectPlaying(id);
+    if (_inner) {
+        return _inner->isEffectPlaying(id);
     }
-    return m_state.effects.count(id) != 0;
+    return _state.effects.count(id) != 0;
 }
 
 void RecordingAudio::preloadEffect(const std::string& file) {
@@ -347,8 +363,8 @@ void RecordingAudio::preloadEffect(const std::string& file) {
     call.kind = Kind::PreloadEffect;
     call.file = file;
     call.path = resolve(file);
-    if (m_inner) {
-        m_inner->preloadEffect(file);
+    if (_inner) {
+        _inner->preloadEffect(file);
     }
     record(std::move(call));
 }
@@ -358,14 +374,14 @@ void RecordingAudio::unloadEffect(const std::string& file) {
     call.kind = Kind::UnloadEffect;
     call.file = file;
     call.path = resolve(file);
-    if (m_inner) {
-        m_inner->unloadEffect(file);
+    if (_inner) {
+        _inner->unloadEffect(file);
     }
     // Unloading stops the effect wherever it plays.
-    for (auto it = m_state.effects.begin(); it != m_state.effects.end();) {
+    for (auto it = _state.effects.begin(); it != _state.effects.end();) {
         if (it->second.file == file) {
             call.ids.push_back(it->first);
-            it = m_state.effects.erase(it);
+            it = _state.effects.erase(it);
         } else {
             ++it;
         }

@@ -87,16 +87,22 @@ public:
     // The current backend if it is a recorder, else nullptr.
     static RecordingAudio* current();
 
-    // Every call so far, oldest first.
-    const std::vector<AudioCall>& getCalls() const { return m_calls; }
+    // The recent calls, oldest first: at least the last getHistoryLimit() of them (all of them
+    // in a test that makes fewer), never more than twice that.
+    const std::vector<AudioCall>& getCalls() const { return _calls; }
+    // How many recent calls are kept; 0 keeps none (observers still hear every call). A long
+    // session must not grow with every sound it ever made.
+    void setHistoryLimit(size_t limit);
+    size_t getHistoryLimit() const { return _historyLimit; }
+    static constexpr size_t kDefaultHistoryLimit = 10000;
     // The calls of one kind, oldest first.
     std::vector<AudioCall> getCalls(AudioCall::Kind kind) const;
     // The names of the effects played, oldest first.
     std::vector<std::string> getPlayedEffects() const;
     // What plays now.
-    const AudioState& getState() const { return m_state; }
+    const AudioState& getState() const { return _state; }
     // Forgets the calls, keeping the state.
-    void clearCalls() { m_calls.clear(); }
+    void clearCalls() { _calls.clear(); }
     // Forgets the calls and the state (volumes back to 1); observers stay.
     void reset();
 
@@ -111,10 +117,10 @@ public:
     void pauseBackgroundMusic() override;
     void resumeBackgroundMusic() override;
     bool isBackgroundMusicPlaying() const override;
-    float getBackgroundMusicVolume() const override { return m_state.musicVolume; }
+    float getBackgroundMusicVolume() const override { return _state.musicVolume; }
     void setBackgroundMusicVolume(float volume) override;
 
-    float getEffectsVolume() const override { return m_state.effectsVolume; }
+    float getEffectsVolume() const override { return _state.effectsVolume; }
     void setEffectsVolume(float volume) override;
     unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
                         float pan = 0.0f, float gain = 1.0f) override;
@@ -138,13 +144,16 @@ private:
     AudioCall musicCall(AudioCall::Kind kind) const;
     void record(AudioCall call);
 
-    std::unique_ptr<AudioEngine> m_inner;
-    std::vector<AudioCall> m_calls;
-    AudioState m_state;
-    unsigned m_lastId = 0;
-    std::set<std::string> m_reportedMissing;
-    std::vector<std::pair<int, Observer>> m_observers;
-    int m_lastObserver = 0;
+    std::unique_ptr<AudioEngine> _inner;
+    void trimHistory();
+
+    std::vector<AudioCall> _calls;
+    size_t _historyLimit = kDefaultHistoryLimit;
+    AudioState _state;
+    unsigned _lastId = 0;
+    std::set<std::string> _reportedMissing;
+    std::vector<std::pair<int, Observer>> _observers;
+    int _lastObserver = 0;
 };
 
 }  // namespace eng

@@ -44,11 +44,11 @@ public:
     // Parses property-list text (for tests and embedded data); root must be a dict.
     ValueMap getValueMapFromString(const std::string& xml, const std::string& what) const;
     // Writes a dict as an XML property list.
-    bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath) const;
+    [[nodiscard]] bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath) const;
 
     // Writes text to a full path atomically (the old file or the new, never half of one);
     // false (and one log line) on failure.
-    bool writeToFile(const std::string& data, const std::string& fullPath) const;
+    [[nodiscard]] bool writeToFile(const std::string& data, const std::string& fullPath) const;
     // The folder for the user's data, ending with '/'. Default: XDG data home + "/kidsvet/".
     std::string getWritablePath() const;
     void setWritablePath(const std::string& dir);

@@ -22,28 +22,15 @@ Layer::~Layer() {
 }
 
 void Layer::setTouchEnabled(bool on) {
-    EventDispatcher* d = Director::getInstance()->getEventDispatcher();
-    if (on && !_touchListener) {
-        _touchListener = EventListenerTouchOneByOne::create();
-        _touchListener->retain();
-        _touchListener->setSwallowTouches(_swallow);
-        _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-        _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-        _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-        _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-        d->addEventListenerWithSceneGraphPriority(_touchListener, this);
-    } else if (!on && _touchListener) {
-        d->removeEventListener(_touchListener);
-        _touchListener->release();
-        _touchListener = nullptr;
+    if (on) {
+        _touchListener.activate(this);
+    } else {
+        _touchListener.deactivate();
     }
 }
 
 void Layer::setSwallowsTouches(bool on) {
-    _swallow = on;
-    if (_touchListener) {
-        _touchListener->setSwallowTouches(on);
-    }
+    _touchListener.setSwallowTouches(on);
 }
 
 void Layer::setKeyboardEnabled(bool on) {

@@ -4,11 +4,11 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Node.h"
+#include "engine/core/OwnTouchListener.h"
 
 namespace eng {
 
 class EventListenerKeyboard;
-class EventListenerTouchOneByOne;
 
 class Layer : public Node {
 public:
@@ -18,7 +18,7 @@ public:
 
     // Registers (or drops) a one-by-one touch listener calling the virtual handlers below.
     void setTouchEnabled(bool on);
-    bool isTouchEnabled() const { return _touchListener != nullptr; }
+    bool isTouchEnabled() const { return _touchListener.isRegistered(); }
     // Whether the layer's touch listener swallows what it claims (default true).
     void setSwallowsTouches(bool on);
     // Registers (or drops) a keyboard listener calling onKeyPressed/onKeyReleased.
@@ -32,9 +32,8 @@ public:
     virtual void onKeyReleased(EventKeyboard::KeyCode code, Event* event);
 
 private:
-    EventListenerTouchOneByOne* _touchListener = nullptr;
+    OwnTouchListener _touchListener;
     EventListenerKeyboard* _keyboardListener = nullptr;
-    bool _swallow = true;
 };
 
 }  // namespace eng

@@ -39,7 +39,7 @@ public:
     bool hasKey(const std::string& key);
     void deleteValueForKey(const std::string& key);
     // Writes everything to the file; false (and one log line) on failure.
-    bool flush();
+    [[nodiscard]] bool flush();
 
     // Told once after every flush, written or not: the file and whether it was written.
     using FlushObserver = std::function<void(const std::string& path, bool success)>;
@@ -63,7 +63,7 @@ private:
     UserDefault() = default;
     void ensureLoaded();
     void load();
-    bool write();
+    [[nodiscard]] bool write();
 
     std::vector<std::pair<int, FlushObserver>> _flushObservers;
     int _nextFlushObserverId = 1;

@@ -18,9 +18,10 @@ public:
     Image() = default;
 
     // Loads a PNG or JPEG found through the search paths (or an absolute path).
-    bool initWithFile(const std::string& path);
+    [[nodiscard]] bool initWithFile(const std::string& path);
     // Decodes a PNG or JPEG held in memory; `name` only labels the log line on failure.
-    bool initWithImageData(const uint8_t* data, size_t size, const std::string& name = "memory");
+    [[nodiscard]] bool initWithImageData(const uint8_t* data, size_t size,
+                                         const std::string& name = "memory");
     // Copies width × height RGBA8 pixels, top row first.
     bool initWithRawData(const uint8_t* rgba, int width, int height);
     // Makes a width × height picture filled with one straight-alpha colour.
@@ -28,7 +29,8 @@ public:
 
     // Writes the picture: ".jpg"/".jpeg" as JPEG at `jpegQuality` (alpha dropped), anything
     // else as PNG (RGB when `isToRGB`, else RGBA). False plus one log line on failure.
-    bool saveToFile(const std::string& path, bool isToRGB = true, int jpegQuality = 90) const;
+    [[nodiscard]] bool saveToFile(const std::string& path, bool isToRGB = true,
+                                  int jpegQuality = 90) const;
 
     // Mirrors the picture top-bottom (turns a bottom-first picture into a top-first one).
     void flipRows();

@@ -54,7 +54,7 @@ public:
     Image* newImage(bool flipImage = true) const;
     // Writes the picture (PNG or JPEG by extension, RGB when `isRGB`); a relative name goes
     // under FileUtils' writable path. False plus one log line on failure.
-    bool saveToFile(const std::string& fileName, bool isRGB = false) const;
+    [[nodiscard]] bool saveToFile(const std::string& fileName, bool isRGB = false) const;
 
     // The renderer that draws into open targets (for code that visits nodes itself).
     static Renderer& getOffscreenRenderer();

@@ -17,7 +17,7 @@ public:
     // Loads every frame of a sheet; the texture is found beside the sheet unless named with a
     // path. False plus one log line when the sheet or its texture is missing or malformed
     // (frames read before a bad entry are kept; the bad entry is skipped and named).
-    bool addSpriteFramesWithFile(const std::string& plist);
+    [[nodiscard]] bool addSpriteFramesWithFile(const std::string& plist);
     // Adds one frame under a name (replacing an older one).
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     // The frame of that name, or null plus one log line.

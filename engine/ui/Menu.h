@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/OwnTouchListener.h"
+#include "engine/core/OwnTouchListener.h"
 // Menu: a node holding menu items. A touch that begins on an enabled item selects it; moving
 // the finger selects whichever item is under it; lifting the finger activates the item
 // under it (none when lifted elsewhere); a cancelled touch activates nothing.

@@ -21,15 +21,6 @@ bool Widget::init() {
     return true;
 }
 
-Widget::~Widget() {
-    if (_touchListener) {
-        if (_listenerRegistered) {
-            Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener);
-        }
-        _touchListener->release();
-    }
-}
-
 void Widget::addTouchEventListener(TouchCallback callback) {
     _touchCallback = std::move(callback);
 }
@@ -60,9 +51,7 @@ void Widget::setBright(bool bright) {
 
 void Widget::setSwallowTouches(bool swallow) {
     _swallowTouches = swallow;
-    if (_touchListener) {
-        _touchListener->setSwallowTouches(swallow);
-    }
+    _touchListener.setSwallowTouches(swallow);
 }
 
 void Widget::setHighlighted(bool highlighted) {
@@ -74,30 +63,11 @@ void Widget::setHighlighted(bool highlighted) {
 }
 
 void Widget::updateListenerRegistration() {
-    bool want = _touchEnabled && isRunning();
-    if (want == _listenerRegistered) {
-        return;
-    }
-    auto* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (want) {
-        if (!_touchListener) {
-            _touchListener = EventListenerTouchOneByOne::create();
-            _touchListener->retain();
-            _touchListener->onTouchBegan = [this](Touch* t, Event* e) {
-                return onTouchBegan(t, e);
-            };
-            _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-            _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-            _touchListener->onTouchCancelled = [this](Touch* t, Event* e) {
-                onTouchCancelled(t, e);
-            };
-        }
-        _touchListener->setSwallowTouches(_swallowTouches);
-        dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    if (_touchEnabled && isRunning()) {
+        _touchListener.activate(this);
     } else {
-        dispatcher->removeEventListener(_touchListener);
+        _touchListener.deactivate();
     }
-    _listenerRegistered = want;
 }
 
 void Widget::onEnter() {

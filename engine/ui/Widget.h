@@ -17,6 +17,7 @@
 // each, so taking one out of the tree by hand never leaves the widget a dangling pointer.
 
 #include "engine/core/Core.h"
+#include "engine/core/OwnTouchListener.h"
 
 #include <functional>
 #include <string>
@@ -36,7 +37,6 @@ public:
     // A plain widget that only groups children.
     static Widget* create();
     bool init() override;
-    ~Widget() override;
 
     // The one listener for this widget's touch events (replaces the previous one).
     void addTouchEventListener(TouchCallback callback);
@@ -136,8 +136,7 @@ protected:
     bool _flippedY = false;
     bool _touchTakenByContainer = false;
     Vec2 _touchLocation;  // world location of the last touch phase seen
-    bool _listenerRegistered = false;
-    EventListenerTouchOneByOne* _touchListener = nullptr;
+    OwnTouchListener _touchListener;
     TouchCallback _touchCallback;
 
 private:

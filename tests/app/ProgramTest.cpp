@@ -45,7 +45,7 @@ public:
             return;
         }
         eng::UserDefault::getInstance()->setBoolForKey("music_state", false);
-        eng::UserDefault::getInstance()->flush();
+        EXPECT_TRUE(eng::UserDefault::getInstance()->flush());
         eng::Image picture;
         picture.initWithColor(8, 8, 200, 40, 40, 255);
         DeviceServices::getInstance()->m_fTimeStamp = [] { return std::string("1"); };

@@ -33,23 +33,23 @@ MixerAudio::MixerAudio() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    m_open = true;
+    _open = true;
     const int channels = Mix_AllocateChannels(kInitialChannels);
-    m_channelIds.assign(channels, 0);
-    m_channelGains.assign(channels, 1.0f);
-    Mix_VolumeMusic(mixerVolume(m_musicVolume));
+    _channelIds.assign(channels, 0);
+    _channelGains.assign(channels, 1.0f);
+    Mix_VolumeMusic(mixerVolume(_musicVolume));
 }
 
 MixerAudio::~MixerAudio() {
-    if (!m_open) {
+    if (!_open) {
         return;
     }
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    for (auto& c : m_chunks) {
+    for (auto& c : _chunks) {
         Mix_FreeChunk(c.second);
     }
-    for (auto& m : m_music) {
+    for (auto& m : _music) {
         Mix_FreeMusic(m.second);
     }
     Mix_CloseAudio();
@@ -58,14 +58,14 @@ MixerAudio::~MixerAudio() {
 }
 
 bool MixerAudio::reportOnce(const std::string& name) {
-    return m_reported.insert(name).second;
+    return _reported.insert(name).second;
 }
 
 unsigned MixerAudio::nextId() {
-    if (++m_lastId == 0) {  // 0 stays "nothing started"
-        ++m_lastId;
+    if (++_lastId == 0) {  // 0 stays "nothing started"
+        ++_lastId;
     }
-    return m_lastId;
+    return _lastId;
 }
 
 // Finds the decoded sound for a requested name: through the name cache, then each candidate
@@ -73,8 +73,8 @@ unsigned MixerAudio::nextId() {
 template <typename T>
 T* MixerAudio::loadCached(const std::string& file, std::map<std::string, T*>& cache,
                           T* (*load)(const char*)) {
-    const auto named = m_names.find(file);
-    if (named != m_names.end()) {
+    const auto named = _names.find(file);
+    if (named != _names.end()) {
         const auto cached = cache.find(named->second);
         if (cached != cache.end()) {
             return cached->second;
@@ -90,13 +90,13 @@ T* MixerAudio::loadCached(const std::string& file, std::map<std::string, T*>& ca
     for (const auto& path : paths) {
         const auto cached = cache.find(path);
         if (cached != cache.end()) {
-            m_names[file] = path;
+            _names[file] = path;
             return cached->second;
         }
         T* sound = load(path.c_str());
         if (sound) {
             cache[path] = sound;
-            m_names[file] = path;
+            _names[file] = path;
             return sound;
         }
         if (reportOnce(path)) {
@@ -113,21 +113,21 @@ Mix_Chunk* loadChunk(const char* path) {
 }  // namespace
 
 Mix_Music* MixerAudio::loadMusic(const std::string& file) {
-    return loadCached(file, m_music, &Mix_LoadMUS);
+    return loadCached(file, _music, &Mix_LoadMUS);
 }
 
 Mix_Chunk* MixerAudio::loadEffect(const std::string& file) {
-    return loadCached(file, m_chunks, &loadChunk);
+    return loadCached(file, _chunks, &loadChunk);
 }
 
 void MixerAudio::preloadBackgroundMusic(const std::string& file) {
-    if (m_open) {
+    if (_open) {
         loadMusic(file);
     }
 }
 
 void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
-    if (!m_open) {
+    if (!_open) {
         return;
     }
     Mix_Music* music = loadMusic(file);
@@ -139,45 +139,45 @@ void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
         logWarning("audio: cannot play \"%s\" (%s)", file.c_str(), Mix_GetError());
         return;
     }
-    Mix_VolumeMusic(mixerVolume(m_musicVolume));
+    Mix_VolumeMusic(mixerVolume(_musicVolume));
 }
 
 void MixerAudio::stopBackgroundMusic() {
-    if (m_open) {
+    if (_open) {
         Mix_HaltMusic();
     }
 }
 
 void MixerAudio::pauseBackgroundMusic() {
-    if (m_open) {
+    if (_open) {
         Mix_PauseMusic();
     }
 }
 
 void MixerAudio::resumeBackgroundMusic() {
-    if (m_open) {
+    if (_open) {
         Mix_ResumeMusic();
     }
 }
 
 bool MixerAudio::isBackgroundMusicPlaying() const {
-    return m_open && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+    return _open && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
 }
 
 void MixerAudio::setBackgroundMusicVolume(float volume) {
-    m_musicVolume = clampVolume(volume);
-    if (m_open) {
-        Mix_VolumeMusic(mixerVolume(m_musicVolume));
+    _musicVolume = clampVolume(volume);
+    if (_open) {
+        Mix_VolumeMusic(mixerVolume(_musicVolume));
     }
 }
 
 void MixerAudio::applyChannelVolume(int channel) {
-    Mix_Volume(channel, mixerVolume(m_effectsVolume * m_channelGains[channel]));
+    Mix_Volume(channel, mixerVolume(_effectsVolume * _channelGains[channel]));
 }
 
 void MixerAudio::setEffectsVolume(float volume) {
-    m_effectsVolume = clampVolume(volume);
-    if (!m_open) {
+    _effectsVolume = clampVolume(volume);
+    if (!_open) {
         return;
     }
     for (int ch = 0; ch < getChannelCount(); ++ch) {
@@ -197,15 +197,15 @@ int MixerAudio::freeChannel() {
     if (after <= before) {
         return -1;
     }
-    m_channelIds.resize(after, 0);
-    m_channelGains.resize(after, 1.0f);
+    _channelIds.resize(after, 0);
+    _channelGains.resize(after, 1.0f);
     return before;
 }
 
 unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
                                 float gain) {
     (void)pitch;
-    if (!m_open) {
+    if (!_open) {
         // Silent: the game still gets ids so that it behaves as with sound.
         return AudioFiles::candidates(file).empty() ? 0 : nextId();
     }
@@ -219,10 +219,10 @@ unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch,
         return 0;
     }
     // The channel's previous effect is over; forget its id so it cannot stop the new one.
-    if (m_channelIds[channel] != 0) {
-        m_idChannels.erase(m_channelIds[channel]);
+    if (_channelIds[channel] != 0) {
+        _idChannels.erase(_channelIds[channel]);
     }
-    m_channelGains[channel] = clampVolume(gain);
+    _channelGains[channel] = clampVolume(gain);
     applyChannelVolume(channel);
     const float p = pan < -1.0f ? -1.0f : (pan > 1.0f ? 1.0f : pan);
     const auto left = static_cast<Uint8>(std::lround(255.0f * (p > 0.0f ? 1.0f - p : 1.0f)));
@@ -230,25 +230,25 @@ unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch,
     Mix_SetPanning(channel, left, right);
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
         logWarning("audio: cannot play \"%s\" (%s)", file.c_str(), Mix_GetError());
-        m_channelIds[channel] = 0;
+        _channelIds[channel] = 0;
         return 0;
     }
     const unsigned id = nextId();
-    m_channelIds[channel] = id;
-    m_idChannels[id] = channel;
+    _channelIds[channel] = id;
+    _idChannels[id] = channel;
     return id;
 }
 
 int MixerAudio::getChannelForEffect(unsigned id) const {
-    if (!m_open || id == 0) {
+    if (!_open || id == 0) {
         return -1;
     }
-    const auto it = m_idChannels.find(id);
-    if (it == m_idChannels.end()) {
+    const auto it = _idChannels.find(id);
+    if (it == _idChannels.end()) {
         return -1;
     }
     const int channel = it->second;
-    if (m_channelIds[channel] != id || Mix_Playing(channel) == 0) {
+    if (_channelIds[channel] != id || Mix_Playing(channel) == 0) {
         return -1;
     }
     return channel;
@@ -262,7 +262,7 @@ void MixerAudio::stopEffect(unsigned id) {
 }
 
 void MixerAudio::stopAllEffects() {
-    if (m_open) {
+    if (_open) {
         Mix_HaltChannel(-1);
     }
 }
@@ -275,7 +275,7 @@ void MixerAudio::pauseEffect(unsigned id) {
 }
 
 void MixerAudio::pauseAllEffects() {
-    if (m_open) {
+    if (_open) {
         Mix_Pause(-1);
     }
 }
@@ -288,7 +288,7 @@ void MixerAudio::resumeEffect(unsigned id) {
 }
 
 void MixerAudio::resumeAllEffects() {
-    if (m_open) {
+    if (_open) {
         Mix_Resume(-1);
     }
 }
@@ -298,22 +298,22 @@ bool MixerAudio::isEffectPlaying(unsigned id) const {
 }
 
 void MixerAudio::preloadEffect(const std::string& file) {
-    if (m_open) {
+    if (_open) {
         loadEffect(file);
     }
 }
 
 void MixerAudio::unloadEffect(const std::string& file) {
-    if (!m_open) {
+    if (!_open) {
         return;
     }
-    const auto named = m_names.find(file);
-    if (named == m_names.end()) {
+    const auto named = _names.find(file);
+    if (named == _names.end()) {
         return;
     }
     const std::string path = named->second;
-    const auto cached = m_chunks.find(path);
-    if (cached == m_chunks.end()) {
+    const auto cached = _chunks.find(path);
+    if (cached == _chunks.end()) {
         return;
     }
     // A chunk must not be freed while a channel still plays it.
@@ -323,9 +323,9 @@ void MixerAudio::unloadEffect(const std::string& file) {
         }
     }
     Mix_FreeChunk(cached->second);
-    m_chunks.erase(cached);
-    for (auto it = m_names.begin(); it != m_names.end();) {
-        it = it->second == path ? m_names.erase(it) : std::next(it);
+    _chunks.erase(cached);
+    for (auto it = _names.begin(); it != _names.end();) {
+        it = it->second == path ? _names.erase(it) : std::next(it);
     }
 }
 

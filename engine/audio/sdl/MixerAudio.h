@@ -25,11 +25,11 @@ public:
     MixerAudio& operator=(const MixerAudio&) = delete;
 
     // Whether a sound device was opened.
-    bool isOpen() const { return m_open; }
+    bool isOpen() const { return _open; }
     // The mixer channel an effect plays on, or -1 when it is not playing.
     int getChannelForEffect(unsigned id) const;
     // How many mixer channels are allocated now.
-    int getChannelCount() const { return static_cast<int>(m_channelIds.size()); }
+    int getChannelCount() const { return static_cast<int>(_channelIds.size()); }
 
     void preloadBackgroundMusic(const std::string& file) override;
     void playBackgroundMusic(const std::string& file, bool loop = true) override;
@@ -37,10 +37,10 @@ public:
     void pauseBackgroundMusic() override;
     void resumeBackgroundMusic() override;
     bool isBackgroundMusicPlaying() const override;
-    float getBackgroundMusicVolume() const override { return m_musicVolume; }
+    float getBackgroundMusicVolume() const override { return _musicVolume; }
     void setBackgroundMusicVolume(float volume) override;
 
-    float getEffectsVolume() const override { return m_effectsVolume; }
+    float getEffectsVolume() const override { return _effectsVolume; }
     void setEffectsVolume(float volume) override;
     unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
                         float pan = 0.0f, float gain = 1.0f) override;
@@ -66,17 +66,17 @@ private:
     // Logs once per name; returns false when `name` was reported before.
     bool reportOnce(const std::string& name);
 
-    bool m_open = false;
-    float m_musicVolume = 1.0f;
-    float m_effectsVolume = 1.0f;
-    unsigned m_lastId = 0;
-    std::map<std::string, _Mix_Music*> m_music;  // by resolved path
-    std::map<std::string, Mix_Chunk*> m_chunks;  // by resolved path
-    std::map<std::string, std::string> m_names;  // requested name -> resolved path
-    std::set<std::string> m_reported;            // names already logged as unplayable
-    std::unordered_map<unsigned, int> m_idChannels;
-    std::vector<unsigned> m_channelIds;  // the id each channel last played
-    std::vector<float> m_channelGains;
+    bool _open = false;
+    float _musicVolume = 1.0f;
+    float _effectsVolume = 1.0f;
+    unsigned _lastId = 0;
+    std::map<std::string, _Mix_Music*> _music;  // by resolved path
+    std::map<std::string, Mix_Chunk*> _chunks;  // by resolved path
+    std::map<std::string, std::string> _names;  // requested name -> resolved path
+    std::set<std::string> _reported;            // names already logged as unplayable
+    std::unordered_map<unsigned, int> _idChannels;
+    std::vector<unsigned> _channelIds;  // the id each channel last played
+    std::vector<float> _channelGains;
 };
 
 }  // namespace eng

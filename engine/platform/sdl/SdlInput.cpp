@@ -5,20 +5,20 @@ namespace eng {
 using Kind = SdlInputAction::Kind;
 
 void SdlInput::setSizes(int windowWidth, int windowHeight, int frameWidth, int frameHeight) {
-    m_windowWidth = windowWidth > 0 ? windowWidth : 1;
-    m_windowHeight = windowHeight > 0 ? windowHeight : 1;
-    m_frameWidth = frameWidth > 0 ? frameWidth : 1;
-    m_frameHeight = frameHeight > 0 ? frameHeight : 1;
+    _windowWidth = windowWidth > 0 ? windowWidth : 1;
+    _windowHeight = windowHeight > 0 ? windowHeight : 1;
+    _frameWidth = frameWidth > 0 ? frameWidth : 1;
+    _frameHeight = frameHeight > 0 ? frameHeight : 1;
 }
 
 float SdlInput::mouseX(int x) const {
-    return static_cast<float>(x) * static_cast<float>(m_frameWidth) /
-           static_cast<float>(m_windowWidth);
+    return static_cast<float>(x) * static_cast<float>(_frameWidth) /
+           static_cast<float>(_windowWidth);
 }
 
 float SdlInput::mouseY(int y) const {
-    return static_cast<float>(y) * static_cast<float>(m_frameHeight) /
-           static_cast<float>(m_windowHeight);
+    return static_cast<float>(y) * static_cast<float>(_frameHeight) /
+           static_cast<float>(_windowHeight);
 }
 
 void SdlInput::push(std::vector<SdlInputAction>& out, Kind kind, float x, float y) {
@@ -27,39 +27,39 @@ void SdlInput::push(std::vector<SdlInputAction>& out, Kind kind, float x, float 
     action.x = x;
     action.y = y;
     out.push_back(action);
-    m_lastX = x;
-    m_lastY = y;
+    _lastX = x;
+    _lastY = y;
 }
 
 void SdlInput::begin(std::vector<SdlInputAction>& out, Source source, float x, float y) {
     // A lift we never heard of (released outside the window while it had no focus): end the
     // old touch where it was last seen so the game never sees two touches at once.
-    if (m_source != Source::None) {
-        push(out, Kind::TouchEnd, m_lastX, m_lastY);
+    if (_source != Source::None) {
+        push(out, Kind::TouchEnd, _lastX, _lastY);
     }
-    m_source = source;
+    _source = source;
     push(out, Kind::TouchBegin, x, y);
 }
 
 void SdlInput::goBackground(std::vector<SdlInputAction>& out) {
-    if (m_background) {
+    if (_background) {
         return;
     }
     // The finger or button cannot lift in a hidden window.
-    if (m_source != Source::None) {
-        push(out, Kind::TouchCancel, m_lastX, m_lastY);
-        m_source = Source::None;
+    if (_source != Source::None) {
+        push(out, Kind::TouchCancel, _lastX, _lastY);
+        _source = Source::None;
     }
-    m_background = true;
-    push(out, Kind::EnterBackground, m_lastX, m_lastY);
+    _background = true;
+    push(out, Kind::EnterBackground, _lastX, _lastY);
 }
 
 void SdlInput::goForeground(std::vector<SdlInputAction>& out) {
-    if (!m_background) {
+    if (!_background) {
         return;
     }
-    m_background = false;
-    push(out, Kind::EnterForeground, m_lastX, m_lastY);
+    _background = false;
+    push(out, Kind::EnterForeground, _lastX, _lastY);
 }
 
 void SdlInput::windowEvent(const SDL_WindowEvent& event, std::vector<SdlInputAction>& out) {
@@ -98,42 +98,42 @@ std::vector<SdlInputAction> SdlInput::translate(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
             // Mouse events SDL makes up from touches would count the finger twice.
             if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
-                m_source != Source::Finger) {
+                _source != Source::Finger) {
                 begin(out, Source::Mouse, mouseX(event.button.x), mouseY(event.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
-            if (event.motion.which != SDL_TOUCH_MOUSEID && m_source == Source::Mouse) {
+            if (event.motion.which != SDL_TOUCH_MOUSEID && _source == Source::Mouse) {
                 push(out, Kind::TouchMove, mouseX(event.motion.x), mouseY(event.motion.y));
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
-                m_source == Source::Mouse) {
-                m_source = Source::None;
+                _source == Source::Mouse) {
+                _source = Source::None;
                 push(out, Kind::TouchEnd, mouseX(event.button.x), mouseY(event.button.y));
             }
             break;
         case SDL_FINGERDOWN:
             if (event.tfinger.touchId != SDL_MOUSE_TOUCHID &&
-                (m_source == Source::None ||
-                 (m_source == Source::Finger && event.tfinger.fingerId == m_finger))) {
-                m_finger = event.tfinger.fingerId;
-                begin(out, Source::Finger, event.tfinger.x * static_cast<float>(m_frameWidth),
-                      event.tfinger.y * static_cast<float>(m_frameHeight));
+                (_source == Source::None ||
+                 (_source == Source::Finger && event.tfinger.fingerId == _finger))) {
+                _finger = event.tfinger.fingerId;
+                begin(out, Source::Finger, event.tfinger.x * static_cast<float>(_frameWidth),
+                      event.tfinger.y * static_cast<float>(_frameHeight));
             }
             break;
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
-            if (m_source == Source::Finger && event.tfinger.fingerId == m_finger &&
+            if (_source == Source::Finger && event.tfinger.fingerId == _finger &&
                 event.tfinger.touchId != SDL_MOUSE_TOUCHID) {
                 const bool up = event.type == SDL_FINGERUP;
                 if (up) {
-                    m_source = Source::None;
+                    _source = Source::None;
                 }
                 push(out, up ? Kind::TouchEnd : Kind::TouchMove,
-                     event.tfinger.x * static_cast<float>(m_frameWidth),
-                     event.tfinger.y * static_cast<float>(m_frameHeight));
+                     event.tfinger.x * static_cast<float>(_frameWidth),
+                     event.tfinger.y * static_cast<float>(_frameHeight));
             }
             break;
         case SDL_KEYDOWN:

@@ -43,9 +43,9 @@ public:
     // The actions one event stands for (often none).
     std::vector<SdlInputAction> translate(const SDL_Event& event);
     // Whether a touch is down now.
-    bool isTouching() const { return m_source != Source::None; }
+    bool isTouching() const { return _source != Source::None; }
     // Whether the window is minimised or hidden.
-    bool isInBackground() const { return m_background; }
+    bool isInBackground() const { return _background; }
 
 private:
     enum class Source { None, Mouse, Finger };
@@ -58,15 +58,15 @@ private:
     float mouseX(int x) const;
     float mouseY(int y) const;
 
-    Source m_source = Source::None;
-    SDL_FingerID m_finger = 0;
-    float m_lastX = 0.0f;
-    float m_lastY = 0.0f;
-    bool m_background = false;
-    int m_windowWidth = 1;
-    int m_windowHeight = 1;
-    int m_frameWidth = 1;
-    int m_frameHeight = 1;
+    Source _source = Source::None;
+    SDL_FingerID _finger = 0;
+    float _lastX = 0.0f;
+    float _lastY = 0.0f;
+    bool _background = false;
+    int _windowWidth = 1;
+    int _windowHeight = 1;
+    int _frameWidth = 1;
+    int _frameHeight = 1;
 };
 
 }  // namespace eng

@@ -25,24 +25,24 @@ View* view() {
 
 }  // namespace
 
-SdlWindowBackend::SdlWindowBackend(SdlWindowOptions options) : m_options(std::move(options)) {}
+SdlWindowBackend::SdlWindowBackend(SdlWindowOptions options) : _options(std::move(options)) {}
 
 SdlWindowBackend::~SdlWindowBackend() {
-    if (m_renderer) {
+    if (_renderer) {
         Director::getInstance()->setRenderer(nullptr);
         view()->setHasWindow(false);
     }
-    m_renderer.reset();
-    if (m_texture) {
-        SDL_DestroyTexture(m_texture);
+    _renderer.reset();
+    if (_texture) {
+        SDL_DestroyTexture(_texture);
     }
-    if (m_sdlRenderer) {
-        SDL_DestroyRenderer(m_sdlRenderer);
+    if (_sdlRenderer) {
+        SDL_DestroyRenderer(_sdlRenderer);
     }
-    if (m_window) {
-        SDL_DestroyWindow(m_window);
+    if (_window) {
+        SDL_DestroyWindow(_window);
     }
-    if (m_videoInitialised) {
+    if (_videoInitialised) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
@@ -55,7 +55,7 @@ float SdlWindowBackend::clampFrameTime(double seconds) {
 }
 
 bool SdlWindowBackend::open() {
-    if (m_window) {
+    if (_window) {
         return true;
     }
     // One touch from one source: no mouse events made up from fingers and the reverse.
@@ -67,54 +67,54 @@ bool SdlWindowBackend::open() {
         logWarning("window: no display (%s)", SDL_GetError());
         return false;
     }
-    m_videoInitialised = true;
-    const int width = m_options.width > 0 ? m_options.width : 1136;
-    const int height = m_options.height > 0 ? m_options.height : 640;
+    _videoInitialised = true;
+    const int width = _options.width > 0 ? _options.width : 1136;
+    const int height = _options.height > 0 ? _options.height : 640;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (m_options.fullscreen) {
+    if (_options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (m_window) {
-        m_sdlRenderer = SDL_CreateRenderer(m_window, -1, 0);
-        if (!m_sdlRenderer) {
-            m_sdlRenderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (_window) {
+        _sdlRenderer = SDL_CreateRenderer(_window, -1, 0);
+        if (!_sdlRenderer) {
+            _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
         }
     }
-    if (!m_window || !m_sdlRenderer) {
+    if (!_window || !_sdlRenderer) {
         logWarning("window: cannot open a %dx%d window (%s)", width, height, SDL_GetError());
-        if (m_window) {
-            SDL_DestroyWindow(m_window);
-            m_window = nullptr;
+        if (_window) {
+            SDL_DestroyWindow(_window);
+            _window = nullptr;
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        m_videoInitialised = false;
+        _videoInitialised = false;
         return false;
     }
-    m_fullscreen = m_options.fullscreen;
-    m_renderer = std::make_unique<CairoRenderer>();
-    Director::getInstance()->setRenderer(m_renderer.get());
+    _fullscreen = _options.fullscreen;
+    _renderer = std::make_unique<CairoRenderer>();
+    Director::getInstance()->setRenderer(_renderer.get());
     view()->setHasWindow(true);
     int windowWidth = 0;
     int windowHeight = 0;
-    SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
     int frameWidth = 0;
     int frameHeight = 0;
-    if (SDL_GetRendererOutputSize(m_sdlRenderer, &frameWidth, &frameHeight) != 0 ||
+    if (SDL_GetRendererOutputSize(_sdlRenderer, &frameWidth, &frameHeight) != 0 ||
         frameWidth <= 0 || frameHeight <= 0) {
         frameWidth = windowWidth;
         frameHeight = windowHeight;
     }
     view()->setFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
-    m_input.setSizes(windowWidth, windowHeight, frameWidth, frameHeight);
+    _input.setSizes(windowWidth, windowHeight, frameWidth, frameHeight);
     syncFrameWithView();
     return true;
 }
 
 void SdlWindowBackend::syncFrameWithView() {
-    if (m_renderer) {
-        m_renderer->setFrameFromView();
+    if (_renderer) {
+        _renderer->setFrameFromView();
     }
 }
 
@@ -128,9 +128,9 @@ void SdlWindowBackend::resized(int windowWidth, int windowHeight) {
     int outputWidth = 0;
     int outputHeight = 0;
     double density = 1.0;
-    if (m_window && m_sdlRenderer) {
-        SDL_GetWindowSize(m_window, &currentWidth, &currentHeight);
-        if (SDL_GetRendererOutputSize(m_sdlRenderer, &outputWidth, &outputHeight) == 0 &&
+    if (_window && _sdlRenderer) {
+        SDL_GetWindowSize(_window, &currentWidth, &currentHeight);
+        if (SDL_GetRendererOutputSize(_sdlRenderer, &outputWidth, &outputHeight) == 0 &&
             currentWidth > 0 && outputWidth > 0) {
             density = static_cast<double>(outputWidth) / currentWidth;
         }
@@ -139,9 +139,9 @@ void SdlWindowBackend::resized(int windowWidth, int windowHeight) {
     const int frameHeight = static_cast<int>(windowHeight * density + 0.5);
     View* v = view();
     v->setFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
-    m_input.setSizes(windowWidth, windowHeight, frameWidth, frameHeight);
-    if (m_onResize) {
-        m_onResize(frameWidth, frameHeight);
+    _input.setSizes(windowWidth, windowHeight, frameWidth, frameHeight);
+    if (_onResize) {
+        _onResize(frameWidth, frameHeight);
     } else {
         const Size design = v->getDesignResolutionSize();
         v->setDesignResolutionSize(design.width, design.height, v->getResolutionPolicy());
@@ -170,7 +170,7 @@ void SdlWindowBackend::apply(const SdlInputAction& action) {
             v->handleKey(EventKeyboard::KeyCode::KEY_BACK, action.pressed);
             break;
         case Kind::ToggleFullscreen:
-            setFullscreen(!m_fullscreen);
+            setFullscreen(!_fullscreen);
             break;
         case Kind::Resized:
             resized(action.width, action.height);
@@ -189,7 +189,7 @@ void SdlWindowBackend::apply(const SdlInputAction& action) {
             }
             break;
         case Kind::Quit:
-            m_quit = true;
+            _quit = true;
             break;
     }
 }
@@ -197,68 +197,67 @@ void SdlWindowBackend::apply(const SdlInputAction& action) {
 bool SdlWindowBackend::processEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && !event.key.repeat &&
-            m_onKey) {
+        if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && !event.key.repeat && _onKey) {
             // A copy: the callback may replace itself.
-            KeyCallback onKey = m_onKey;
+            KeyCallback onKey = _onKey;
             if (onKey(event.key.keysym.sym, event.type == SDL_KEYDOWN)) {
                 continue;
             }
         }
-        for (const auto& action : m_input.translate(event)) {
+        for (const auto& action : _input.translate(event)) {
             apply(action);
         }
     }
-    return !m_quit;
+    return !_quit;
 }
 
 void SdlWindowBackend::setFullscreen(bool on) {
-    if (!m_window || on == m_fullscreen) {
+    if (!_window || on == _fullscreen) {
         return;
     }
-    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         logWarning("window: cannot switch full screen %s (%s)", on ? "on" : "off", SDL_GetError());
         return;
     }
     // The new size arrives as a size-changed event.
-    m_fullscreen = on;
+    _fullscreen = on;
 }
 
 bool SdlWindowBackend::ensureTexture(int width, int height) {
-    if (m_texture && width == m_textureWidth && height == m_textureHeight) {
+    if (_texture && width == _textureWidth && height == _textureHeight) {
         return true;
     }
-    if (m_texture) {
-        SDL_DestroyTexture(m_texture);
+    if (_texture) {
+        SDL_DestroyTexture(_texture);
     }
     // The frame's pixels are native-endian 32-bit ARGB, which is what this format means.
-    m_texture = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!m_texture) {
+    _texture = SDL_CreateTexture(_sdlRenderer, SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!_texture) {
         logWarning("window: cannot make a %dx%d texture (%s)", width, height, SDL_GetError());
-        m_textureWidth = m_textureHeight = 0;
+        _textureWidth = _textureHeight = 0;
         return false;
     }
-    m_textureWidth = width;
-    m_textureHeight = height;
+    _textureWidth = width;
+    _textureHeight = height;
     return true;
 }
 
 void SdlWindowBackend::present() {
-    if (!m_sdlRenderer) {
+    if (!_sdlRenderer) {
         return;
     }
-    SDL_SetRenderDrawColor(m_sdlRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_sdlRenderer);
-    Texture2D* frame = m_renderer ? m_renderer->getFrameTexture() : nullptr;
+    SDL_SetRenderDrawColor(_sdlRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(_sdlRenderer);
+    Texture2D* frame = _renderer ? _renderer->getFrameTexture() : nullptr;
     if (frame && frame->getPixmanImage() &&
         ensureTexture(frame->getPixelsWide(), frame->getPixelsHigh())) {
         pixman_image_t* pixels = frame->getPixmanImage();
-        SDL_UpdateTexture(m_texture, nullptr, pixman_image_get_data(pixels),
+        SDL_UpdateTexture(_texture, nullptr, pixman_image_get_data(pixels),
                           pixman_image_get_stride(pixels));
-        SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, nullptr);
+        SDL_RenderCopy(_sdlRenderer, _texture, nullptr, nullptr);
     }
-    SDL_RenderPresent(m_sdlRenderer);
+    SDL_RenderPresent(_sdlRenderer);
 }
 
 bool SdlWindowBackend::runFrame(float dt) {
@@ -267,14 +266,14 @@ bool SdlWindowBackend::runFrame(float dt) {
     }
     Director::getInstance()->step(clampFrameTime(dt));
     present();
-    return !m_quit;
+    return !_quit;
 }
 
 int SdlWindowBackend::run() {
     syncFrameWithView();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!m_quit) {
+    while (!_quit) {
         const Uint64 start = SDL_GetPerformanceCounter();
         const double dt = static_cast<double>(start - last) / frequency;
         last = start;
@@ -282,7 +281,7 @@ int SdlWindowBackend::run() {
             break;
         }
         Director* director = Director::getInstance();
-        if (!director->isAnimating() || m_input.isInBackground()) {
+        if (!director->isAnimating() || _input.isInBackground()) {
             // Nothing moves: sleep until something happens.
             SDL_WaitEventTimeout(nullptr, 100);
             continue;

@@ -39,13 +39,13 @@ public:
     // False (and one log line) when there is no display.
     bool open();
     // Whether open() succeeded.
-    bool isOpen() const { return m_window != nullptr; }
+    bool isOpen() const { return _window != nullptr; }
     // Sets what runs after a resize (default: the same design resolution is applied again).
-    void setResizeCallback(ResizeCallback callback) { m_onResize = std::move(callback); }
+    void setResizeCallback(ResizeCallback callback) { _onResize = std::move(callback); }
     // Sees every key press and release (auto-repeats excluded) before the game does; true
     // consumes the key. Empty removes it.
     using KeyCallback = std::function<bool(SDL_Keycode key, bool pressed)>;
-    void setKeyCallback(KeyCallback callback) { m_onKey = std::move(callback); }
+    void setKeyCallback(KeyCallback callback) { _onKey = std::move(callback); }
     // Takes the renderer's frame size, scale and origin from the view again; call after the
     // game set its design resolution.
     void syncFrameWithView();
@@ -64,17 +64,17 @@ public:
     // Switches between a window and the whole screen.
     void setFullscreen(bool on);
     // Whether the window covers the screen.
-    bool isFullscreen() const { return m_fullscreen; }
+    bool isFullscreen() const { return _fullscreen; }
     // Ends run() after the current frame.
-    void requestQuit() { m_quit = true; }
+    void requestQuit() { _quit = true; }
     // Whether the program was asked to quit.
-    bool isQuitRequested() const { return m_quit; }
+    bool isQuitRequested() const { return _quit; }
     // The renderer the Director draws into (null before open()).
-    CairoRenderer* getRenderer() const { return m_renderer.get(); }
+    CairoRenderer* getRenderer() const { return _renderer.get(); }
     // The SDL window (null before open()), for icons and tests.
-    SDL_Window* getWindow() const { return m_window; }
+    SDL_Window* getWindow() const { return _window; }
     // The translator of input events.
-    const SdlInput& getInput() const { return m_input; }
+    const SdlInput& getInput() const { return _input; }
 
     // The longest frame time handed to the Director: a stall must not jump the game ahead.
     static constexpr float kMaxFrameTime = 1.0f / 15.0f;
@@ -85,19 +85,19 @@ private:
     void resized(int windowWidth, int windowHeight);
     bool ensureTexture(int width, int height);
 
-    SdlWindowOptions m_options;
-    SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_sdlRenderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
-    int m_textureWidth = 0;
-    int m_textureHeight = 0;
-    std::unique_ptr<CairoRenderer> m_renderer;
-    SdlInput m_input;
-    ResizeCallback m_onResize;
-    KeyCallback m_onKey;
-    bool m_fullscreen = false;
-    bool m_quit = false;
-    bool m_videoInitialised = false;
+    SdlWindowOptions _options;
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _sdlRenderer = nullptr;
+    SDL_Texture* _texture = nullptr;
+    int _textureWidth = 0;
+    int _textureHeight = 0;
+    std::unique_ptr<CairoRenderer> _renderer;
+    SdlInput _input;
+    ResizeCallback _onResize;
+    KeyCallback _onKey;
+    bool _fullscreen = false;
+    bool _quit = false;
+    bool _videoInitialised = false;
 };
 
 }  // namespace eng

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ui/OwnTouchListener.h"
+#include "engine/core/OwnTouchListener.h"
 // extension::ScrollView: a view of `viewSize` onto a container node that the finger drags.
 // The content offset is the container's position in the view: along a scrolled axis it runs
 // from getMinContainerOffset() (view size - container size) to getMaxContainerOffset() (0).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <memory>
 #include <set>
@@ -14,6 +16,21 @@ using eng::AudioEngine;
 using eng::RecordingAudio;
 using kvtest::AudioFixtureScope;
 using Kind = AudioCall::Kind;
+
+// Bytes the allocator has handed out, or 0 where that cannot be read (sanitizer builds).
+size_t residentHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return 0;
+#else
+    return mallinfo2().uordblks;
+#endif
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 class RecordingAudioTest : public ::testing::Test {
 protected:
@@ -206,3 +223,34 @@ TEST_F(RecordingAudioTest, ForwardsToAnInnerBackendAndKeepsItsIds) {
 }
 
 }  // namespace
+
+// A long session (here a million background/foreground switches) must not grow with every
+// sound call: the history keeps only recent calls, or none when only observers listen.
+TEST_F(RecordingAudioTest, HistoryStaysBoundedOverAMillionCalls) {
+    for (size_t limit : {size_t(0), size_t(100), RecordingAudio::kDefaultHistoryLimit}) {
+        SCOPED_TRACE(limit);
+        auto* audio = RecordingAudio::install();
+        audio->setHistoryLimit(limit);
+        unsigned heard = 0;
+        audio->addObserver([&](const AudioCall&) { ++heard; });
+        auto churn = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                audio->pauseAllEffects();
+                audio->resumeAllEffects();
+            }
+        };
+        churn(50000);
+        const size_t after1e5 = residentHeapBytes();
+        churn(450000);
+        const size_t after1e6 = residentHeapBytes();
+        EXPECT_EQ(heard, 1000000u) << "observers still hear every call";
+        EXPECT_LE(audio->getCalls().size(), 2 * limit);
+        EXPECT_GE(audio->getCalls().size(), limit);
+        if (limit > 0) {
+            EXPECT_EQ(audio->getCalls().back().kind, Kind::ResumeAllEffects);
+        }
+        if (after1e5 > 0) {  // heap figures are not available under the sanitizers
+            EXPECT_LT(after1e6, after1e5 + 1024 * 1024);
+        }
+    }
+}

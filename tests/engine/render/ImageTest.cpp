@@ -96,8 +96,8 @@ TEST_F(ImageTest, PngRoundTripKeepsEveryByteAndJpegDropsAlpha) {
     std::remove(jpg.c_str());
 
     // Lower quality gives a smaller file.
-    photo.saveToFile("q10.jpg", true, 10);
-    photo.saveToFile("q100.jpg", true, 100);
+    ASSERT_TRUE(photo.saveToFile("q10.jpg", true, 10));
+    ASSERT_TRUE(photo.saveToFile("q100.jpg", true, 100));
     std::ifstream low("q10.jpg", std::ios::binary | std::ios::ate);
     std::ifstream high("q100.jpg", std::ios::binary | std::ios::ate);
     EXPECT_LT(low.tellg(), high.tellg());

@@ -1,11 +1,13 @@
-// The swallowing scene-graph touch listener a menu or scroll view keeps for itself: on while
-// its owner runs, off when it leaves, or dropped for good when an owner drives the touch
-// phases itself.
+// The scene-graph touch listener a node keeps for itself (layers, widgets, menus, the
+// extension scroll view), its four phases bound to the owner's onTouchBegan / Moved / Ended /
+// Cancelled: on while the owner wants touches, off when it does not, or dropped for good when
+// an owner drives the touch phases itself.
 #pragma once
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
+#include "engine/core/RefPtr.h"
 
 namespace eng {
 
@@ -14,12 +16,7 @@ public:
     OwnTouchListener() = default;
     OwnTouchListener(const OwnTouchListener&) = delete;
     OwnTouchListener& operator=(const OwnTouchListener&) = delete;
-    ~OwnTouchListener() {
-        deactivate();
-        if (_listener) {
-            _listener->release();
-        }
-    }
+    ~OwnTouchListener() { deactivate(); }
 
     // Registers the listener (made on first use, bound to owner's four touch phases), unless
     // it was dropped for good.
@@ -27,18 +24,18 @@ public:
     void activate(T* owner) {
         if (!_listener) {
             _listener = EventListenerTouchOneByOne::createFor(owner);
-            _listener->retain();
+            _listener->setSwallowTouches(_swallow);
         }
         if (!_dropped && !_registered) {
             Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-                _listener, owner);
+                _listener.get(), owner);
             _registered = true;
         }
     }
     // Unregisters the listener if it is registered.
     void deactivate() {
         if (_registered) {
-            Director::getInstance()->getEventDispatcher()->removeEventListener(_listener);
+            Director::getInstance()->getEventDispatcher()->removeEventListener(_listener.get());
             _registered = false;
         }
     }
@@ -48,11 +45,19 @@ public:
         deactivate();
     }
     bool isRegistered() const { return _registered; }
+    // Whether a claimed touch stops at the owner (default true), now and once made.
+    void setSwallowTouches(bool swallow) {
+        _swallow = swallow;
+        if (_listener) {
+            _listener->setSwallowTouches(swallow);
+        }
+    }
 
 private:
-    EventListenerTouchOneByOne* _listener = nullptr;
+    RefPtr<EventListenerTouchOneByOne> _listener;
     bool _registered = false;
     bool _dropped = false;
+    bool _swallow = true;
 };
 
 }  // namespace eng
