@@ -59,6 +59,8 @@ TEST_P(TreatScreenshotTest, Fever) {
     release();
     driver->advance(1.2f);
     shoot("fever_injection");
+    driver->advance(1.5f);
+    EXPECT_EQ(m_cures, 1);  // the wider screens place everything alike
 }
 
 TEST_P(TreatScreenshotTest, Breath) {
@@ -124,6 +126,7 @@ TEST_P(TreatScreenshotTest, Rash) {
     release();
     driver->advance(1.0f);
     shoot("rash_done");
+    EXPECT_EQ(m_cures, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, TreatScreenshotTest,
