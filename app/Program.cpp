@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -122,7 +123,9 @@ public:
 
         // The script is read first: a malformed one must not open a window or write a file.
         ParsedScript script;
-        if (!o.script.empty()) {
+        _live = o.script == "-";
+        _in = context.in != nullptr ? context.in : &std::cin;
+        if (!o.script.empty() && !_live) {
             std::string text;
             if (!readFile(o.script, &text)) {
                 return fail(kExitUsage, "cannot read the script " + o.script);
@@ -165,7 +168,7 @@ public:
         }
         // Shots come from the script, or from F12 in the window when a folder is given.
         std::string shotDir = o.screenshotDir.empty() ? "." : o.screenshotDir;
-        if ((hasShots || !o.screenshotDir.empty()) && !prepareFolder(shotDir, &why)) {
+        if ((hasShots || _live || !o.screenshotDir.empty()) && !prepareFolder(shotDir, &why)) {
             return fail(kExitFailure, "cannot write screenshots into " + shotDir + ": " + why);
         }
         if (!o.trace.empty() && !_trace.open(o.trace, &why)) {
@@ -267,12 +270,71 @@ private:
             }
             _trace.write("command", f);
         });
+        runner.setDumpObserver([this](const ScriptCommand&, const nlohmann::ordered_json& scene) {
+            if (!_live) {
+                _out << scene.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                     << "\n";
+                _out.flush();
+            }
+        });
+        if (_live) {
+            return runLive(runner);
+        }
         std::string error;
         bool ok = runner.run(script.commands, _options.script, &error);
         if (!ok) {
             _trace.write("script_failed");
             _err << error << "\n";
             return kExitFailure;
+        }
+        if (_exitRequested) {
+            return _exitStatus;
+        }
+        _trace.write("script_done");
+        return kExitOk;
+    }
+
+    // Commands from the input as they arrive, each answered with one JSON line when done; a
+    // malformed line is answered with its error and the session goes on. The end of the
+    // input ends the program (status 0), as does the game's own exit (its status).
+    int runLive(ScriptRunner& runner) {
+        nlohmann::ordered_json scene;
+        bool dumped = false;
+        runner.setDumpObserver([&](const ScriptCommand&, const nlohmann::ordered_json& s) {
+            scene = s;
+            dumped = true;
+        });
+        std::string line;
+        int number = 0;
+        while (!_exitRequested && std::getline(*_in, line)) {
+            ++number;
+            ScriptCommand command;
+            std::string problem;
+            nlohmann::ordered_json answer = nlohmann::ordered_json::object();
+            answer["line"] = number;
+            if (!parseScriptLine(line, number, &command, &problem)) {
+                if (problem.empty()) {
+                    continue;  // blank or a comment: nothing to do, nothing to answer
+                }
+                answer["ok"] = false;
+                answer["error"] = problem;
+            } else {
+                dumped = false;
+                std::string why;
+                const bool ok = runner.runOne(command, &why);
+                answer["ok"] = ok;
+                if (!ok) {
+                    answer["error"] = why;
+                }
+                if (dumped) {
+                    answer["scene"] = std::move(scene);
+                }
+                if (_exitRequested) {
+                    answer["exit"] = _exitStatus;
+                }
+            }
+            _out << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+            _out.flush();
         }
         if (_exitRequested) {
             return _exitStatus;
@@ -365,6 +427,8 @@ private:
     TraceWriter _trace;
     std::unique_ptr<GameTrace> _gameTrace;
     bool _exitRequested = false;
+    bool _live = false;  // --script -: commands from _in
+    std::istream* _in = nullptr;
     int _exitStatus = 0;
 #ifdef KV_HAVE_SDL
     eng::SdlWindowBackend* _backend = nullptr;

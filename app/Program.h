@@ -36,6 +36,7 @@ struct ProgramContext {
     std::string executablePath;  // for the installed resource folder; "" to skip
     EnvLookup env;               // environment lookup; empty = the process environment
     bool allowWindow = true;     // false: never try to open a window (tests)
+    std::istream* in = nullptr;  // live commands for `--script -`; null = standard input
 };
 
 // The whole program: parses `args` (without the program name), then runs the game.

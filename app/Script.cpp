@@ -27,6 +27,7 @@ const Syntax kSyntax[] = {
     {"background", ScriptCommand::Kind::Background, 0, ""},
     {"foreground", ScriptCommand::Kind::Foreground, 0, ""},
     {"shot", ScriptCommand::Kind::Shot, 0, "NAME"},
+    {"dump", ScriptCommand::Kind::Dump, 0, ""},
 };
 
 // Longest wait and most drag steps one line may ask for: more is a typo that would hang.
@@ -129,6 +130,29 @@ const char* commandName(ScriptCommand::Kind kind) {
     return "?";
 }
 
+bool parseScriptLine(const std::string& text, int number, ScriptCommand* out,
+                     std::string* problem) {
+    problem->clear();
+    std::string line = text;
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) {
+        line.erase(hash);
+    }
+    std::istringstream words(line);
+    std::vector<std::string> tokens;
+    std::string token;
+    while (words >> token) {
+        tokens.push_back(token);
+    }
+    if (tokens.empty()) {
+        return false;
+    }
+    *out = ScriptCommand();
+    out->line = number;
+    *problem = parseLine(tokens, out);
+    return problem->empty();
+}
+
 ParsedScript parseScript(const std::string& text, const std::string& fileName) {
     ParsedScript result;
     std::istringstream in(text);
@@ -136,29 +160,16 @@ ParsedScript parseScript(const std::string& text, const std::string& fileName) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) {
-            line.erase(hash);
-        }
-        std::istringstream words(line);
-        std::vector<std::string> tokens;
-        std::string token;
-        while (words >> token) {
-            tokens.push_back(token);
-        }
-        if (tokens.empty()) {
-            continue;
-        }
         ScriptCommand command;
-        command.line = number;
-        std::string problem = parseLine(tokens, &command);
-        if (!problem.empty()) {
+        std::string problem;
+        if (parseScriptLine(line, number, &command, &problem)) {
+            result.commands.push_back(std::move(command));
+        } else if (!problem.empty()) {
             result.ok = false;
             result.commands.clear();
             result.error = fileName + ":" + std::to_string(number) + ": " + problem;
             return result;
         }
-        result.commands.push_back(std::move(command));
     }
     return result;
 }

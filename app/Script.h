@@ -17,7 +17,7 @@
 namespace kv {
 
 struct ScriptCommand {
-    enum class Kind { Tap, Drag, Down, Move, Up, Wait, Back, Background, Foreground, Shot };
+    enum class Kind { Tap, Drag, Down, Move, Up, Wait, Back, Background, Foreground, Shot, Dump };
     Kind kind = Kind::Wait;
     std::vector<double> numbers;  // the command's numbers in order (drag: x1 y1 x2 y2 steps)
     std::string name;             // shot
@@ -32,6 +32,10 @@ struct ParsedScript {
 
 // Parses a whole script; stops at the first malformed line.
 ParsedScript parseScript(const std::string& text, const std::string& fileName);
+
+// Parses one line (numbered `number`): true with the command in `out`; false with nothing to
+// do (blank or comment) and `problem` empty, or with what is wrong in `problem`.
+bool parseScriptLine(const std::string& line, int number, ScriptCommand* out, std::string* problem);
 
 // The command word of a kind ("tap", "drag", ...).
 const char* commandName(ScriptCommand::Kind kind);

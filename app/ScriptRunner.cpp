@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/SceneDump.h"
+#include "engine/core/Director.h"
 #include "engine/core/Vec2.h"
 #include "engine/platform/HeadlessDriver.h"
 
@@ -20,63 +22,77 @@ std::string ScriptRunner::shotPath(const std::string& name) const {
 
 bool ScriptRunner::run(const std::vector<ScriptCommand>& commands, const std::string& fileName,
                        std::string* error) {
-    using Kind = ScriptCommand::Kind;
-    auto stopped = [this] { return _stop && _stop(); };
     for (const ScriptCommand& c : commands) {
         if (stopped()) {
             return true;
         }
-        if (_onCommand) {
-            _onCommand(c);
-        }
-        const std::vector<double>& n = c.numbers;
-        switch (c.kind) {
-            case Kind::Tap:
-                _driver.tap(n[0], n[1]);
-                break;
-            case Kind::Drag:
-                _driver.drag(eng::Vec2(n[0], n[1]), eng::Vec2(n[2], n[3]),
-                             static_cast<int>(std::lround(n[4])));
-                break;
-            case Kind::Down:
-                _driver.touchDown(eng::Vec2(n[0], n[1]));
-                _driver.stepFrame();
-                break;
-            case Kind::Move:
-                _driver.touchMove(eng::Vec2(n[0], n[1]));
-                _driver.stepFrame();
-                break;
-            case Kind::Up:
-                _driver.touchUp(eng::Vec2(n[0], n[1]));
-                _driver.stepFrame();
-                break;
-            case Kind::Wait: {
-                // Frame by frame, so that an exit in the middle ends the wait.
-                long frames = std::lround(n[0] / eng::HeadlessDriver::FRAME_DT);
-                for (long i = 0; i < frames && !stopped(); ++i) {
-                    _driver.stepFrame();
-                }
-                break;
+        std::string why;
+        if (!runOne(c, &why)) {
+            if (error) {
+                *error = fileName + ":" + std::to_string(c.line) + ": " + why;
             }
-            case Kind::Back:
-                _driver.pressBack();
-                break;
-            case Kind::Background:
-                _driver.enterBackground();
-                break;
-            case Kind::Foreground:
-                _driver.enterForeground();
-                break;
-            case Kind::Shot:
-                if (!_driver.screenshot(shotPath(c.name))) {
-                    if (error) {
-                        *error = fileName + ":" + std::to_string(c.line) + ": cannot write " +
-                                 shotPath(c.name);
-                    }
-                    return false;
-                }
-                break;
+            return false;
         }
+    }
+    return true;
+}
+
+bool ScriptRunner::runOne(const ScriptCommand& c, std::string* error) {
+    using Kind = ScriptCommand::Kind;
+    if (_onCommand) {
+        _onCommand(c);
+    }
+    const std::vector<double>& n = c.numbers;
+    switch (c.kind) {
+        case Kind::Tap:
+            _driver.tap(n[0], n[1]);
+            break;
+        case Kind::Drag:
+            _driver.drag(eng::Vec2(n[0], n[1]), eng::Vec2(n[2], n[3]),
+                         static_cast<int>(std::lround(n[4])));
+            break;
+        case Kind::Down:
+            _driver.touchDown(eng::Vec2(n[0], n[1]));
+            _driver.stepFrame();
+            break;
+        case Kind::Move:
+            _driver.touchMove(eng::Vec2(n[0], n[1]));
+            _driver.stepFrame();
+            break;
+        case Kind::Up:
+            _driver.touchUp(eng::Vec2(n[0], n[1]));
+            _driver.stepFrame();
+            break;
+        case Kind::Wait: {
+            // Frame by frame, so that an exit in the middle ends the wait.
+            long frames = std::lround(n[0] / eng::HeadlessDriver::FRAME_DT);
+            for (long i = 0; i < frames && !stopped(); ++i) {
+                _driver.stepFrame();
+            }
+            break;
+        }
+        case Kind::Back:
+            _driver.pressBack();
+            break;
+        case Kind::Background:
+            _driver.enterBackground();
+            break;
+        case Kind::Foreground:
+            _driver.enterForeground();
+            break;
+        case Kind::Shot:
+            if (!_driver.screenshot(shotPath(c.name))) {
+                if (error) {
+                    *error = "cannot write " + shotPath(c.name);
+                }
+                return false;
+            }
+            break;
+        case Kind::Dump:
+            if (_onDump) {
+                _onDump(c, dumpScene(eng::Director::getInstance()->getRunningScene()));
+            }
+            break;
     }
     return true;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Script.h"
 
 namespace eng {
@@ -27,10 +29,23 @@ public:
     // asked to exit).
     void setStopCondition(std::function<bool()> fn) { _stop = std::move(fn); }
 
+    // Told the scene for each dump command (the program prints it, or answers with it).
+    void setDumpObserver(
+        std::function<void(const ScriptCommand&, const nlohmann::ordered_json&)> fn) {
+        _onDump = std::move(fn);
+    }
+
     // Runs every command in order. False with "<file>:<line>: <message>" in `error` when a
     // shot could not be written; the commands after it do not run.
     bool run(const std::vector<ScriptCommand>& commands, const std::string& fileName,
              std::string* error);
+
+    // Runs one command; false with the reason in `error` (without file and line) when a shot
+    // could not be written.
+    bool runOne(const ScriptCommand& command, std::string* error);
+
+    // True once the stop condition holds (the game asked to exit).
+    bool stopped() const { return _stop && _stop(); }
 
     // The file a shot command writes.
     std::string shotPath(const std::string& name) const;
@@ -40,6 +55,7 @@ private:
     std::string _dir;
     std::function<void(const ScriptCommand&)> _onCommand;
     std::function<bool()> _stop;
+    std::function<void(const ScriptCommand&, const nlohmann::ordered_json&)> _onDump;
 };
 
 }  // namespace kv

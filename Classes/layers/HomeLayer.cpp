@@ -62,6 +62,7 @@ bool HomeLayer::init() {
     m_pPlayItem = eng::MenuItemImage::create(play, play, [this](eng::Ref*) { onPlay(); });
     if (m_pPlayItem != nullptr) {
         m_pPlayItem->setPosition(CFVec2(480, 222, false, true));
+        m_pPlayItem->setName("home_btn_play");  // found by name from outside (scene dump)
         eng::Menu* menu = eng::Menu::create(m_pPlayItem, nullptr);
         menu->setPosition(0.0f, 0.0f);
         addChild(menu, 100);

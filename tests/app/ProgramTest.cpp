@@ -159,11 +159,13 @@ protected:
         return p;
     }
 
-    Outcome run(std::vector<std::string> args) {
+    Outcome run(std::vector<std::string> args, const std::string& input = "") {
+        std::istringstream in(input);
         kv::GameHooks hooks;
         hooks.makeApplication = [] { return std::make_unique<standin::Game>(); };
         kv::ProgramContext context;
         context.allowWindow = false;
+        context.in = &in;
         context.env = [this](const char* name) -> const char* {
             auto it = env.find(name);
             return it == env.end() ? nullptr : it->second.c_str();
@@ -408,3 +410,57 @@ TEST_F(ProgramTest, FrameSizeSetsTheShotSize) {
 }
 
 }  // namespace
+
+// Live control: each command answers one JSON line when it is done, a malformed line answers
+// its error and the session goes on, dump answers the scene, and the game's own exit ends it.
+TEST_F(ProgramTest, LiveCommandsAnswerOneLineEachAndDumpTheScene) {
+    Outcome r = run(flags("-"),
+                    "wait 0.1\n"
+                    "jump 1 2\n"
+                    "\n"
+                    "# a comment\n"
+                    "dump\n"
+                    "tap 900 300\n"
+                    "dump\n");
+    EXPECT_EQ(r.status, 0) << r.err << "the end of the input ends the program well";
+    std::vector<nlohmann::json> answers;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        answers.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(answers.size(), 5u) << r.out;
+    EXPECT_EQ(answers[0], nlohmann::json::parse(R"({"line":1,"ok":true})"));
+    EXPECT_EQ(answers[1]["line"], 2);
+    EXPECT_EQ(answers[1]["ok"], false);
+    EXPECT_EQ(answers[1]["error"], "unknown command 'jump'");
+    EXPECT_EQ(answers[2]["line"], 5);
+    EXPECT_EQ(answers[2]["scene"]["screen"], "standin::HomeScreen");
+    EXPECT_EQ(answers[3], nlohmann::json::parse(R"({"line":6,"ok":true})"));
+    EXPECT_EQ(answers[4]["line"], 7);
+    const nlohmann::json& scene = answers[4]["scene"];
+    EXPECT_EQ(scene["screen"], "standin::SelectScreen");
+    EXPECT_TRUE(scene["dialog"].is_null());
+    bool sawScreen = false;
+    for (const auto& node : scene["nodes"]) {
+        if (node["class"] == "standin::SelectScreen") {
+            sawScreen = true;
+            // A full-screen layer covers the visible screen, in the coordinates taps take.
+            EXPECT_EQ(node["box"], nlohmann::json::parse("[0.0, 0.0, 1136.0, 640.0]"));
+            EXPECT_EQ(node["opacity"], 255);
+        }
+    }
+    EXPECT_TRUE(sawScreen) << scene.dump();
+}
+
+TEST_F(ProgramTest, LiveSessionEndsWithTheGamesOwnExit) {
+    Outcome r = run(flags("-"), "back\nwait 1\n");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out, "{\"line\":1,\"ok\":true,\"exit\":3}\n");
+}
+
+TEST_F(ProgramTest, DumpInAScriptFilePrintsTheScene) {
+    Outcome r = run(flags(writeScript("dump\n")));
+    EXPECT_EQ(r.status, 0) << r.err;
+    nlohmann::json scene = nlohmann::json::parse(r.out);
+    EXPECT_EQ(scene["screen"], "standin::HomeScreen");
+}

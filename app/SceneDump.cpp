@@ -1,0 +1,100 @@
+#include "app/SceneDump.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/Depends/extend/KDDialog.h"
+#include "app/GameTrace.h"
+#include "engine/core/Core.h"
+#include "engine/render/Label.h"
+#include "engine/ui/Text.h"
+
+namespace kv {
+namespace {
+
+double rounded(double v) {
+    return std::round(v * 10.0) / 10.0;
+}
+
+// The node's content rectangle in world coordinates (the box around its four turned corners).
+eng::Rect worldBox(const eng::Node* node) {
+    const eng::Size& size = node->getContentSize();
+    const eng::Vec2 corners[] = {
+        node->convertToWorldSpace(eng::Vec2(0, 0)),
+        node->convertToWorldSpace(eng::Vec2(size.width, 0)),
+        node->convertToWorldSpace(eng::Vec2(0, size.height)),
+        node->convertToWorldSpace(eng::Vec2(size.width, size.height)),
+    };
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const eng::Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return eng::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool onScreen(const eng::Rect& box, const eng::Size& screen) {
+    return box.size.width > 0 && box.size.height > 0 && box.origin.x < screen.width &&
+           box.origin.y < screen.height && box.origin.x + box.size.width > 0 &&
+           box.origin.y + box.size.height > 0;
+}
+
+void collect(const eng::Node* node, const eng::Size& screen, nlohmann::ordered_json& out,
+             const kids::KDDialog** dialog) {
+    if (!node->isVisible()) {
+        return;
+    }
+    if (*dialog == nullptr) {
+        *dialog = dynamic_cast<const kids::KDDialog*>(node);
+    }
+    const eng::Rect box = worldBox(node);
+    if (onScreen(box, screen)) {
+        nlohmann::ordered_json n = nlohmann::ordered_json::object();
+        n["class"] = GameTrace::typeName(*node);
+        n["name"] = node->getName();
+        n["tag"] = node->getTag();
+        n["z"] = node->getLocalZOrder();
+        n["box"] = {rounded(box.origin.x), rounded(box.origin.y), rounded(box.size.width),
+                    rounded(box.size.height)};
+        n["opacity"] = node->getDisplayedOpacity();
+        if (const auto* label = dynamic_cast<const eng::Label*>(node)) {
+            n["text"] = label->getString();
+        } else if (const auto* text = dynamic_cast<const eng::ui::Text*>(node)) {
+            n["text"] = text->getString();
+        }
+        out.push_back(std::move(n));
+    }
+    // Drawing order: lower z first, then the order of arrival.
+    std::vector<const eng::Node*> children(node->getChildren().begin(), node->getChildren().end());
+    std::stable_sort(children.begin(), children.end(), [](const eng::Node* a, const eng::Node* b) {
+        return a->getLocalZOrder() < b->getLocalZOrder();
+    });
+    for (const eng::Node* child : children) {
+        collect(child, screen, out, dialog);
+    }
+}
+
+}  // namespace
+
+nlohmann::ordered_json dumpScene(eng::Scene* scene) {
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    const eng::Size screen = eng::Director::getInstance()->getVisibleSize();
+    doc["screen"] = scene != nullptr ? GameTrace::screenName(scene) : "";
+    doc["size"] = {rounded(screen.width), rounded(screen.height)};
+    nlohmann::ordered_json nodes = nlohmann::ordered_json::array();
+    const kids::KDDialog* dialog = nullptr;
+    if (scene != nullptr) {
+        collect(scene, screen, nodes, &dialog);
+    }
+    if (dialog != nullptr) {
+        doc["dialog"] = {{"message", dialog->getMessage()}};
+    } else {
+        doc["dialog"] = nullptr;
+    }
+    doc["nodes"] = std::move(nodes);
+    return doc;
+}
+
+}  // namespace kv
