@@ -44,11 +44,13 @@ void TreatmentTest::TearDown() {
     GameEvents::removeObserver(m_observer);
     m_model = nullptr;
     m_screen = nullptr;
+    m_hand.reset();
     ShellTest::TearDown();
 }
 
 void TreatmentTest::open(ModelName model, int kind, float frameWidth, float frameHeight) {
     launch(frameWidth, frameHeight);
+    m_hand.reset();
     eng::Scene* scene = eng::Scene::create();
     // The examination screen's background, as the treatment screens are seen over it.
     if (eng::Sprite* bg = eng::Sprite::create("content/bg/bg_game.jpg")) {
@@ -83,45 +85,35 @@ std::vector<Step> TreatmentTest::steps(const std::string& step) const {
     return out;
 }
 
-eng::Vec2 TreatmentTest::aimAt(kids::KDTargetRectSprite* tool, const eng::Vec2& point) const {
-    const eng::Rect c = tool->getCollisionRect();
-    const eng::Vec2 collision =
-        tool->convertToWorldSpace(c.origin + eng::Vec2(c.size.width / 2, c.size.height / 2));
-    return shelltest::worldCentre(tool) + (point - collision);
+TreatmentPlayer& TreatmentTest::hand() {
+    if (!m_hand) {
+        m_hand = std::make_unique<TreatmentPlayer>(*driver);
+    }
+    return *m_hand;
 }
 
 void TreatmentTest::press(const eng::Vec2& from) {
-    m_finger = from;
-    driver->touchDown(from);
-    driver->stepFrame();
+    hand().press(from);
+    m_finger = hand().finger();
 }
 
 void TreatmentTest::moveTo(const eng::Vec2& to, int steps) {
-    const eng::Vec2 from = m_finger;
-    for (int i = 1; i <= steps; ++i) {
-        m_finger = from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps));
-        driver->touchMove(m_finger);
-        driver->stepFrame();
-    }
+    hand().moveTo(to, steps);
+    m_finger = hand().finger();
 }
 
 void TreatmentTest::release() {
-    driver->touchUp(m_finger);
-    driver->stepFrame();
+    hand().release();
 }
 
 void TreatmentTest::dragTo(const eng::Vec2& from, const eng::Vec2& to, int steps) {
-    press(from);
-    moveTo(to, steps);
-    release();
+    hand().dragTo(from, to, steps);
+    m_finger = hand().finger();
 }
 
 void TreatmentTest::wiggle(const eng::Vec2& centre, float amplitude, int steps) {
-    for (int i = 0; i < steps; ++i) {
-        m_finger = centre + eng::Vec2(i % 2 == 0 ? amplitude : -amplitude, 0);
-        driver->touchMove(m_finger);
-        driver->stepFrame();
-    }
+    hand().wiggle(centre, amplitude, steps);
+    m_finger = hand().finger();
 }
 
 int TreatmentTest::childrenAtDepth(eng::Node* node, int z) const {

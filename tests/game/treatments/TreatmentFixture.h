@@ -4,12 +4,14 @@
 // touch helpers that read like a child's hand.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Classes/ModelName.h"
 #include "Classes/events/GameEvents.h"
 #include "tests/game/shell/ShellFixture.h"
+#include "tests/game/treatments/TreatmentPlayer.h"
 
 class ModelLayer;
 class TreatLayer;
@@ -39,17 +41,16 @@ protected:
     std::vector<Step> steps(const std::string& step = "") const;
     int countSteps(const std::string& step) const { return static_cast<int>(steps(step).size()); }
 
-    // Where the finger must go so that the tool's collision rectangle (grabbed at its
-    // centre) lands with its centre on `point`.
-    eng::Vec2 aimAt(kids::KDTargetRectSprite* tool, const eng::Vec2& point) const;
-    // Finger down on the tool's centre, then `steps` moves to `to`, one frame each.
+    // The hand's gestures (TreatmentPlayer), with the finger's place kept in m_finger.
+    eng::Vec2 aimAt(kids::KDTargetRectSprite* tool, const eng::Vec2& point) const {
+        return TreatmentPlayer::aimAt(tool, point);
+    }
     void press(const eng::Vec2& from);
     void moveTo(const eng::Vec2& to, int steps);
     void release();
-    // press + moveTo + release.
     void dragTo(const eng::Vec2& from, const eng::Vec2& to, int steps);
-    // `steps` moves back and forth by `amplitude` around `centre`, one frame each.
     void wiggle(const eng::Vec2& centre, float amplitude, int steps);
+    TreatmentPlayer& hand();
 
     // Children of `node` with this z-order.
     int childrenAtDepth(eng::Node* node, int z) const;
@@ -63,6 +64,7 @@ protected:
 
 private:
     int m_observer = 0;
+    std::unique_ptr<TreatmentPlayer> m_hand;
 };
 
 // Centre of a world rectangle.
