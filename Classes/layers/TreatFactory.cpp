@@ -1,5 +1,6 @@
 #include "Classes/layers/TreatFactory.h"
 
+#include "Classes/layers/BoneBreakTreatLayer.h"
 #include "Classes/layers/FeverTreatLayer.h"
 #include "Classes/layers/HalitosisTreatLayer.h"
 #include "Classes/layers/LouseTreatLayer.h"
@@ -15,6 +16,8 @@ TreatLayer* TreatFactory::create(int kind, ModelLayer* model) {
         // INJURE_FEVER, INJURE_HALITOSIS.
         case INJURE_RASH:
             return RashTreatLayer::create(model);
+        case INJURE_BONE_BREAK:
+            return BoneBreakTreatLayer::create(model);
         case INJURE_LOUSE:
             return LouseTreatLayer::create(model);
         case INJURE_FEVER:

@@ -64,6 +64,13 @@ public:
     void drawTexture(const Texture2D& texture, const Rect& source, const Rect& dest,
                      const AffineTransform& world, const Color4B& color,
                      const QuadOptions& options) override;
+    // Runs of a white picture (every pixel grey at its own alpha, like a brush tip) tinted by
+    // `color` are composited as a whole: copies land on the nearest quarter pixel, and each
+    // quarter-pixel placement of the picture is rasterised once and kept for the next runs with
+    // the same picture, size and opacity. Anything else is drawn copy by copy.
+    void drawTextureStamps(const Texture2D& texture, const Rect& source, const Rect& dest,
+                           const AffineTransform& world, const Color4B& color,
+                           const QuadOptions& options, const Vec2* offsets, int count) override;
     void drawTriangles(const Texture2D& texture, const float* vertices, int vertexCount,
                        const AffineTransform& world) override;
     void drawSolidRect(const Rect& rect, const AffineTransform& world,
@@ -105,7 +112,38 @@ private:
         bool empty = false;  // clip with nothing visible: drawing is skipped
     };
 
+    // One quarter-pixel placement of a stamp: its coverage (alpha × 257) on a small grid.
+    struct StampPhase {
+        bool ready = false;
+        int stride = 0;    // elements per row, a multiple of 16
+        int firstRow = 0;  // rows outside [firstRow, lastRow) are empty
+        int lastRow = 0;
+        std::vector<uint16_t> coverage;
+    };
+    // The placements of one picture at one size, turn and opacity.
+    struct StampSet {
+        uint32_t generation = 0;
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        double a = 0, b = 0, c = 0, d = 0;
+        uint8_t alpha = 0;
+        bool flipX = false, flipY = false, bilinear = true;
+        int width = 0, height = 0;     // grid size in pixels
+        int originX = 0, originY = 0;  // grid pixel of the quad's translation at phase 0
+        StampPhase phases[16];
+        uint64_t lastUse = 0;
+    };
+    struct Stamp {
+        int x = 0, y = 0;  // target pixel of the grid's corner
+        int phase = 0;
+    };
+
     Layer& top() { return _stack.back(); }
+    bool isWhiteMask(const Texture2D& texture, int sx, int sy, int sw, int sh);
+    void bakeStampPhase(StampSet& set, int phase, const Texture2D& texture, const Rect& source,
+                        const Rect& dest, const AffineTransform& world, const QuadOptions& options,
+                        const Matrix& device);
+    void compositeStamps(StampSet& set, const Stamp* stamps, int count, int x0, int y0, int x1,
+                         int y1, const Color4B& color);
     void ensureCleared(bool fullyCoveredByNextDraw);
     void closeOpenLayers();
     // Zeroed unless `cleared` is false (the caller writes every pixel).
@@ -122,6 +160,16 @@ private:
     std::vector<Layer> _stack;
     std::vector<std::unique_ptr<Scratch>> _scratchPool;
     std::vector<Scratch*> _freeScratch;
+    std::vector<StampSet> _stampSets;  // a few, least recently used replaced first
+    uint64_t _stampClock = 0;
+    struct MaskCheck {
+        uint32_t generation;
+        int sx, sy, sw, sh;
+        bool white;
+    };
+    std::vector<MaskCheck> _maskChecks;
+    std::vector<uint16_t> _stampTransmittance;
+    std::vector<Stamp> _stamps;
 };
 
 }  // namespace eng

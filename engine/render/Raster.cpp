@@ -836,5 +836,122 @@ void fillOver(const Target& target, int x, int y, int w, int h, uint32_t pixel) 
     }
 }
 
+namespace {
+
+// round(t / 257), i.e. what is left of a pixel's opacity in 8 bits, for any 16-bit t.
+inline uint32_t leftOf(uint32_t t) {
+    const uint32_t s = std::min<uint32_t>(t + 128, 65535);
+    return (s - (s >> 8)) >> 8;
+}
+
+inline void attenuateRow(uint16_t* t, const uint16_t* c, int n) {
+    int i = 0;
+#if KV_RASTER_SSE2
+    for (; i + 8 <= n; i += 8) {
+        auto* out = reinterpret_cast<__m128i*>(t + i);
+        const __m128i v = _mm_loadu_si128(out);
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        _mm_storeu_si128(out, _mm_sub_epi16(v, _mm_mulhi_epu16(v, k)));
+    }
+#endif
+    for (; i < n; ++i) {
+        t[i] = static_cast<uint16_t>(t[i] - ((uint32_t(t[i]) * c[i]) >> 16));
+    }
+}
+
+#if KV_RASTER_AVX2
+
+KV_TARGET_AVX2 void attenuateAvx2(uint16_t* t, int ts, const uint16_t* c, int cs, int w, int h) {
+    for (int j = 0; j < h; ++j) {
+        uint16_t* trow = t + static_cast<size_t>(j) * ts;
+        const uint16_t* crow = c + static_cast<size_t>(j) * cs;
+        int i = 0;
+        for (; i + 16 <= w; i += 16) {
+            auto* out = reinterpret_cast<__m256i*>(trow + i);
+            const __m256i v = _mm256_loadu_si256(out);
+            const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(crow + i));
+            _mm256_storeu_si256(out, _mm256_sub_epi16(v, _mm256_mulhi_epu16(v, k)));
+        }
+        for (; i < w; ++i) {
+            trow[i] = static_cast<uint16_t>(trow[i] - ((uint32_t(trow[i]) * crow[i]) >> 16));
+        }
+    }
+}
+
+#endif
+
+}  // namespace
+
+void attenuate(uint16_t* transmittance, int transmittanceStride, const uint16_t* coverage,
+               int coverageStride, int w, int h) {
+    if (w <= 0 || h <= 0 || !transmittance || !coverage) {
+        return;
+    }
+#if KV_RASTER_AVX2
+    if (hasAvx2()) {
+        attenuateAvx2(transmittance, transmittanceStride, coverage, coverageStride, w, h);
+        return;
+    }
+#endif
+    for (int j = 0; j < h; ++j) {
+        attenuateRow(transmittance + static_cast<size_t>(j) * transmittanceStride,
+                     coverage + static_cast<size_t>(j) * coverageStride, w);
+    }
+}
+
+void coverOver(uint32_t* dst, const uint16_t* transmittance, int n, uint8_t r, uint8_t g,
+               uint8_t b) {
+    if (n <= 0 || !dst || !transmittance) {
+        return;
+    }
+    int i = 0;
+#if KV_RASTER_SSE2
+    // Eight pixels a turn: what is left of each (q = 255 − opacity) spread over its four
+    // channels, two pixels to a register.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i all = _mm_set1_epi16(-1);
+    const __m128i colour = _mm_set_epi16(255, r, g, b, 255, r, g, b);
+    const __m128i full = _mm_set1_epi16(255);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(transmittance + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(t, all)) == 0xffff) {
+            continue;  // untouched
+        }
+        const __m128i s = _mm_adds_epu16(t, _mm_set1_epi16(128));
+        const __m128i q = _mm_srli_epi16(_mm_sub_epi16(s, _mm_srli_epi16(s, 8)), 8);
+        const __m128i q01 = _mm_unpacklo_epi16(q, q);  // q0 q0 q1 q1 q2 q2 q3 q3
+        const __m128i q23 = _mm_unpackhi_epi16(q, q);
+        const __m128i lanes[4] = {_mm_unpacklo_epi32(q01, q01), _mm_unpackhi_epi32(q01, q01),
+                                  _mm_unpacklo_epi32(q23, q23), _mm_unpackhi_epi32(q23, q23)};
+        for (int k = 0; k < 2; ++k) {
+            auto* out = reinterpret_cast<__m128i*>(dst + i + 4 * k);
+            const __m128i d = _mm_loadu_si128(out);
+            __m128i half[2];
+            for (int h = 0; h < 2; ++h) {
+                const __m128i left = lanes[2 * k + h];
+                const __m128i dc = h == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
+                const __m128i src = div255x8(_mm_mullo_epi16(colour, _mm_sub_epi16(full, left)));
+                half[h] = _mm_add_epi16(src, div255x8(_mm_mullo_epi16(dc, left)));
+            }
+            _mm_storeu_si128(out, _mm_packus_epi16(half[0], half[1]));
+        }
+    }
+#endif
+    const uint32_t channel[4] = {b, g, r, 255};
+    for (; i < n; ++i) {
+        const uint32_t q = leftOf(transmittance[i]);
+        if (q == 255) {
+            continue;
+        }
+        const uint32_t d = dst[i];
+        uint32_t out = 0;
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t c = div255(channel[k] * (255 - q)) + div255(((d >> (8 * k)) & 0xff) * q);
+            out |= std::min<uint32_t>(c, 255) << (8 * k);
+        }
+        dst[i] = out;
+    }
+}
+
 }  // namespace raster
 }  // namespace eng

@@ -67,5 +67,21 @@ void blit(const Target& target, int x, int y, const Source& source, int sx, int 
 // target by the caller: a translucent fill such as a dimming layer.
 void fillOver(const Target& target, int x, int y, int w, int h, uint32_t pixel);
 
+// ---- runs of stamps of one colour ----
+// A run of same-coloured stamps is composited in two steps: their coverages first multiply
+// into a 16-bit transmittance buffer (65535 = untouched, 0 = fully covered), then the colour is
+// blended once through what is left. Source over is associative, so this equals drawing the
+// stamps one after another, without rounding at every step.
+
+// For a w × h block: t ← t − t · coverage / 65536 per pixel (coverage 0 leaves t exactly as it
+// was, 65535 takes it to at most 1). Strides are in elements.
+void attenuate(uint16_t* transmittance, int transmittanceStride, const uint16_t* coverage,
+               int coverageStride, int w, int h);
+
+// Blends the straight colour (r, g, b) source over onto n target pixels, pixel i with opacity
+// 1 − transmittance[i] / 65535 (rounded to 8 bits).
+void coverOver(uint32_t* dst, const uint16_t* transmittance, int n, uint8_t r, uint8_t g,
+               uint8_t b);
+
 }  // namespace raster
 }  // namespace eng

@@ -117,6 +117,28 @@ void RenderTexture::drawNode(Node* node) {
     node->visit(offscreen(), AffineTransform::IDENTITY, RenderState());
 }
 
+void RenderTexture::drawStamps(Sprite* brush, const std::vector<Vec2>& points) {
+    if (!brush || points.empty() || !brush->isVisible()) {
+        return;
+    }
+    // The brush's own place is taken out of its transform; each point puts it back.
+    AffineTransform transform = brush->getNodeToParentTransform();
+    transform.tx -= brush->getPositionX();
+    transform.ty -= brush->getPositionY();
+    RenderState state;
+    state.opacity = brush->getOpacity() / 255.f;
+    state.color = brush->getColor();
+    const bool own = s_openTargets == 0;
+    if (own) {
+        begin();
+    }
+    brush->drawStamps(offscreen(), transform, state, points.data(),
+                      static_cast<int>(points.size()));
+    if (own) {
+        end();
+    }
+}
+
 Image* RenderTexture::newImage(bool flipImage) const {
     Image* image = _texture->newImage();
     if (!flipImage) {

@@ -11,6 +11,7 @@
 // getSprite(), centred on the node's position, like a sprite child.
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/RefPtr.h"
@@ -42,6 +43,11 @@ public:
     // Draws a node and its visible subtree into the innermost open target (this one if none
     // is open). The node is drawn as if its parent were the picture.
     void drawNode(Node* node);
+    // Draws `brush` once at each of `points` (this picture's units), in order, into the innermost
+    // open target (this one if none is open): its scale, turn, anchor, flips, tint and opacity
+    // apply, its own position and children do not. All copies go to the renderer in one
+    // request: no node per point.
+    void drawStamps(Sprite* brush, const std::vector<Vec2>& points);
     // True between begin() and end().
     bool isDrawing() const { return _drawing; }
 

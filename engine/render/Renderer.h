@@ -10,11 +10,13 @@
 // the current target: design units for the frame, pixels for an off-screen picture. The
 // renderer adds the last step to device pixels itself.
 //
-// Only forward declarations here, so core can include this header without linking render.
+// Only core's plain value types here, so core can include this header without linking render.
+
+#include "engine/core/AffineTransform.h"
+#include "engine/core/Vec2.h"
 
 namespace eng {
 
-struct AffineTransform;
 struct Rect;
 struct Color4B;
 class Texture2D;
@@ -49,6 +51,21 @@ public:
     virtual void drawTexture(const Texture2D& texture, const Rect& source, const Rect& dest,
                              const AffineTransform& world, const Color4B& color,
                              const QuadOptions& options) = 0;
+
+    // Draws the quad of drawTexture once per offset, in order: copy i is placed by `world`
+    // followed by a move of offsets[i] in the current target's space. Brush strokes hand a whole
+    // run of stamps over in one call; a renderer may composite the run as a whole, as long as
+    // the result is that of drawing the copies one after another.
+    virtual void drawTextureStamps(const Texture2D& texture, const Rect& source, const Rect& dest,
+                                   const AffineTransform& world, const Color4B& color,
+                                   const QuadOptions& options, const Vec2* offsets, int count) {
+        for (int i = 0; i < count; ++i) {
+            AffineTransform moved = world;
+            moved.tx += offsets[i].x;
+            moved.ty += offsets[i].y;
+            drawTexture(texture, source, dest, moved, color, options);
+        }
+    }
 
     // Draws textured triangles. Each vertex is four floats: x, y in node space (y up), then
     // u, v in texture pixels (top-left origin); three vertices per triangle. Meshes (the lens

@@ -138,18 +138,38 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     return frame && frame->getTexture() == _texture.get() && frame->getRect().equals(_rect);
 }
 
+namespace {
+
+Color4B paintOf(const RenderState& state) {
+    const float opacity = state.opacity >= 1.f ? 255.f : state.opacity * 255.f + 0.5f;
+    return Color4B(state.color, static_cast<uint8_t>(opacity));
+}
+
+}  // namespace
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform, const RenderState& state) {
     if (!_texture || state.opacity <= 0.f) {
         return;
     }
-    const float opacity = state.opacity >= 1.f ? 255.f : state.opacity * 255.f + 0.5f;
-    const Color4B color(state.color, static_cast<uint8_t>(opacity));
     QuadOptions options;
     options.flipX = _flipX;
     options.flipY = _flipY;
     options.blend = _blend;
-    renderer.drawTexture(*_texture, _rect, Rect(_frameOffset, _rect.size), transform, color,
-                         options);
+    renderer.drawTexture(*_texture, _rect, Rect(_frameOffset, _rect.size), transform,
+                         paintOf(state), options);
+}
+
+void Sprite::drawStamps(Renderer& renderer, const AffineTransform& transform,
+                        const RenderState& state, const Vec2* offsets, int count) {
+    if (!_texture || state.opacity <= 0.f || count <= 0 || !offsets) {
+        return;
+    }
+    QuadOptions options;
+    options.flipX = _flipX;
+    options.flipY = _flipY;
+    options.blend = _blend;
+    renderer.drawTextureStamps(*_texture, _rect, Rect(_frameOffset, _rect.size), transform,
+                               paintOf(state), options, offsets, count);
 }
 
 }  // namespace eng

@@ -71,6 +71,10 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& transform,
               const RenderState& state) override;
+    // Draws the picture as draw() would, once per offset (copy i moved by offsets[i] in the
+    // target's space), all in one request to the renderer.
+    void drawStamps(Renderer& renderer, const AffineTransform& transform, const RenderState& state,
+                    const Vec2* offsets, int count);
 
 protected:
     Sprite();

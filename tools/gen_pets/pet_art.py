@@ -392,6 +392,10 @@ def silhouette_shapes(p):
     return shapes
 
 
+# How far above the leg bone's centre the break is drawn (design units).
+XRAY_BREAK_RISE = 62
+
+
 def xray_pictures(p):
     tx, ty, rx, ry, hx, hy, hrx, hry = _geom(p)
     box = xray_box(p)
@@ -436,10 +440,12 @@ def xray_pictures(p):
         for dx in (-0.25, 0.0, 0.25):
             legs[leg].append(circle(x + dx * p["leg_w"] - 4, p["ground"] - 16, 5, **glow))
     healthy = base + bones + legs["far_front"] + legs["far_hind"] + legs["near_front"] + legs["near_hind"]
-    # the broken picture: the near front leg (duangu1) snapped in two, with a red flash
+    # the broken picture: the near front leg (duangu1) snapped in two, with a red flash. The x-ray
+    # plate settles with its window 25 to 118 units above the bone's centre, so the break is drawn
+    # high on the leg, where that window shows it.
     x = p["legs"]["near_front"]
     w = p["leg_w"] * 0.62
-    mid = (y0 + y1) / 2
+    mid = (y0 + y1) / 2 - XRAY_BREAK_RISE
     upper = leg_bone_shapes(x, y0, mid - 6, w, "bone", "sky", 3)
     lower = leg_bone_shapes(x + 3, mid + 6, y1, w, "bone", "sky", 3)
     crack = [path([("M", x - w * 0.45, mid - 4), ("L", x - w * 0.15, mid + 6), ("L", x + w * 0.05, mid - 8),

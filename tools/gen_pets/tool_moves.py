@@ -387,31 +387,39 @@ def tick_move(m):
 def build_thermometer():
     o = (480, 320)  # authored around this point of the design frame; it is the armature origin
     arm = Armature("TMX0815_thermometer", o)
-    bulb = (o[0] + 62, o[1] + 37)  # the released thermometer's position, where the mouth is
+    # The game places the origin 62 left of and 37 above the released thermometer's centre; the
+    # thermometer's bulb, the part in the mouth, lies 109 right of and 19 above that centre. The
+    # reading is drawn as the released thermometer lying there, so it stays in the mouth while
+    # the tool itself goes back to the shelf.
+    bulb = (o[0] + 62 + 109, o[1] + 37 - 19)
     bx, by = bulb
-    tube_len = 170
-    glass = [rrect(bx, by - 16, tube_len, 32, 16, "white"), circle(bx, by, 26, "red"),
-             ellipse(bx - 8, by - 8, 7, 5, "white", None, opacity=0.7)]
-    for i in range(1, 7):
-        x = bx + 40 + i * 18
-        glass.append(line(x, by - 16, x, by - 6, "outline", 3))
-    glass.append(rrect(bx + tube_len - 20, by - 16, 20, 32, 10, "grey"))
-    column = [rrect(bx, by - 7, tube_len - 30, 14, 7, "red", None)]
-    heat = [smooth_open([(bx + 150 + dx, by - 120), (bx + 140 + dx, by - 135), (bx + 150 + dx, by - 150),
-                         (bx + 140 + dx, by - 165)], "red", 6) for dx in (-24, 0, 24)]
-    arm.add(Bone("thermometer", bulb, [Picture("thermometer_glass", glass)], rotation=-50))
+    tube_len = 232
+    glass = [rrect(bx - tube_len, by - 17, tube_len, 34, 17, "white"),
+             ellipse(bx - 150, by - 8, 40, 4, "white", None, opacity=0.7)]
+    for i in range(9):
+        x = bx - 40 - i * 20
+        glass.append(line(x, by - 16, x, by - 8, "outline", 3))
+    glass.append(rrect(bx - tube_len - 8, by - 20, 24, 40, 10, "sky_deep"))
+    glass += [circle(bx, by, 21, "red"), ellipse(bx - 7, by - 7, 6, 4, "white", None, opacity=0.7)]
+    column = [rrect(bx - 190, by - 6, 190, 12, 6, "red", None)]
+    # Held almost flat, like the tool: the bulb end a little higher.
+    arm.add(Bone("thermometer", bulb, [Picture("thermometer_glass", glass)], rotation=-7))
     arm.add(Bone("level", bulb, [Picture("thermometer_level", column)], "thermometer"))
-    bc = (bx + 200, by - 60)
+    # The reading pops up above the tube, clear of the pet's face, pointing at the bulb.
+    bc = (bx - 150, by - 104)
+    # With a fever, hot air wafts up off the reading, clear of the pet's face.
+    heat = [smooth_open([(bc[0] + dx, bc[1] - 52), (bc[0] - 8 + dx, bc[1] - 64), (bc[0] + dx, bc[1] - 76),
+                         (bc[0] - 8 + dx, bc[1] - 88)], "red", 6) for dx in (-40, 0, 40)]
     bubble_w, bubble_h = 200, 84
     readings = []
     for text, fill, ink, name in (("101°F", "mint", "outline", "reading_101"), ("106°F", "coral", "white", "reading_106")):
-        shapes = [path([("M", bc[0] - 70, bc[1] + bubble_h / 2 - 2), ("L", bc[0] - 112, bc[1] + 60), ("L", bc[0] - 40, bc[1] + bubble_h / 2 - 2)],
+        shapes = [path([("M", bc[0] + 40, bc[1] + bubble_h / 2 - 2), ("L", bc[0] + 112, bc[1] + 72), ("L", bc[0] + 70, bc[1] + bubble_h / 2 - 2)],
                        fill, "outline", 5),
                   rrect(bc[0] - bubble_w / 2, bc[1] - bubble_h / 2, bubble_w, bubble_h, 30, fill, "outline", 6)]
         shapes += text_shapes(text, bc[0], bc[1], 44, ink)
-        readings.append(Picture(name, shapes, box=(bc[0] - 116, bc[1] - 50, bc[0] + 104, bc[1] + 66)))
+        readings.append(Picture(name, shapes, box=(bc[0] - 104, bc[1] - 50, bc[0] + 116, bc[1] + 78)))
     arm.add(Bone("reading", bc, readings))
-    arm.add(Bone("heat", (bx + 150, by - 140), [Picture("thermometer_heat", heat)]))
+    arm.add(Bone("heat", (bc[0], bc[1] - 70), [Picture("thermometer_heat", heat)]))
     for name, level, reading, hot in (("101f", 0.5, 0, False), ("106f", 1.0, 1, True)):
         m = arm.movement(name, 60, False, 0)
         m.key("thermometer", 0, display=0).key("level", 0, display=0)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,9 +22,11 @@ namespace {
 class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id too: two checkouts testing at once must not share a folder.
         dir = fs::temp_directory_path() /
               ("kv_userdefault_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         fs::remove_all(dir);
         path = (dir / "sub" / "settings.json").string();
         ud = UserDefault::getInstance();
@@ -233,6 +237,8 @@ TEST_F(UserDefaultTest, HugeFilesAndNonFiniteNumbersAreRefused) {
 // Two games running at once, each flushing in a loop: a reader never sees an empty or broken
 // file, because each writer renames a complete temporary of its own into place.
 TEST_F(UserDefaultTest, TwoProcessesWritingAtOnceNeverLeaveABrokenFile) {
+    // A runner that ignores SIGCHLD would have the writers reaped unseen.
+    ::signal(SIGCHLD, SIG_DFL);
     ASSERT_TRUE(ud->flush());
     std::vector<pid_t> children;
     for (int k = 0; k < 2; ++k) {
@@ -251,16 +257,19 @@ TEST_F(UserDefaultTest, TwoProcessesWritingAtOnceNeverLeaveABrokenFile) {
     }
     int broken = 0;
     int reads = 0;
-    bool running = true;
-    while (running) {
+    std::vector<int> statuses;
+    while (statuses.size() < children.size()) {
         std::ifstream in(path);
         std::string text((std::istreambuf_iterator<char>(in)), {});
         ++reads;
         broken += text.empty() || text.back() != '\n';
-        running = false;
-        for (pid_t pid : children) {
-            running = running || ::waitpid(pid, nullptr, WNOHANG) == 0;
+        int status = 0;
+        if (::waitpid(-1, &status, WNOHANG) > 0) {
+            statuses.push_back(status);
         }
+    }
+    for (int status : statuses) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
     }
     EXPECT_EQ(broken, 0) << "of " << reads << " reads";
 }

@@ -1,0 +1,273 @@
+#include "Classes/draw/WriteNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/events/GameEvents.h"
+
+namespace {
+
+const char* const kFlushKey = "WriteNode::flush";
+const char* const kBackground = "event_come_to_background";
+const char* const kForeground = "event_come_to_foreground";
+// Larger pictures than this are not a screen; refusing them keeps a bad size from allocating
+// gigabytes.
+const float kMaxCanvasSide = 16384.f;
+// A segment never yields more points than this, whatever coordinates a touch carries.
+const float kMaxSegmentPoints = 65536.f;
+
+std::string defaultBrush(WriteNode::PenType type) {
+    switch (type) {
+        case WriteNode::PenTypeNormal:
+        case WriteNode::PenTypeHighlighter:
+        case WriteNode::PenTypeBicolor:
+            return "pen/pen_brush_1.png";
+        case WriteNode::PenTypeChalk:
+            return "pen/pen_brush_2.png";
+        case WriteNode::PenTypeMagic:
+            return "pen/magic_pen_1.png";
+        default:
+            return "";
+    }
+}
+
+void paint(eng::Sprite* brush, const eng::Color4B& color, float scale) {
+    brush->setColor(eng::Color3B(color.r, color.g, color.b));
+    brush->setOpacity(color.a);
+    brush->setScale(scale);
+}
+
+}  // namespace
+
+WriteNode* WriteNode::create(const eng::Size& size) {
+    auto* node = new WriteNode();
+    if (node->init(size)) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+bool WriteNode::init(const eng::Size& size) {
+    if (!eng::Node::init()) {
+        return false;
+    }
+    m_canvasSize = size;
+    if (!addCanvas()) {
+        return false;
+    }
+    // Stamps rendered into the pictures show on the next frame.
+    schedule([this](float) { flushDrawing(); }, kFlushKey);
+    return true;
+}
+
+bool WriteNode::addCanvas() {
+    const float w = m_canvasSize.width;
+    const float h = m_canvasSize.height;
+    if (!(w >= 1.f && h >= 1.f && w <= kMaxCanvasSide && h <= kMaxCanvasSide)) {
+        eng::logWarning("WriteNode: a canvas of %g x %g cannot be drawn on", w, h);
+        return false;
+    }
+    auto make = [this, w, h](int zOrder) -> eng::RenderTexture* {
+        eng::RenderTexture* picture =
+            eng::RenderTexture::create(static_cast<int>(w), static_cast<int>(h));
+        if (picture == nullptr) {
+            return nullptr;
+        }
+        picture->setPosition(w * 0.5f, h * 0.5f);
+        addChild(picture, zOrder);
+        // The pictures are not kept across a loss of the graphics context.
+        auto* centre = eng::NotificationCenter::getInstance();
+        centre->removeObserver(picture, kBackground);
+        centre->removeObserver(picture, kForeground);
+        return picture;
+    };
+    m_pCanvas = make(-10);
+    m_pStrokeCanvas = make(-9);
+    m_pBrushCanvas = make(-7);
+    return m_pCanvas != nullptr && m_pStrokeCanvas != nullptr && m_pBrushCanvas != nullptr;
+}
+
+void WriteNode::setPenType(PenType type, const std::string& brushFile,
+                           const std::string& strokeFile) {
+    // The layers belong to the old pen: its stroke is finished before the brushes change.
+    if (m_bDrawing) {
+        flattenStroke();
+    }
+    m_ePenType = type;
+    m_pBrush.reset();
+    m_pStrokeBrush.reset();
+    if (type == PenTypeNone) {
+        return;
+    }
+    const std::string brush = brushFile.empty() ? defaultBrush(type) : brushFile;
+    if (brush.empty()) {
+        eng::logWarning("WriteNode: pen type %d has no brush; it draws nothing",
+                        static_cast<int>(type));
+        return;
+    }
+    m_pBrush = eng::Sprite::create(brush);
+    if (type == PenTypeHighlighter || type == PenTypeBicolor) {
+        const std::string outline = !strokeFile.empty()          ? strokeFile
+                                    : type == PenTypeHighlighter ? "pen/pen_brush_3.png"
+                                                                 : "pen/pen_brush_4.png";
+        m_pStrokeBrush = eng::Sprite::create(outline);
+    }
+}
+
+void WriteNode::touchBegan(const eng::Vec2& point) {
+    // A stroke whose end never came is kept as it is, not continued by this unrelated one.
+    if (m_bDrawing) {
+        flattenStroke();
+    }
+    m_bDrawing = true;
+    m_iStrokeStamps = 0;
+    const eng::Vec2 p = convertToNodeSpace(point);
+    if (m_ePenType == PenTypeNone) {
+        return;
+    }
+    if (m_ePenType == PenTypeMagic) {
+        m_lastStampPos = p;
+        if (m_pBrush) {
+            m_pBrush->setScale(m_fPenScale);
+            draw(m_pBrush.get(), m_pBrushCanvas, p);
+            ++m_iStrokeStamps;
+        }
+        return;
+    }
+    if (m_pStrokeBrush) {
+        paint(m_pStrokeBrush.get(), m_strokeColor, m_fPenScale);
+        draw(m_pStrokeBrush.get(), m_pStrokeCanvas, p);
+    }
+    if (m_pBrush) {
+        paint(m_pBrush.get(), m_penColor, m_fPenScale);
+        draw(m_pBrush.get(), m_pBrushCanvas, p);
+        ++m_iStrokeStamps;
+    }
+}
+
+void WriteNode::touchMoved(const eng::Vec2& point, const eng::Vec2& previousPoint) {
+    if (m_bDrawing && m_ePenType != PenTypeNone) {
+        const eng::Vec2 p = convertToNodeSpace(point);
+        const eng::Vec2 q = convertToNodeSpace(previousPoint);
+        if (m_ePenType == PenTypeMagic) {
+            if (p.distance(m_lastStampPos) >= kMagicStampDistance) {
+                m_lastStampPos = p;
+                if (m_pBrush) {
+                    // Between half and full size: a 31-bit random integer over 2^31.
+                    const double u = (eng::Random::next() >> 1) / 2147483648.0;
+                    m_pBrush->setScale(static_cast<float>((u / 2 + 0.5) * m_fPenScale));
+                    draw(m_pBrush.get(), m_pBrushCanvas, p);
+                    m_pBrush->setScale(1.0f);
+                    ++m_iStrokeStamps;
+                }
+            }
+        } else if (p.distance(q) > 1.f) {
+            // Chalk spaces its grains by the brush's size, rounded, at least a unit apart.
+            float spacing = 1.f;
+            if (m_ePenType == PenTypeChalk) {
+                const float scale = m_pBrush ? m_pBrush->getScaleX() : m_fPenScale;
+                spacing = std::max(1.f, std::round(scale * kChalkSpacing));
+            }
+            const std::vector<eng::Vec2> points = interpolate(p, q, spacing);
+            if (m_pStrokeBrush) {
+                draw(m_pStrokeBrush.get(), m_pStrokeCanvas, points);
+            }
+            if (m_pBrush) {
+                draw(m_pBrush.get(), m_pBrushCanvas, points);
+                m_iStrokeStamps += static_cast<int>(points.size());
+            }
+        }
+    }
+    flushDrawing();
+}
+
+void WriteNode::touchEnded(const eng::Vec2& /*point*/) {
+    if (!m_bDrawing) {
+        return;
+    }
+    flattenStroke();
+}
+
+void WriteNode::touchCancelled(const eng::Vec2& point) {
+    touchEnded(point);
+}
+
+void WriteNode::flattenStroke() {
+    m_bDrawing = false;
+    const eng::Vec2 centre(m_canvasSize.width * 0.5f, m_canvasSize.height * 0.5f);
+    eng::Sprite* outline = m_pStrokeCanvas->getSprite();
+    eng::Sprite* colour = m_pBrushCanvas->getSprite();
+    m_pCanvas->begin();
+    if (m_pStrokeBrush) {
+        outline->setPosition(centre);
+        m_pCanvas->drawNode(outline);
+    }
+    colour->setPosition(centre);
+    m_pCanvas->drawNode(colour);
+    m_pCanvas->end();
+    flushDrawing();
+    if (m_pStrokeBrush) {
+        outline->setPosition(eng::Vec2(0.f, 0.f));
+        m_pStrokeCanvas->clear(0, 0, 0, 0);
+    }
+    colour->setPosition(eng::Vec2(0.f, 0.f));
+    m_pBrushCanvas->clear(0, 0, 0, 0);
+    GameEvents::emit("stroke",
+                     {{"pen", static_cast<int>(m_ePenType)}, {"stamps", m_iStrokeStamps}});
+}
+
+void WriteNode::reset() {
+    m_pCanvas->clear(0, 0, 0, 0);
+    GameEvents::emit("drawing_reset");
+}
+
+std::vector<eng::Vec2> WriteNode::interpolate(const eng::Vec2& from, const eng::Vec2& to,
+                                              float spacing) {
+    std::vector<eng::Vec2> points;
+    const float d = from.distance(to);
+    if (!(d > 0.f) || !std::isfinite(d)) {
+        return points;
+    }
+    // A spacing under one unit (or not a number) would never move on.
+    const double step = spacing >= 1.f ? static_cast<double>(spacing) : 1.0;
+    const int n = static_cast<int>(std::min(d, kMaxSegmentPoints));
+    int i = 0;
+    while (i < n) {
+        points.push_back(from + (to - from) * (static_cast<float>(i) / d));
+        const double next = std::trunc(i + step);
+        if (next >= n) {
+            break;
+        }
+        i = static_cast<int>(next);
+    }
+    return points;
+}
+
+void WriteNode::draw(eng::Sprite* brush, eng::RenderTexture* canvas, const eng::Vec2& point) {
+    if (brush == nullptr || canvas == nullptr) {
+        return;
+    }
+    canvas->begin();
+    brush->setPosition(point);
+    canvas->drawNode(brush);
+    canvas->end();
+}
+
+void WriteNode::draw(eng::Sprite* brush, eng::RenderTexture* canvas,
+                     const std::vector<eng::Vec2>& points) {
+    if (brush == nullptr || canvas == nullptr || points.empty()) {
+        return;
+    }
+    canvas->begin();
+    canvas->drawStamps(brush, points);
+    canvas->end();
+}
+
+void WriteNode::flushDrawing() {
+    eng::RenderTexture::getOffscreenRenderer().flush();
+    if (eng::Renderer* renderer = eng::Director::getInstance()->getRenderer()) {
+        renderer->flush();
+    }
+}

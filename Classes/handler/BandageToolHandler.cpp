@@ -1,0 +1,160 @@
+#include "Classes/handler/BandageToolHandler.h"
+
+#include "Classes/DesignSpace.h"
+#include "Classes/Depends/sprites/PositionTipNode.h"
+#include "Classes/events/GameEvents.h"
+#include "Classes/layers/TreatLayer.h"
+#include "Classes/model/InjureManger.h"
+#include "Classes/model/KdToolUtil.h"
+#include "Classes/model/ModelLayer.h"
+#include "engine/anim/Anim.h"
+
+const char* const BandageToolHandler::kTipName = "postionTag";
+
+namespace {
+
+const char* const kBones[3] = {"duangu1", "duangu2", "duangu3"};
+
+int brokenBoneIndex() {
+    InjureInfo* info = InjureManger::getInstance()->getInternalInjureInfo();
+    return info != nullptr ? info->m_iBoneIndex : -1;
+}
+
+}  // namespace
+
+bool BandageToolHandler::init(kids::KDTargetRectSprite* tool, ModelLayer* model,
+                              TreatLayer* treatLayer) {
+    m_pTool = tool;
+    m_pModelLayer = model;
+    m_pTreatLayer = treatLayer;
+    if (tool != nullptr) {
+        tool->setKDTargetRectSpriteDelegate(this);
+    }
+    m_bPlayed = false;
+    return true;
+}
+
+void BandageToolHandler::removeTip() {
+    if (m_pTreatLayer != nullptr) {
+        m_pTreatLayer->removeChildByName(kTipName, true);
+    }
+}
+
+void BandageToolHandler::itemTouchDidBegan(kids::KDBaseSprite* /*sprite*/, eng::Touch* /*touch*/) {
+    if (m_bPlayed || m_pTreatLayer == nullptr) {
+        return;
+    }
+    // Never two markers, whatever ended (or failed to end) the previous touch.
+    removeTip();
+    kids::PositionTipNode* tip = kids::PositionTipNode::create();
+    if (tip == nullptr) {
+        eng::log("BandageToolHandler: no marker pictures");
+        return;
+    }
+    tip->setPosition(m_pTreatLayer->convertToNodeSpace(getTipPostion()));
+    tip->setName(kTipName);
+    m_pTreatLayer->addChild(tip);
+}
+
+void BandageToolHandler::itemTouchDidEnded(kids::KDBaseSprite* /*sprite*/, eng::Touch* /*touch*/) {
+    removeTip();
+}
+
+void BandageToolHandler::itemTouchDidCancel(kids::KDBaseSprite* /*sprite*/, eng::Touch* /*touch*/) {
+    // A lost focus ends the touch without a lift-off: the marker goes all the same.
+    removeTip();
+}
+
+void BandageToolHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* /*sprite*/, int index,
+                                                kids::KDTargetRectSpriteParam /*param*/) {
+    eng::log("BandageToolHandler: roll over bone target %d", index);
+}
+
+void BandageToolHandler::onItemDidMovedOutTarget(kids::KDTargetRectSprite* sprite, int /*index*/) {
+    sprite->setVisible(false);
+    if (!m_bPlayed) {
+        m_bPlayed = true;
+        playBandageAnimation();
+    }
+}
+
+bool BandageToolHandler::onItemDidEndedInTarget(kids::KDTargetRectSprite* sprite, int /*index*/) {
+    sprite->setVisible(false);
+    if (!m_bPlayed) {
+        m_bPlayed = true;
+        playBandageAnimation();
+    }
+    return true;
+}
+
+void BandageToolHandler::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* /*sprite*/) {
+    // A cancel reports its end here after itemTouchDidCancel; nothing is left to clean.
+    removeTip();
+}
+
+void BandageToolHandler::onItemBackToStartLocation(kids::KDSprite* /*sprite*/) {}
+
+eng::Vec2 BandageToolHandler::getTipPostion() {
+    const int index = brokenBoneIndex();
+    if (index < 0 || index > 2) {
+        return eng::Vec2(0.0f, 0.0f);
+    }
+    const eng::Rect rect = InjureManger::getInstance()->getBoneRect(kBones[index]);
+    return eng::Vec2(rect.getMidX(), rect.getMidY());
+}
+
+void BandageToolHandler::playBandageAnimation() {
+    if (m_pTreatLayer == nullptr || m_pModelLayer == nullptr) {
+        return;
+    }
+    removeTip();
+    GameEvents::emit("treatment_step", {{"treatment", "bone"}, {"step", "bandage"}});
+    const ModelName model = m_pModelLayer->getModelName();
+    eng::Armature* armature = KdToolUtil::getToolArmture(model);
+    if (armature == nullptr) {
+        // Without its animation the bandage is on at once, so the visit can go on.
+        eng::log("BandageToolHandler: no bandaging animation for model %d",
+                 static_cast<int>(model));
+        m_pTreatLayer->treatEnd();
+        return;
+    }
+    m_pTreatLayer->addChild(armature, kAnimationZOrder);
+    armature->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    eng::Vec2 offset(0.0f, 0.0f);
+    if (model == MODEL_DOG2) {
+        offset = eng::Vec2(0.0f, -30.0f);
+    } else if (model == MODEL_DOG1) {
+        offset = eng::Vec2(-80.0f, 0.0f);
+    }
+    armature->setPosition(CFVec2(480, 320, false, true) + offset);
+    armature->getAnimation()->setMovementEventCallFunc(
+        [this](eng::Armature* a, eng::MovementEventType type, const std::string& name) {
+            ArmatureAnimationCallBack(a, type, name);
+        });
+    // Only the first leg bone is ever broken; the third has no bandaging of its own and is
+    // bandaged like the first, so its treatment ends too.
+    const char* movement = brokenBoneIndex() == 1 ? "bandage-back" : "bandage-leg";
+    if (!armature->getAnimation()->hasMovement(movement)) {
+        eng::log("BandageToolHandler: the tool animation has no movement %s", movement);
+        armature->removeFromParent();
+        m_pTreatLayer->treatEnd();
+        KdToolUtil::releaseArmture(model);
+        return;
+    }
+    armature->getAnimation()->play(movement);
+}
+
+void BandageToolHandler::ArmatureAnimationCallBack(eng::Armature* armature,
+                                                   eng::MovementEventType type,
+                                                   const std::string& /*movement*/) {
+    if (type != eng::MovementEventType::COMPLETE) {
+        return;
+    }
+    armature->removeFromParent();
+    if (m_pTreatLayer != nullptr) {
+        m_pTreatLayer->treatEnd();
+    }
+    if (m_pModelLayer != nullptr) {
+        KdToolUtil::releaseArmture(m_pModelLayer->getModelName());
+    }
+}

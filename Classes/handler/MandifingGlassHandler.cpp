@@ -1,0 +1,141 @@
+#include "Classes/handler/MandifingGlassHandler.h"
+
+#include "Classes/Depends/sprites/KDActionManager.h"
+#include "Classes/base/KDAudioPlayer.h"
+#include "Classes/events/GameEvents.h"
+#include "Classes/model/InjureManger.h"
+#include "Classes/model/ModelLayer.h"
+#include "engine/anim/Anim.h"
+#include "engine/render/Render.h"
+
+using kids::KDActionManager;
+
+const char* const MandifingGlassHandler::kPickEffect = "tools/select_filtericon6.mp3";
+const char* const MandifingGlassHandler::kBreathParticle = "content/kouchou.plist";
+
+namespace {
+
+// What the glass finds over each of its targets, in target order.
+struct GlassFind {
+    int kind;
+    const char* area;
+};
+const GlassFind kFinds[3] = {
+    {INJURE_HALITOSIS, "kouchou"},
+    {INJURE_LOUSE, "insects"},
+    {INJURE_RASH, "rash"},
+};
+
+}  // namespace
+
+MandifingGlassHandler::~MandifingGlassHandler() = default;
+
+void MandifingGlassHandler::init(eng::Node* viewLayer, kids::KDTargetRectSprite* tool,
+                                 ModelLayer* magnifyModel) {
+    m_pViewLayer = viewLayer;
+    m_pTool = tool;
+    m_pMagnifyModel = magnifyModel;
+    if (tool != nullptr) {
+        tool->setKDTargetRectSpriteDelegate(this);
+    }
+}
+
+void MandifingGlassHandler::itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* /*touch*/) {
+    if (m_bFound) {
+        return;
+    }
+    m_bInUse = true;
+    KDActionManager::getInstance()->moveOtnerToolOutScreen(
+        static_cast<kids::KDTargetRectSprite*>(sprite));
+    KDAudioPlayer::getInstance()->playEffect(kPickEffect);
+}
+
+void MandifingGlassHandler::itemTouchDidEnded(kids::KDBaseSprite* /*sprite*/,
+                                              eng::Touch* /*touch*/) {
+    m_bInUse = false;
+}
+
+void MandifingGlassHandler::itemTouchDidCancel(kids::KDBaseSprite* sprite, eng::Touch* /*touch*/) {
+    if (!m_bInUse) {
+        return;  // every tool hears a lost focus; only the one in use sent the others away
+    }
+    m_bInUse = false;
+    KDActionManager::getInstance()->moveOtnerToolInScreen(
+        static_cast<kids::KDTargetRectSprite*>(sprite));
+}
+
+void MandifingGlassHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
+                                                   kids::KDTargetRectSpriteParam /*param*/) {
+    if (m_bFound) {
+        return;
+    }
+    InjureInfo* info = InjureManger::getInstance()->getInternalInjureInfo();
+    if (info == nullptr || index < 0 || index > 2 || info->m_iKind != kFinds[index].kind) {
+        return;
+    }
+    const std::string area = kFinds[index].area;
+    const eng::Rect rect = InjureManger::getInstance()->getBoneRect(area);
+    // The glass settles on the find and takes no more touches.
+    sprite->setMovable(false);
+    sprite->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeNone);
+    sprite->setTouchable(false);
+    m_bInUse = false;
+    if (area != "kouchou" && m_pMagnifyModel != nullptr && m_pMagnifyModel->getArmature()) {
+        // The lice or the rash become visible in the magnified pet only.
+        for (eng::Bone* bone : m_pMagnifyModel->getArmature()->getBones()) {
+            if (bone->getBoneName() == area) {
+                bone->changeDisplayWithIndex(0, true);
+                break;
+            }
+        }
+        m_pMagnifyModel->getArmature()->updateBoneTransforms();
+    }
+    eng::Vec2 target(rect.getMidX(), rect.getMidY());
+    if (eng::Node* parent = sprite->getParent()) {
+        target = parent->convertToNodeSpace(target);
+    }
+    auto* sequence = eng::Sequence::create(
+        eng::MoveTo::create(kSettleDuration, target), eng::DelayTime::create(kFoundDelay),
+        eng::CallFunc::create([this, area, rect]() { onFound(area, rect); }), nullptr);
+    sequence->setTag(kFoundActionTag);
+    sprite->runAction(sequence);
+    m_bFound = true;
+}
+
+void MandifingGlassHandler::onFound(const std::string& area, const eng::Rect& rect) {
+    InjureInfo* info = InjureManger::getInstance()->getInternalInjureInfo();
+    GameEvents::emit("instrument_found", {{"instrument", "magnifier"},
+                                          {"kind", info != nullptr ? info->m_iKind : -1},
+                                          {"area", area}});
+    if (!m_foundCallback) {
+        return;
+    }
+    if (area == "kouchou") {
+        // The bad breath puffs out of the mouth, over the pet and the instruments.
+        if (auto* puff = eng::ParticleSystemQuad::create(kBreathParticle)) {
+            eng::Vec2 centre(rect.getMidX(), rect.getMidY());
+            if (m_pViewLayer != nullptr) {
+                puff->setPosition(m_pViewLayer->convertToNodeSpace(centre));
+                puff->setAutoRemoveOnFinish(true);
+                m_pViewLayer->addChild(puff, kParticleZOrder);
+            }
+        }
+    }
+    m_foundCallback();
+}
+
+void MandifingGlassHandler::onItemBackToStartLocation(kids::KDSprite* sprite) {
+    sprite->setVisible(true);
+    KDActionManager::getInstance()->moveOtnerToolInScreen(
+        static_cast<kids::KDTargetRectSprite*>(sprite));
+}
+
+void MandifingGlassHandler::onItemDidMovedOutTarget(kids::KDTargetRectSprite* /*sprite*/,
+                                                    int /*index*/) {}
+
+bool MandifingGlassHandler::onItemDidEndedInTarget(kids::KDTargetRectSprite* /*sprite*/,
+                                                   int /*index*/) {
+    return false;
+}
+
+void MandifingGlassHandler::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* /*sprite*/) {}

@@ -1,0 +1,147 @@
+#include "Classes/handler/XrayHandler.h"
+
+#include "Classes/Depends/sprites/KDActionManager.h"
+#include "Classes/base/KDAudioPlayer.h"
+#include "Classes/events/GameEvents.h"
+#include "Classes/model/InjureManger.h"
+#include "Classes/model/ModelLayer.h"
+
+using kids::KDActionManager;
+
+const char* const XrayHandler::kHumEffect = "tools/xray_use.mp3";
+const char* const XrayHandler::kPickEffect = "tools/xray_pick.mp3";
+
+namespace {
+
+const char* const kBones[3] = {"duangu1", "duangu2", "duangu3"};
+
+}  // namespace
+
+XrayHandler::~XrayHandler() {
+    // The screen goes while the plate is held: its hum goes with it.
+    stopHum();
+}
+
+void XrayHandler::init(eng::Node* viewLayer, ModelLayer* xrayModel,
+                       kids::KDTargetRectSprite* tool) {
+    m_pViewLayer = viewLayer;
+    m_pXrayModel = xrayModel;
+    m_pTool = tool;
+    if (tool != nullptr) {
+        tool->setKDTargetRectSpriteDelegate(this);
+    }
+}
+
+void XrayHandler::startHum() {
+    // One hum per touch: a touch that interrupts the glide back finds the previous one still
+    // running.
+    stopHum();
+    KDAudioPlayer::getInstance()->playEffectLoop(kHumEffect);
+    m_bHumming = true;
+}
+
+void XrayHandler::stopHum() {
+    if (!m_bHumming) {
+        return;
+    }
+    m_bHumming = false;
+    KDAudioPlayer::getInstance()->stopEffectLoop(std::string(kHumEffect));
+}
+
+void XrayHandler::itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* /*touch*/) {
+    if (m_bFound) {
+        return;  // the plate rests on the bone; it has nothing more to show
+    }
+    KDActionManager::getInstance()->moveOtnerToolOutScreen(
+        static_cast<kids::KDTargetRectSprite*>(sprite));
+    KDAudioPlayer::getInstance()->playEffect(kPickEffect);
+    startHum();
+}
+
+void XrayHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
+                                         kids::KDTargetRectSpriteParam /*param*/) {
+    eng::log("XrayHandler::onItemDidMovedInTarget index %d", index);
+    InjureInfo* info = InjureManger::getInstance()->getInternalInjureInfo();
+    if (info == nullptr || info->m_iBoneIndex != index || info->m_iKind != INJURE_BONE_BREAK ||
+        m_bFound) {
+        return;
+    }
+    m_bFound = true;
+    // The plate stays on the bone and takes no more touches.
+    sprite->setMovable(false);
+    sprite->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeNone);
+    sprite->setTouchable(false);
+
+    const eng::Rect rect = getBreakBoneRect(info);
+    const eng::Vec2 centre(rect.getMidX(), rect.getMidY());
+    eng::Vec2 target(centre.x, centre.y + kSnapOffsetY);
+    if (eng::Node* parent = sprite->getParent()) {
+        target = parent->convertToNodeSpace(target);
+    }
+    auto* sequence = eng::Sequence::create(eng::MoveTo::create(kSnapDuration, target),
+                                           eng::DelayTime::create(kFoundDelay),
+                                           eng::CallFunc::create([this]() { onFound(); }), nullptr);
+    sequence->setTag(kFoundActionTag);
+    sprite->runAction(sequence);
+    eng::log("XrayHandler: broken bone rect (%f,%f,%f,%f), centre (%f,%f)", rect.origin.x,
+             rect.origin.y, rect.size.width, rect.size.height, centre.x, centre.y);
+    if (m_pXrayModel != nullptr) {
+        m_pXrayModel->displayBreakBone();
+    }
+}
+
+void XrayHandler::onFound() {
+    // The hum ends with the find, whoever listens to it.
+    stopHum();
+    InjureInfo* info = InjureManger::getInstance()->getInternalInjureInfo();
+    const int index = info != nullptr ? info->m_iBoneIndex : 0;
+    GameEvents::emit("instrument_found", {{"instrument", "xray"},
+                                          {"kind", info != nullptr ? info->m_iKind : -1},
+                                          {"area", index >= 0 && index < 3 ? kBones[index] : ""}});
+    if (!m_foundCallback) {
+        return;
+    }
+    m_foundCallback();
+    const ModelName model = m_pXrayModel != nullptr ? m_pXrayModel->getModelName() : MODEL_DOG1;
+    if (model == MODEL_CAT2 || model == MODEL_CAT1) {
+        KDAudioPlayer::getInstance()->playEffectRandom("model/animal_cat_meow", 7);
+    } else {
+        KDAudioPlayer::getInstance()->playEffectRandom("model/animal_dog_bark", 9);
+    }
+}
+
+eng::Rect XrayHandler::getBreakBoneRect(InjureInfo* info) {
+    if (info == nullptr || info->m_iKind != INJURE_BONE_BREAK) {
+        eng::log("XrayHandler::getBreakBoneRect: the ailment is no fracture");
+        return eng::Rect();
+    }
+    if (info->m_iBoneIndex < 0 || info->m_iBoneIndex > 2) {
+        return eng::Rect();
+    }
+    return InjureManger::getInstance()->getBoneRect(kBones[info->m_iBoneIndex]);
+}
+
+void XrayHandler::onItemBackToStartLocation(kids::KDSprite* sprite) {
+    sprite->setVisible(true);
+    KDActionManager::getInstance()->moveOtnerToolInScreen(
+        static_cast<kids::KDTargetRectSprite*>(sprite));
+    stopHum();
+}
+
+void XrayHandler::onItemDidMovedOutTarget(kids::KDTargetRectSprite* /*sprite*/, int /*index*/) {}
+
+bool XrayHandler::onItemDidEndedInTarget(kids::KDTargetRectSprite* /*sprite*/, int /*index*/) {
+    return false;
+}
+
+void XrayHandler::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* /*sprite*/) {}
+
+void XrayHandler::itemTouchDidCancel(kids::KDBaseSprite* sprite, eng::Touch* /*touch*/) {
+    // Every tool hears a lost focus; only the plate in use had sent the others away.
+    if (!m_bHumming) {
+        return;
+    }
+    stopHum();
+    KDActionManager::getInstance()->moveOtnerToolInScreen(
+        static_cast<kids::KDTargetRectSprite*>(sprite));
+}

@@ -1,0 +1,59 @@
+#include "Classes/layers/BoneBreakTreatLayer.h"
+
+#include "Classes/DesignSpace.h"
+#include "Classes/model/InjureManger.h"
+#include "Classes/model/ModelLayer.h"
+#include "engine/render/Render.h"
+
+bool BoneBreakTreatLayer::init(ModelLayer* model) {
+    if (!TreatLayer::init()) {
+        return false;
+    }
+    m_pModelLayer = model;
+    createTool();
+    return true;
+}
+
+void BoneBreakTreatLayer::createTool() {
+    const char* trayFile = "content/game/surgicaltray.png";
+    auto* tray = eng::Sprite::create(trayFile);
+    if (tray == nullptr) {
+        eng::log("BoneBreakTreatLayer::createTool: no tray picture %s", trayFile);
+        return;
+    }
+    m_pTray = tray;
+    m_pTray->setPosition(
+        CFVec2(2 * DESIGN_OFFSET.width + 990, DESIGN_OFFSET.height + 320, false, false));
+    addChild(m_pTray, 100);
+
+    const char* rollFile = "content/game/bandage_2_d.png";
+    auto* tool = kids::KDTargetRectSprite::create(rollFile);
+    if (tool == nullptr) {
+        eng::log("BoneBreakTreatLayer::createTool: no roll picture %s", rollFile);
+        return;
+    }
+    tool->setMovingTexture("content/game/gauze_roller_bandage.png");
+    tool->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
+    tool->setCollisionRect(eng::Rect(49, 84, 30, 30));
+    tool->setPosition(eng::Vec2(80, 320));
+    tool->setStartLocation(eng::Vec2(80, 320));
+    tool->setTouchable(true);
+    tool->addTargetRect(getbreakBoneRect());
+    m_pTray->addChild(tool);
+    m_handler.init(tool, m_pModelLayer, this);
+}
+
+eng::Rect BoneBreakTreatLayer::getbreakBoneRect() {
+    static const char* const kBones[3] = {"duangu1", "duangu2", "duangu3"};
+    InjureInfo* info = InjureManger::getInstance()->getInternalInjureInfo();
+    const int index = info != nullptr ? info->m_iBoneIndex : -1;
+    eng::Rect rect;
+    if (index >= 0 && index <= 2) {
+        rect = InjureManger::getInstance()->getBoneRect(kBones[index]);
+    } else {
+        eng::log("can not found injure");
+    }
+    eng::log("BoneBreakTreatLayer: broken bone rect (%f,%f,%f,%f)", rect.origin.x, rect.origin.y,
+             rect.size.width, rect.size.height);
+    return rect;
+}
