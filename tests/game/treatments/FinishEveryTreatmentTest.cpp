@@ -1,5 +1,6 @@
-// Every treatment a pet can have, played to its cure by touches only, at both window sizes:
-// one cure, the tray gone, nothing left in the hand.
+// Every treatment a pet can have (the fracture's too, as the hand of the full visits needs it),
+// played to its cure by touches only, at both window sizes: one cure, the tray gone, nothing left
+// in the hand.
 #include "Classes/layers/TreatLayer.h"
 #include "Classes/model/InjureInfo.h"
 #include "tests/game/treatments/TreatmentFixture.h"
@@ -31,7 +32,8 @@ std::vector<FinishCase> finishCases() {
     std::vector<FinishCase> cases;
     for (eng::Size frame : {eng::Size(1136, 640), eng::Size(1920, 1080)}) {
         for (ModelName model : {MODEL_DOG1, MODEL_CAT2, MODEL_DOG2, MODEL_CAT1}) {
-            for (int kind : {INJURE_RASH, INJURE_LOUSE, INJURE_FEVER, INJURE_HALITOSIS}) {
+            for (int kind :
+                 {INJURE_RASH, INJURE_BONE_BREAK, INJURE_LOUSE, INJURE_FEVER, INJURE_HALITOSIS}) {
                 if (kind == INJURE_HALITOSIS && !isDogModel(model)) {
                     continue;  // cats never have bad breath
                 }
@@ -43,7 +45,7 @@ std::vector<FinishCase> finishCases() {
 }
 
 std::string finishName(const ::testing::TestParamInfo<FinishCase>& info) {
-    const char* const kinds[] = {"", "", "Rash", "", "Lice", "Fever", "Breath"};
+    const char* const kinds[] = {"", "", "Rash", "Bone", "Lice", "Fever", "Breath"};
     return modelName(info.param.model) + kinds[info.param.kind] + "_" +
            std::to_string(static_cast<int>(info.param.frame.width));
 }

@@ -1,6 +1,7 @@
 #include "tests/game/treatments/TreatmentPlayer.h"
 
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
+#include "Classes/layers/BoneBreakTreatLayer.h"
 #include "Classes/layers/FeverTreatLayer.h"
 #include "Classes/layers/HalitosisTreatLayer.h"
 #include "Classes/layers/LouseTreatLayer.h"
@@ -82,10 +83,27 @@ bool TreatmentPlayer::finish(TreatLayer* screen) {
         finishLice(screen);
     } else if (dynamic_cast<RashTreatLayer*>(screen) != nullptr) {
         finishRash(screen);
+    } else if (auto* bone = dynamic_cast<BoneBreakTreatLayer*>(screen)) {
+        finishBoneBreak(bone);
     } else {
         return false;
     }
     return true;
+}
+
+void TreatmentPlayer::finishBoneBreak(BoneBreakTreatLayer* screen) {
+    kids::KDTargetRectSprite* roll = nullptr;
+    for (eng::Node* child : screen->m_pTray->getChildren()) {
+        if ((roll = dynamic_cast<kids::KDTargetRectSprite*>(child)) != nullptr) {
+            break;
+        }
+    }
+    if (roll == nullptr) {
+        return;
+    }
+    const eng::Rect bone = screen->getbreakBoneRect();
+    dragTo(centreOfNode(roll), aimAt(roll, eng::Vec2(bone.getMidX(), bone.getMidY())), 8);
+    m_driver.advance(3.0f);  // the bandaging
 }
 
 void TreatmentPlayer::finishFever(TreatLayer* screen) {

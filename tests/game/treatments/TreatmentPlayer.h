@@ -10,6 +10,7 @@ class HeadlessDriver;
 namespace kids {
 class KDTargetRectSprite;
 }
+class BoneBreakTreatLayer;
 class TreatLayer;
 
 namespace treattest {
@@ -38,6 +39,7 @@ public:
     bool finish(TreatLayer* screen);
 
 private:
+    void finishBoneBreak(BoneBreakTreatLayer* screen);
     void finishFever(TreatLayer* screen);
     void finishBreath(TreatLayer* screen);
     void finishLice(TreatLayer* screen);
