@@ -231,7 +231,7 @@ protected:
             return;
         }
 #ifdef KV_TREAT_WITH_SDL
-        const eng::Size frame = eng::Director::getInstance()->getOpenGLView()->getFrameSize();
+        const eng::Size frame = eng::Director::getInstance()->getView()->getFrameSize();
         const int w = static_cast<int>(frame.width);
         const int h = static_cast<int>(frame.height);
         m_sdl.setSizes(w, h, w, h);
@@ -258,7 +258,7 @@ protected:
             e.tfinger.x = f.x / frame.width;
             e.tfinger.y = f.y / frame.height;
         }
-        eng::View* view = eng::Director::getInstance()->getOpenGLView();
+        eng::View* view = eng::Director::getInstance()->getView();
         for (const eng::SdlInputAction& a : m_sdl.translate(e)) {
             using Kind = eng::SdlInputAction::Kind;
             if (a.kind == Kind::TouchBegin) {
