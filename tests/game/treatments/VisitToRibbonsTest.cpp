@@ -7,9 +7,14 @@
 #include "Classes/model/InjureInfo.h"
 #include "Classes/model/InjureManger.h"
 #include "engine/render/Render.h"
+#include "tests/game/shell/ScreenshotTool.h"
 #include "tests/game/treatments/TreatmentFixture.h"
 #include "tests/game/treatments/TreatmentPlayer.h"
 #include "tests/game/visit/VisitFixture.h"
+
+#ifndef KV_TREAT_SCREENSHOT_DIR
+#define KV_TREAT_SCREENSHOT_DIR "screenshots"
+#endif
 
 namespace treattest {
 namespace {
@@ -18,6 +23,11 @@ struct VisitCase {
     ModelName model;
     int kind;
 };
+
+std::string visitName(const VisitCase& c) {
+    const char* const kinds[] = {"", "", "Rash", "Fracture", "Lice", "Fever", "Breath"};
+    return modelName(c.model) + kinds[c.kind];
+}
 
 class VisitToRibbonsTest : public visittest::VisitTest,
                            public ::testing::WithParamInterface<VisitCase> {
@@ -62,6 +72,11 @@ TEST_P(VisitToRibbonsTest, FromThePetToTheRibbons) {
     TreatLayer* treat = g->getTreatLayer();
     ASSERT_NE(treat, nullptr);
     closeTip();
+    {
+        // The treatment screen as it shows over the examination, for review.
+        shelltest::ScreenshotTool shots(*driver, KV_TREAT_SCREENSHOT_DIR);
+        EXPECT_TRUE(shots.shoot("visit_" + visitName(c)));
+    }
 
     TreatmentPlayer hand(*driver);
     ASSERT_TRUE(hand.finish(treat));
@@ -87,12 +102,10 @@ std::vector<VisitCase> visitCases() {
     return cases;
 }
 
-std::string visitName(const ::testing::TestParamInfo<VisitCase>& info) {
-    const char* const kinds[] = {"", "", "Rash", "Fracture", "Lice", "Fever", "Breath"};
-    return modelName(info.param.model) + kinds[info.param.kind];
-}
-
-INSTANTIATE_TEST_SUITE_P(Pets, VisitToRibbonsTest, ::testing::ValuesIn(visitCases()), visitName);
+INSTANTIATE_TEST_SUITE_P(Pets, VisitToRibbonsTest, ::testing::ValuesIn(visitCases()),
+                         [](const ::testing::TestParamInfo<VisitCase>& info) {
+                             return visitName(info.param);
+                         });
 
 }  // namespace
 }  // namespace treattest
