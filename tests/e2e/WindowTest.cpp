@@ -69,4 +69,22 @@ TEST(Window, ClickAndEscapeUnderAVirtualDisplay) {
     EXPECT_GT(colours.size(), 20u);
 }
 
+TEST(Window, WithoutADisplayTheProgramSaysSoAndRunsHeadless) {
+    // Started plainly, nothing naming a video driver: no window on SDL's off-screen driver
+    // that nobody sees, but the headless run (one frame without a script) and its line.
+    fs::path dir = fs::path(testing::TempDir()) / "kidsvet_no_display";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    e2e::ProcessResult r = e2e::runProcess(
+        {"timeout", "60", KIDSVET_BIN, "--config-dir", (dir / "config").string(), "--lang", "en"},
+        dir.string(),
+        {{"DISPLAY", ""},
+         {"WAYLAND_DISPLAY", ""},
+         {"SDL_VIDEODRIVER", ""},
+         {"SDL_AUDIODRIVER", "dummy"},
+         {"LSAN_OPTIONS", "detect_leaks=0"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("no display found, running headless"), std::string::npos) << r.out;
+}
+
 }  // namespace

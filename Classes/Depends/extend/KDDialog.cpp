@@ -61,6 +61,11 @@ KDDialog::~KDDialog() {
 
 void KDDialog::onEnter() {
     eng::Layer::onEnter();
+    // Modal from the frame it is shown, whatever its box's scale during the pop-in: the
+    // dialog itself claims every touch on the screen, and a finger already down (on a button
+    // beneath) is cancelled, so lifting it clicks nothing.
+    setTouchEnabled(true);
+    eng::Director::getInstance()->getEventDispatcher()->cancelAllTouches();
     // Entering again (its screen came back from under another) is no new dialog.
     if (!m_bShownTold) {
         m_bShownTold = true;
@@ -220,8 +225,6 @@ bool KDDialog::initWithBackground(const eng::Size& size, KDDialogType type) {
         m_pMenu->addChild(no);
     }
 
-    // Nothing beneath a self-drawn box takes touches while it is open.
-    setTouchEnabled(true);
     box->setScale(0.0f);
     box->runAction(eng::ScaleTo::create(kPopDuration, 1.0f));
     return true;

@@ -85,7 +85,8 @@ public:
     // Button handler: touch ended on tag 11 or 12 answers.
     virtual void onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
 
-    // The self-drawn kinds swallow every touch; the layout kind relies on its root panel.
+    // Every kind swallows every touch on the screen while it is open (its buttons are asked
+    // first, being drawn above it).
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
@@ -99,6 +100,8 @@ public:
     // True once an answer or a dismiss has started closing the dialog.
     bool isClosing() const { return m_bClosing; }
 
+    // Tells observers it is shown (the first time), claims the screen's touches and cancels
+    // any touch already down.
     void onEnter() override;
 
 protected:

@@ -132,6 +132,61 @@ TEST_F(FrontScreensTest, TwoBackPressesOpenOneExitDialogAndNoKeepsTheGame) {
     EXPECT_EQ(count<kids::KDDialog>(h), 1);
 }
 
+TEST_F(FrontScreensTest, TheExitDialogHoldsEveryTouchFromTheFrameItOpens) {
+    // Each case: a touch on something beneath the dialog while it still pops in, whether
+    // tapped after it opened or held from before and lifted after.
+    struct Case {
+        const char* name;
+        const char* target;  // a widget of the home layout, or "" for the play item
+        bool heldFromBefore;
+    };
+    const Case cases[] = {
+        {"tap on play 0.05 s after it opens", "", false},
+        {"tap on more games 0.05 s after it opens", "public_btn_more", false},
+        {"finger held on play, lifted after it opens", "", true},
+        {"finger held on settings, lifted after it opens", "public_btn_set", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart(1136, 640);
+        HomeLayer* h = home();
+        ASSERT_NE(h, nullptr);
+        eng::Node* target = *c.target != 0
+                                ? static_cast<eng::Node*>(
+                                      eng::ui::Helper::seekWidgetByName(h->getUIRoot(), c.target))
+                                : h->getPlayItem();
+        ASSERT_NE(target, nullptr);
+        const eng::Vec2 at = worldCentre(target);
+        audio->clearCalls();
+        const int promosBefore = countLog("CrossPromoService::show");
+        if (c.heldFromBefore) {
+            driver->touchDown(at);
+        }
+        driver->pressBack();
+        kids::KDDialog* dialog = HomeLayerBase::s_pExitDialog;
+        ASSERT_NE(dialog, nullptr);
+        driver->advance(0.05f);
+        if (c.heldFromBefore) {
+            driver->touchUp(at);
+        } else {
+            driver->tap(at);
+        }
+        driver->advance(0.6f);
+        EXPECT_EQ(home(), h) << "the screen beneath reacted";
+        EXPECT_EQ(HomeLayerBase::s_pExitDialog, dialog);
+        EXPECT_FALSE(dialog->isClosing());
+        EXPECT_TRUE(effects().empty());
+        EXPECT_EQ(countLog("CrossPromoService::show"), promosBefore);
+        EXPECT_TRUE(exitStatuses.empty());
+
+        // The dialog itself still answers.
+        driver->tap(worldCentre(noOf(dialog)));
+        driver->advance(0.4f);
+        EXPECT_EQ(HomeLayerBase::s_pExitDialog, nullptr);
+        EXPECT_EQ(home(), h);
+    }
+}
+
 TEST_F(FrontScreensTest, YesWritesTheSettingsAndEndsWithStatusZero) {
     // A value set but not yet written must reach the disk before the game ends.
     eng::UserDefault::getInstance()->setIntegerForKey("unsaved_probe", 7);
