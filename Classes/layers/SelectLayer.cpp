@@ -27,9 +27,9 @@ bool SelectLayer::init() {
     }
     m_pSelectBg = eng::Sprite::create("content/bg/bg.jpg");
     if (m_pSelectBg != nullptr) {
-        m_pSelectBg->setPosition(
-            CFVec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2, false, false));
+        m_pSelectBg->setName("select_bg");
         addChild(m_pSelectBg, kZBackground);
+        coverScreen(m_pSelectBg);
     } else {
         eng::log("SelectLayer::init: no background picture content/bg/bg.jpg");
     }
@@ -63,6 +63,7 @@ bool SelectLayer::configStudio() {
 
     // The layout drops in from one screen height above with a bounce.
     eng::Vec2 p = m_pSelectRoot->getPosition();
+    m_selectRootHome = p;
     m_pSelectRoot->setPosition(p + CFVec2(0, SCREEN_SIZE.height, false, false));
     m_pSelectRoot->runAction(eng::EaseBounceOut::create(eng::MoveTo::create(0.5f, p)));
 
@@ -96,13 +97,31 @@ bool SelectLayer::configStudio() {
 
     if (eng::Sprite* hand = eng::Sprite::create("content/select/hand.png")) {
         hand->setName(kHandName);
-        eng::Vec2 start = CFVec2(SCREEN_SIZE.width, SCREEN_SIZE.height / 2, false, false);
-        hand->setPosition(start);
         addChild(hand, kZLayout);
-        hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            eng::Place::create(start), eng::MoveBy::create(0.8f, eng::Vec2(-300, 0)), nullptr)));
+        startHand(hand);
     }
     return true;
+}
+
+void SelectLayer::startHand(eng::Node* hand) {
+    // From the right edge of the screen, a swipe to the left, again and again.
+    eng::Vec2 start = CFVec2(SCREEN_SIZE.width, SCREEN_SIZE.height / 2, false, false);
+    hand->stopAllActions();
+    hand->setPosition(start);
+    hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::Place::create(start), eng::MoveBy::create(0.8f, eng::Vec2(-300, 0)), nullptr)));
+}
+
+void SelectLayer::relayout(const ScreenChange& change) {
+    if (m_pSelectRoot != nullptr && m_pSelectRoot->getNumberOfRunningActions() > 0) {
+        // Mid drop-in: it lands at once, where the new screen wants it.
+        m_pSelectRoot->stopAllActions();
+        m_pSelectRoot->setPosition(m_selectRootHome);
+    }
+    StudioLayer::relayout(change);
+    if (eng::Node* hand = getChildByName(kHandName)) {
+        startHand(hand);
+    }
 }
 
 void SelectLayer::bindButtonEvent(const std::string& name) {

@@ -60,6 +60,13 @@ public:
 
 protected:
     SelectLayer() = default;
+    // The layout lands at once if still dropping in, refits; the hand starts again from the
+    // new right edge.
+    void relayout(const ScreenChange& change) override;
+    // Runs the hand's swipe from the right edge of the screen of now.
+    void startHand(eng::Node* hand);
+
+    eng::Vec2 m_selectRootHome;  // where the layout rests once it has dropped in
 
     eng::ui::Widget* m_pSelectRoot = nullptr;
     eng::Sprite* m_pSelectBg = nullptr;

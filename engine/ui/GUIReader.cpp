@@ -83,34 +83,49 @@ ui::Widget* buildWidget(const json& j, const ScreenFit* fit = nullptr);
 
 // Moves a direct child of a fitting root: centred with the design frame by default, kept at
 // its distance to an edge when docked, or grown over the whole screen when stretched.
-void placeOnScreen(ui::Widget* child, const json& cj, const ScreenFit& fit) {
-    if (flag(cj, "stretch", false)) {
-        child->setContentSize(fit.visible);
+// Moves (or stretches) a direct child of a fitting root by `surplus`, the growth of the
+// visible screen, as its screen fit says.
+void followScreen(ui::Widget* child, const Size& visible, const Size& surplus) {
+    const ui::Widget::ScreenFit& sf = child->getScreenFit();
+    if (sf.kind == ui::Widget::ScreenFit::Kind::Stretches) {
+        child->setContentSize(visible);
         const Vec2& a = child->getAnchorPoint();
-        child->setPosition(Vec2(a.x * fit.visible.width, a.y * fit.visible.height));
+        child->setPosition(Vec2(a.x * visible.width, a.y * visible.height));
         // A stretched page view keeps each page's content centred, so on a wide screen the
         // pages slide in from the screen's edges rather than from inside the design frame.
         if (auto* pageView = dynamic_cast<ui::PageView*>(child)) {
-            const Vec2 half(fit.surplus.width * 0.5f, fit.surplus.height * 0.5f);
+            const Vec2 half(surplus.width * 0.5f, surplus.height * 0.5f);
             for (ui::Widget* page : pageView->getPages()) {
                 for (Node* item : page->getChildren()) {
                     item->setPosition(item->getPosition() + half);
                 }
             }
         }
-        return;
+    } else if (sf.kind == ui::Widget::ScreenFit::Kind::Moves) {
+        child->setPosition(child->getPosition() +
+                           Vec2(sf.dock.x * surplus.width, sf.dock.y * surplus.height));
     }
-    float kx = 0.5f;
-    float ky = 0.5f;
-    auto dock = cj.find("dock");
-    if (dock != cj.end()) {
-        const std::string h = (*dock)[0].get<std::string>();
-        const std::string v = (*dock)[1].get<std::string>();
-        kx = h == "left" ? 0.f : h == "right" ? 1.f : 0.5f;
-        ky = v == "bottom" ? 0.f : v == "top" ? 1.f : 0.5f;
+}
+
+// Moves a direct child of a fitting root: centred with the design frame by default, kept at
+// its distance to an edge when docked, or grown over the whole screen when stretched.
+void placeOnScreen(ui::Widget* child, const json& cj, const ScreenFit& fit) {
+    ui::Widget::ScreenFit sf;
+    if (flag(cj, "stretch", false)) {
+        sf.kind = ui::Widget::ScreenFit::Kind::Stretches;
+    } else {
+        sf.kind = ui::Widget::ScreenFit::Kind::Moves;
+        sf.dock = Vec2(0.5f, 0.5f);
+        auto dock = cj.find("dock");
+        if (dock != cj.end()) {
+            const std::string h = (*dock)[0].get<std::string>();
+            const std::string v = (*dock)[1].get<std::string>();
+            sf.dock.x = h == "left" ? 0.f : h == "right" ? 1.f : 0.5f;
+            sf.dock.y = v == "bottom" ? 0.f : v == "top" ? 1.f : 0.5f;
+        }
     }
-    child->setPosition(child->getPosition() +
-                       Vec2(kx * fit.surplus.width, ky * fit.surplus.height));
+    child->setScreenFit(sf);
+    followScreen(child, fit.visible, fit.surplus);
 }
 
 ui::Widget* createForKind(const std::string& kind, const json& j) {
@@ -339,11 +354,36 @@ ui::Widget* GUIReader::widgetFromJsonString(const std::string& text,
     ui::Widget* root = buildWidget(rootJson, fits ? &fit : nullptr);
     if (root && fits) {
         root->setContentSize(fit.visible);
+        ui::Widget::ScreenFit sf;
+        sf.kind = ui::Widget::ScreenFit::Kind::Root;
+        sf.fittedTo = fit.visible;
+        root->setScreenFit(sf);
     }
     if (!root) {
         logWarning("GUIReader: layout file \"%s\" could not be built", sourceName.c_str());
     }
     return root;
+}
+
+bool GUIReader::refitToScreen(ui::Widget* root) {
+    if (root == nullptr || root->getScreenFit().kind != ui::Widget::ScreenFit::Kind::Root) {
+        return false;
+    }
+    ui::Widget::ScreenFit sf = root->getScreenFit();
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const Size surplus(visible.width - sf.fittedTo.width, visible.height - sf.fittedTo.height);
+    if (surplus.width == 0.f && surplus.height == 0.f) {
+        return true;
+    }
+    root->setContentSize(visible);
+    for (Node* node : root->getChildren()) {
+        if (auto* child = dynamic_cast<ui::Widget*>(node)) {
+            followScreen(child, visible, surplus);
+        }
+    }
+    sf.fittedTo = visible;
+    root->setScreenFit(sf);
+    return true;
 }
 
 }  // namespace eng

@@ -66,6 +66,8 @@ void KDDialog::onEnter() {
     // beneath) is cancelled, so lifting it clicks nothing.
     setTouchEnabled(true);
     eng::Director::getInstance()->getEventDispatcher()->cancelAllTouches();
+    // Back from beneath another scene, the screen may have changed size meanwhile.
+    relayout();
     // Entering again (its screen came back from under another) is no new dialog.
     if (!m_bShownTold) {
         m_bShownTold = true;
@@ -291,6 +293,22 @@ void KDDialog::close(float extraDelay, int answerTag) {
     } else {
         node->runAction(
             eng::Sequence::create(eng::ScaleTo::create(kPopDuration, 0.0f), finish, nullptr));
+    }
+}
+
+void KDDialog::relayout() {
+    setContentSize(SCREEN_SIZE);
+    const eng::Vec2 middle =
+        CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false);
+    if (m_pStudioRoot != nullptr) {
+        eng::GUIReader::refitToScreen(m_pStudioRoot);
+        m_pStudioRoot->setPosition(middle);
+    }
+    if (m_pBgScale9 != nullptr) {
+        m_pBgScale9->setPosition(middle);
+    }
+    if (m_pBgSprite != nullptr) {
+        m_pBgSprite->setPosition(middle);
     }
 }
 

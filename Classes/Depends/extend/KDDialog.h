@@ -81,6 +81,9 @@ public:
     KDDialogDelegate* getDelegate() const { return m_pDelegate; }
     // Closes without an answer: pop-out, 0.1 s, then onDialogDismiss and removal.
     void dismiss();
+    // Fits the dialog to the visible screen of now (after a resize): the cover over all of
+    // it, the box in its middle.
+    void relayout();
 
     // Button handler: touch ended on tag 11 or 12 answers.
     virtual void onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
