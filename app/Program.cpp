@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/GameTrace.h"
+#include "app/SceneDump.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/TraceWriter.h"
@@ -398,8 +399,18 @@ private:
     }
 
     void windowShot(eng::CairoRenderer& renderer) {
-        std::string path = _options.screenshotDir + "/shot-" +
-                           std::to_string(eng::Director::getInstance()->getTotalFrames()) + ".png";
+        const std::string stem = _options.screenshotDir + "/shot-" +
+                                 std::to_string(eng::Director::getInstance()->getTotalFrames());
+        std::string path = stem + ".png";
+        // Beside the picture, the scene it shows: what a tester needs to click on it.
+        {
+            nlohmann::ordered_json scene =
+                dumpScene(eng::Director::getInstance()->getRunningScene());
+            const eng::Size frame = eng::Director::getInstance()->getWinSizeInPixels();
+            scene["frame"] = {frame.width, frame.height};
+            std::ofstream dump(stem + ".json");
+            dump << scene.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        }
         bool ok = renderer.saveFrame(path);
         TraceWriter::Fields f = TraceWriter::Fields::object();
         f["path"] = path;
