@@ -164,8 +164,10 @@ def halo():
         a1 = math.radians(i * 30 + 6)
         s += poly([(c + 100 * math.cos(a0), c + 100 * math.sin(a0)), (c + 186 * math.cos(a0 - 0.05), c + 186 * math.sin(a0 - 0.05)),
                    (c + 186 * math.cos(a1 + 0.05), c + 186 * math.sin(a1 + 0.05)), (c + 100 * math.cos(a1), c + 100 * math.sin(a1))],
-                  "sun", None, 0, 0.75)
-    s += circle(c, c, 128, "sun", None, 0, 0.5)
+                  "sun", None, 0)
+    # solid enough that the hills' outlines behind it do not show through
+    s += circle(c, c, 128, "cream", None, 0)
+    s += circle(c, c, 128, "sun", None, 0, 0.55)
     for i in range(6):
         a = math.radians(i * 60 + 15)
         s += star(c + 150 * math.cos(a), c + 150 * math.sin(a), 14, "white", "outline", 4)
@@ -206,7 +208,8 @@ def select_card(model):
     s += rect(26, 26, w - 56, h - 58, 32, "white", None, 0, 0.35)
     s += ellipse(w / 2 - 2, 360, 110, 18, "shadow", None, 0)
     s += pets.portrait(pet, w / 2 - 2, 262, 0.95)
-    for i, (x, y) in enumerate(((44, 50), (290, 60), (300, 190))):
+    # two paws in the top corners, clear of ears and tails
+    for x, y in ((44, 50), (290, 50)):
         s += paw(x, y, 11, "white", "outline", 3, opacity=0.8)
     return doc(w, h, s)
 

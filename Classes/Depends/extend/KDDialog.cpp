@@ -1,6 +1,7 @@
 #include "Classes/Depends/extend/KDDialog.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Classes/DesignSpace.h"
 #include "engine/render/Render.h"
@@ -239,8 +240,43 @@ void KDDialog::setMessage(const std::string& message, const std::string& positiv
     }
     if (m_pText != nullptr) {
         m_pText->setString(message);
+        balanceLines(m_pText);
     }
     setMessage(message, positiveText);
+}
+
+void KDDialog::balanceLines(eng::ui::Text* text) {
+    // The text makes a new label for every area: ask it each time.
+    auto lineCount = [text] {
+        eng::Label* label = text->getVirtualRenderer();
+        return label != nullptr ? label->getLineCount() : 0;
+    };
+    // The layout's area is the widest the text may be; narrower, with as many lines, the
+    // lines come out even and no word is left alone on the last one.
+    if (m_textArea.width <= 0.0f) {
+        m_textArea = text->getTextAreaSize();
+    }
+    const eng::Size area = m_textArea;
+    if (area.width <= 0.0f) {
+        return;
+    }
+    text->setTextAreaSize(area);
+    const int lines = lineCount();
+    if (lines < 2) {
+        return;
+    }
+    float fits = area.width;
+    float tooNarrow = area.width * 0.4f;
+    while (fits - tooNarrow > 2.0f) {
+        const float middle = (fits + tooNarrow) * 0.5f;
+        text->setTextAreaSize(eng::Size(middle, area.height));
+        if (lineCount() <= lines) {
+            fits = middle;
+        } else {
+            tooNarrow = middle;
+        }
+    }
+    text->setTextAreaSize(eng::Size(std::ceil(fits), area.height));
 }
 
 void KDDialog::setMessage(const std::string& message, const std::string& positiveText) {

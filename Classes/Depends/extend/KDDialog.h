@@ -112,6 +112,10 @@ protected:
     ~KDDialog() override;
     static void notify(KDDialog* dialog, Event event);
 
+    // Narrows the message's area as far as it goes without another line, so its lines come
+    // out even (never one word alone on the last).
+    void balanceLines(eng::ui::Text* text);
+
     // The node that pops out: the stretched box, else the background, else the layout root.
     eng::Node* popNode() const;
     // Pops out, then runs `then` and removes the dialog; ignored once closing.
@@ -132,6 +136,7 @@ protected:
     std::string m_strMessage;
     bool m_bShownTold = false;
     bool m_bAnswerTold = false;
+    eng::Size m_textArea;  // the layout's text area: the widest the message may be
 };
 
 }  // namespace kids

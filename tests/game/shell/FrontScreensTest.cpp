@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/MenuItem.h"
+#include "engine/render/Label.h"
 #include "engine/ui/Text.h"
 #include "tests/game/shell/ShellFixture.h"
 
@@ -184,6 +185,38 @@ TEST_F(FrontScreensTest, TheExitDialogHoldsEveryTouchFromTheFrameItOpens) {
         driver->advance(0.4f);
         EXPECT_EQ(HomeLayerBase::s_pExitDialog, nullptr);
         EXPECT_EQ(home(), h);
+    }
+}
+
+TEST_F(FrontScreensTest, DialogMessagesWrapIntoEvenLines) {
+    // Each message at the layout's full width wraps into some lines; the dialog narrows it
+    // as far as it goes with no more lines, so the last line is not one word alone.
+    const char* messages[] = {
+        " Are you sure you want to exit the game?",
+        " Are you sure you want to return to the main menu? Your current progress will be lost. ",
+        "Yes?",
+    };
+    HomeLayer* h = home();
+    for (const char* message : messages) {
+        SCOPED_TRACE(message);
+        kids::KDDialog* dialog = kids::KDDialog::show(h, message, "YES", "NO", 9909);
+        ASSERT_NE(dialog, nullptr);
+        eng::ui::Text* text = dialog->getTextWidget();
+        ASSERT_NE(text, nullptr);
+        const eng::Size balanced = text->getTextAreaSize();
+        const int lines = text->getVirtualRenderer()->getLineCount();
+        const float full = 500.0f;  // the layout's area
+        text->setTextAreaSize(eng::Size(full, balanced.height));
+        EXPECT_EQ(text->getVirtualRenderer()->getLineCount(), lines);
+        if (lines > 1) {
+            EXPECT_LT(balanced.width, full * 0.9f);
+            text->setTextAreaSize(eng::Size(balanced.width - 4.0f, balanced.height));
+            EXPECT_GT(text->getVirtualRenderer()->getLineCount(), lines)
+                << "not as narrow as it goes";
+        } else {
+            EXPECT_EQ(balanced.width, full);
+        }
+        dialog->removeFromParent();
     }
 }
 
