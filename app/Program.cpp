@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -119,25 +120,68 @@ public:
     }
 
     int run(const ProgramContext& context) {
-        const Options& o = _options;
-        eng::Log::setVerbose(o.verbose);
-
+        eng::Log::setVerbose(_options.verbose);
         // The script is read first: a malformed one must not open a window or write a file.
         ParsedScript script;
-        _live = o.script == "-";
+        // "-" plays commands read from the input as they come.
+        _live = _options.script == "-";
         _in = context.in != nullptr ? context.in : &std::cin;
-        if (!o.script.empty() && !_live) {
-            std::string text;
-            if (!readFile(o.script, &text)) {
-                return fail(kExitUsage, "cannot read the script " + o.script);
-            }
-            script = parseScript(text, o.script);
-            if (!script.ok) {
-                _err << script.error << "\n";
-                return kExitUsage;
-            }
+        if (std::optional<int> status = readScript(&script)) {
+            return *status;
         }
+        if (std::optional<int> status = prepareFiles(context, script)) {
+            return *status;
+        }
+        if (_options.seedSet) {
+            eng::Random::seed(_options.seed);
+        }
+        const std::string language = chooseLanguage(context);
 
+        bool headless = _options.headless || !_options.script.empty() || !context.allowWindow;
+#ifdef KV_HAVE_SDL
+        if (!headless) {
+            int status = 0;
+            bool windowed = runWindow(language, &status);
+            // Last, after the mixer and the window have closed: SDL's own helpers go too.
+            SDL_Quit();
+            if (windowed) {
+                return status;
+            }
+            _out << _program << ": no display found, running headless"
+                 << (_options.script.empty() ? " (give --script FILE to play a script)" : "")
+                 << "\n";
+        }
+#else
+        if (!headless) {
+            _out << _program << ": built without a window, running headless\n";
+        }
+#endif
+        return runHeadless(language, script);
+    }
+
+private:
+    // Reads and parses the script, if one is given; the exit status when that fails.
+    std::optional<int> readScript(ParsedScript* script) {
+        const Options& o = _options;
+        if (o.script.empty() || _live) {
+            return std::nullopt;
+        }
+        std::string text;
+        if (!readFile(o.script, &text)) {
+            return fail(kExitUsage, "cannot read the script " + o.script);
+        }
+        *script = parseScript(text, o.script);
+        if (!script->ok) {
+            _err << script->error << "\n";
+            return kExitUsage;
+        }
+        return std::nullopt;
+    }
+
+    // The resources, the settings, pictures and screenshot folders and the trace; the exit
+    // status when one of them cannot be used.
+    std::optional<int> prepareFiles(const ProgramContext& context, const ParsedScript& script) {
+        const Options& o = _options;
         std::string resources =
             o.resources.empty() ? defaultResourceDir(context.executablePath) : o.resources;
         std::error_code ec;
@@ -179,41 +223,16 @@ public:
             *frame = eng::Director::getInstance()->getTotalFrames();
             *seconds = eng::Director::getInstance()->getTotalTime();
         });
-
-        if (o.seedSet) {
-            eng::Random::seed(o.seed);
-        }
-        std::string language;
-        if (o.languageSet) {
-            language = o.language;
-        } else if (context.env) {
-            language = languageFromEnvironment(context.env);
-        } else {
-            language = languageFromEnvironment();
-        }
-
-        bool headless = o.headless || !o.script.empty() || !context.allowWindow;
-#ifdef KV_HAVE_SDL
-        if (!headless) {
-            int status = 0;
-            bool windowed = runWindow(language, &status);
-            // Last, after the mixer and the window have closed: SDL's own helpers go too.
-            SDL_Quit();
-            if (windowed) {
-                return status;
-            }
-            _out << _program << ": no display found, running headless"
-                 << (o.script.empty() ? " (give --script FILE to play a script)" : "") << "\n";
-        }
-#else
-        if (!headless) {
-            _out << _program << ": built without a window, running headless\n";
-        }
-#endif
-        return runHeadless(language, script);
+        return std::nullopt;
     }
 
-private:
+    std::string chooseLanguage(const ProgramContext& context) const {
+        if (_options.languageSet) {
+            return _options.language;
+        }
+        return context.env ? languageFromEnvironment(context.env) : languageFromEnvironment();
+    }
+
     std::unique_ptr<eng::Application> makeApp(const std::string& language) {
         std::unique_ptr<eng::Application> app = _hooks.makeApplication();
         if (app) {

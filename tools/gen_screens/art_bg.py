@@ -12,7 +12,7 @@ top ones in x 24..350 and 936..1376 above y 200. Nothing that wants to be seen g
 """
 import math
 
-from svglib import (bone, circle, cloud, cross, doc, ellipse, g, heart, line, n, path, paw, poly,
+from svgkit import (bone, circle, cloud, cross, doc, ellipse, g, heart, line, n, path, paw, poly,
                     rect, shine, star, tr, Rng, outlined_stroke)
 
 W, H = 1400, 780

@@ -197,7 +197,7 @@ TEST_F(LayoutReaderTest, FitScreenCentresOrDocksTheRootsChildren) {
          {480, 360},
          {268, 328}},
     };
-    auto* view = Director::getInstance()->getOpenGLView();
+    auto* view = Director::getInstance()->getView();
     auto setVisible = [view](const Size& visible) {
         view->setFrameSize(visible.width, visible.height);
         view->setDesignResolutionSize(visible.width, visible.height, ResolutionPolicy::NO_BORDER);
@@ -258,7 +258,7 @@ TEST_F(LayoutReaderTest, FitScreenCentresOrDocksTheRootsChildren) {
 // Files without "fit" load as before on any screen: the root keeps its own size and nothing
 // moves.
 TEST_F(LayoutReaderTest, FilesWithoutFitIgnoreTheScreenSize) {
-    auto* view = Director::getInstance()->getOpenGLView();
+    auto* view = Director::getInstance()->getView();
     view->setFrameSize(1136, 640);
     view->setDesignResolutionSize(1136, 640, ResolutionPolicy::NO_BORDER);
     ui::Widget* root = GUIReader::getInstance()->widgetFromJsonFile("layout_valid.json");

@@ -45,7 +45,7 @@ protected:
     }
     // What the window does when it changes size.
     void resizeTo(const Frame& f) {
-        eng::Director::getInstance()->getOpenGLView()->setFrameSize(f.width, f.height);
+        eng::Director::getInstance()->getView()->setFrameSize(f.width, f.height);
         app->onFrameResized();
         driver->stepFrame();
     }
