@@ -187,6 +187,17 @@ def hand():
     return doc(w, h, s)
 
 
+def page_dot(on):
+    """One dot of the selection's page row: the page shown is a big sun dot, others small."""
+    w = 40
+    if on:
+        s = circle(w / 2 + 1, w / 2 + 2, 15, "shadow", None, 0)
+        s += circle(w / 2, w / 2, 15, "sun", "outline", 5) + shine(w / 2 - 4, w / 2 - 5, 5, 3, -30, 0.7)
+    else:
+        s = circle(w / 2, w / 2, 10, "white", "outline", 5, 0.85)
+    return doc(w, w, s)
+
+
 def popup_box():
     w, h = 600, 380
     s = rect(14, 18, 580, 356, 50, "shadow", None, 0)
@@ -232,6 +243,8 @@ def pictures():
     add(UI + "home/home_play_1.png", play_button())
     add(UI + "home/home_play_2.png", halo())
     add("content/select/hand.png", hand())
+    add("content/select/page_on.png", page_dot(True))
+    add("content/select/page_off.png", page_dot(False))
     pub = UI + "public/"
     add(pub + "btn_back.png", badge(104, "sky_deep", icon_back()))
     add(pub + "btn_home.png", badge(104, "sky_deep", icon_home()))

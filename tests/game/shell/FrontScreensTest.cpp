@@ -285,6 +285,36 @@ TEST_F(FrontScreensTest, SelectionDropsInWithTheHandUntilTheFirstPageTurn) {
     EXPECT_NE(again->getChildByName("hand"), nullptr);
 }
 
+TEST_F(FrontScreensTest, PageDotsShowWhichPageAndHowManyAtEveryTurn) {
+    SelectLayer* s = goToSelection();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->getPageDots(), nullptr);
+    ASSERT_NE(s->getPageView(), nullptr);
+    const int pages = static_cast<int>(s->getPageView()->getPages().size());
+    EXPECT_EQ(static_cast<int>(s->getPageDots()->getChildrenCount()), pages);
+    EXPECT_EQ(s->getPageDots()->getDisplayedOpacity(), 255);  // faded in once landed
+    EXPECT_EQ(s->getShownPageDot(), 0);
+    // Under the cards, inside the screen, in its middle.
+    const eng::Vec2 row = s->getPageDots()->getPosition();
+    EXPECT_NEAR(row.x, SCREEN_SIZE.width * 0.5f, 0.01f);
+    EXPECT_LT(row.y + 20.0f, worldCentre(s->getPetButton(0)).y - 150.0f);
+    EXPECT_GT(row.y - 20.0f, 0.0f);
+
+    // Each turn moves the big dot; back on the first page the others still show.
+    const eng::Vec2 mid = worldCentre(s->getPageView());
+    const struct {
+        float dx;
+        int page;
+    } turns[] = {{-300, 1}, {-300, 1}, {300, 0}, {-300, 1}, {300, 0}};
+    for (const auto& t : turns) {
+        driver->drag(mid - eng::Vec2(t.dx, 0), mid + eng::Vec2(t.dx, 0), 10);
+        driver->advance(0.5f);
+        ASSERT_EQ(s->getPageView()->getCurPageIndex(), t.page);
+        EXPECT_EQ(s->getShownPageDot(), t.page);
+        EXPECT_EQ(static_cast<int>(s->getPageDots()->getChildrenCount()), pages);
+    }
+}
+
 TEST_F(FrontScreensTest, HomeButtonAndBackKeyBothGoHomeWithOneSound) {
     for (const char* way : {"public_btn_home", "back key"}) {
         SCOPED_TRACE(way);
