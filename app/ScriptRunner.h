@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Script.h"
+#include "engine/core/Vec2.h"
 
 namespace eng {
 class HeadlessDriver;
@@ -51,6 +52,9 @@ public:
     std::string shotPath(const std::string& name) const;
 
 private:
+    // The middle of the topmost node called `name` on the screen, in script coordinates.
+    bool findNamed(const std::string& name, eng::Vec2* centre) const;
+
     eng::HeadlessDriver& _driver;
     std::string _dir;
     std::function<void(const ScriptCommand&)> _onCommand;

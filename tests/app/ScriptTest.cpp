@@ -19,6 +19,8 @@ TEST(Script, EveryCommand) {
     const std::vector<Case> cases = {
         {"tap 480 320", Kind::Tap, {480, 320}, ""},
         {"tap -1.5 2e2", Kind::Tap, {-1.5f, 200}, ""},
+        {"tap home_btn_play", Kind::Tap, {}, "home_btn_play"},
+        {"tap select_2", Kind::Tap, {}, "select_2"},
         {"drag 10 20 300 40 12", Kind::Drag, {10, 20, 300, 40, 12}, ""},
         {"down 1 2", Kind::Down, {1, 2}, ""},
         {"move 3 4", Kind::Move, {3, 4}, ""},
@@ -78,6 +80,8 @@ TEST(Script, MalformedLineGivesFileLineAndReason) {
         {"tap 1", "expected 'tap X Y'"},
         {"tap 1 2 3", "expected 'tap X Y'"},
         {"tap one 2", "'one' is not a number"},
+        {"tap 12", "expected 'tap X Y' or 'tap NAME'"},
+        {"tap a/b", "expected 'tap X Y' or 'tap NAME'"},
         {"tap 1 2x", "'2x' is not a number"},
         {"tap nan 2", "not a number"},
         {"tap inf 2", "not a number"},

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ TEST_F(ScriptedPlay, YesToTheExitQuestionEndsTheProgram) {
 TEST_F(ScriptedPlay, MalformedScriptFailsWithItsLineNumber) {
     e2e::ProcessResult r = play("wait 1\n\n# fine so far\ntap 568\nshot never\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, path("play.script") + ":4: expected 'tap X Y'\n");
+    EXPECT_EQ(r.err, path("play.script") + ":4: expected 'tap X Y' or 'tap NAME'\n");
     EXPECT_FALSE(fs::exists(path("trace.jsonl")));
     EXPECT_FALSE(fs::exists(path("shots")));
 }
@@ -188,6 +189,50 @@ TEST_F(ScriptedPlay, WithoutADisplayItSaysSoAndRunsHeadless) {
     std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
     EXPECT_EQ(e2e::summary(events, {"scene_run"}),
               (std::vector<std::string>{"scene_run HomeLayer"}));
+}
+
+TEST_F(ScriptedPlay, TapByNameFailsWhenNothingOfThatNameIsShown) {
+    // The selection's pets are not on the home screen: the script stops there, status 1.
+    e2e::ProcessResult r = play("wait 0.2\ntap select_1\nshot never\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, path("play.script") + ":2: nothing named 'select_1' on the screen\n");
+    EXPECT_FALSE(fs::exists(path("shots/never.png")));
+}
+
+TEST_F(ScriptedPlay, TheDemoPlaysAtEveryFrameShape) {
+    // The demo taps by name, so portrait, square and very wide frames take the same tour.
+    std::ifstream demo(KV_SOURCE_RESOURCE_DIR "/../tools/demo.script");
+    std::stringstream text;
+    text << demo.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    const struct {
+        const char* frame;
+        int width, height;
+    } frames[] = {{"1136x640", 1136, 640},
+                  {"800x1280", 800, 1280},
+                  {"1024x1024", 1024, 1024},
+                  {"2436x1125", 2436, 1125}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.frame);
+        fs::remove_all(path("shots"));
+        fs::remove(path("trace.jsonl"));
+        e2e::ProcessResult r = play(text.str(), {"--frame", f.frame, "--seed", "3"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
+        EXPECT_EQ(e2e::summary(events, {"scene_run", "scene_replaced", "scene_pushed"}),
+                  (std::vector<std::string>{"scene_run HomeLayer", "scene_replaced SelectLayer",
+                                            "scene_pushed GameLayer"}));
+        std::vector<std::string> answers = e2e::summary(events, {"dialog_answered"});
+        ASSERT_FALSE(answers.empty());
+        EXPECT_NE(answers.back().find("no"), std::string::npos) << answers.back();
+        // The sound switch was found and flipped twice: off, then on.
+        int soundWrites = 0;
+        for (const nlohmann::json& e : events) {
+            soundWrites += e["event"] == "settings_written" ? 1 : 0;
+        }
+        EXPECT_GE(soundWrites, 2);
+        expectShot("08-home-again", f.width, f.height);
+    }
 }
 
 }  // namespace

@@ -3,8 +3,8 @@ three photo frames.
 
 Backgrounds are 1400 x 780: the 960 x 640 design frame sits in the middle (x 220..1180,
 y 70..710 in picture pixels), the rest keeps wider and taller screens filled with art.
-Home and selection are drawn taller (1400 x 1540, the same 780 rows in the middle) so that
-portrait and square frames up to 1 : 1.6 show art without scaling it up.
+The screens' backgrounds are drawn taller (1400 x 1540, the same 780 rows in the middle) so
+that portrait and square frames up to 1 : 1.6 show art without scaling it up.
 
 The corner buttons dock to the screen's edges, so on screens of other shapes they sit on
 other parts of the picture: bottom ones anywhere in x 34..360 and 926..1366 below y 560,
@@ -163,12 +163,12 @@ def select_bg():
 
 
 def game_bg():
-    s = rect(0, 0, W, H, 0, "mint", None, 0)
+    s = rect(0, -OY, W, HT, 0, "mint", None, 0)
     for x in range(0, W, 70):
-        s += rect(x, 0, 35, 520, 0, "white", None, 0, 0.18)
-    s += rect(0, 500, W, 280, 0, "sky", "outline", 8)
+        s += rect(x, -OY, 35, 520 + OY, 0, "white", None, 0, 0.18)
+    s += rect(0, 500, W, 280 + OY, 0, "sky", "outline", 8)
     for x in range(0, W, 100):
-        for y in range(500, 780, 70):
+        for y in range(500, 780 + OY, 70):
             s += rect(x + 4, y + 4, 92, 62, 10, "white", None, 0, 0.25)
     s += rect(0, 488, W, 24, 8, "white", "outline", 6)
     # wall things: clock, cross sign, bone poster (kept clear of the pet and the instruments)
@@ -191,14 +191,14 @@ def game_bg():
     s += rect(1230, 600, 90, 100, 18, "coral", "outline", 7)
     for a in (-40, -10, 20, 50):
         s += g(ellipse(0, -50, 20, 50, "grass", "outline", 6), tr(1275, 600, a))
-    return doc(W, H, s)
+    return tall_doc(s)
 
 
 def dress_bg():
-    s = rect(0, 0, W, H, 0, "pink", None, 0)
+    s = rect(0, -OY, W, HT, 0, "pink", None, 0)
     for x in range(0, W, 80):
-        s += rect(x, 0, 40, 560, 0, "white", None, 0, 0.22)
-    s += rect(0, 560, W, 220, 0, "purple", "outline", 8)
+        s += rect(x, -OY, 40, 560 + OY, 0, "white", None, 0, 0.22)
+    s += rect(0, 560, W, 220 + OY, 0, "purple", "outline", 8)
     s += ellipse(700, 640, 420, 70, "lavender", "outline", 8)
     s += ellipse(700, 640, 340, 48, "white", None, 0, 0.25)
     # curtains on both sides
@@ -219,7 +219,7 @@ def dress_bg():
     rng = Rng(21)
     for i in range(10):
         s += star(rng.uniform(300, 1100), rng.uniform(130, 470), rng.uniform(10, 18), "sun", "outline", 4)
-    return doc(W, H, s)
+    return tall_doc(s)
 
 
 # ---- share screen -----------------------------------------------------------
@@ -239,22 +239,29 @@ def window_path(cx, cy, w, h, r):
 
 def share_bg():
     cx, cy = FX + 386, fy(293)
-    s = '<defs><mask id="hole"><rect x="0" y="0" width="%d" height="%d" fill="#FFFFFF"/>' % (W, H)
+    s = '<defs><mask id="hole"><rect x="0" y="%d" width="%d" height="%d" fill="#FFFFFF"/>' % (-OY, W, HT)
     d, t = window_path(cx, cy, WIN_W, WIN_H, 16)
     s += '<path d="%s" transform="%s" fill="#000000"/></mask></defs>' % (d, t)
-    body = rect(0, 0, W, H, 0, "sky", None, 0)
+    body = rect(0, -OY, W, HT, 0, "sky", None, 0)
     rng = Rng(5)
     for i in range(60):
         x, y = rng.uniform(0, W), rng.uniform(0, H)
         body += circle(x, y, rng.uniform(6, 14), rng.choice(["white", "sun", "pink", "mint"]), None, 0, 0.6)
     for i in range(14):
         body += star(rng.uniform(0, W), rng.uniform(0, H), rng.uniform(12, 22), rng.choice(["sun", "white", "pink"]), "outline", 4)
+    # the same confetti above and below, for tall screens
+    for top in (-OY, H):
+        for i in range(30):
+            x, y = rng.uniform(0, W), top + rng.uniform(0, OY)
+            body += circle(x, y, rng.uniform(6, 14), rng.choice(["white", "sun", "pink", "mint"]), None, 0, 0.6)
+        for i in range(7):
+            body += star(rng.uniform(0, W), top + rng.uniform(0, OY), rng.uniform(12, 22), rng.choice(["sun", "white", "pink"]), "outline", 4)
     # a crayon box and crayons along the bottom-left, paws on the right
     for i, c in enumerate(("red", "orange", "sun", "grass", "sky_deep", "purple")):
         body += g(rect(-10, -70, 20, 110, 6, c, "outline", 5) + poly([(-10, -70), (10, -70), (0, -92)], c, "outline", 5), tr(90 + i * 26, 740, -10 + i * 4))
     s += '<g mask="url(#hole)">' + body + "</g>"
     s += path(d, None, "outline", 10, extra='transform="%s"' % t)
-    return doc(W, H, s)
+    return tall_doc(s)
 
 
 def frame(k):
@@ -292,9 +299,9 @@ def pictures():
     return [
         ("content/bg/bg_home.jpg", W, HT, home_bg()),
         ("content/bg/bg.jpg", W, HT, select_bg()),
-        ("content/bg/bg_game.jpg", W, H, game_bg()),
-        ("content/bg/bg_dress.jpg", W, H, dress_bg()),
-        ("content/share/share_bg.png", W, H, share_bg()),
+        ("content/bg/bg_game.jpg", W, HT, game_bg()),
+        ("content/bg/bg_dress.jpg", W, HT, dress_bg()),
+        ("content/share/share_bg.png", W, HT, share_bg()),
         ("content/share/1.png", 1040, 720, frame(1)),
         ("content/share/2.png", 1040, 720, frame(2)),
         ("content/share/3.png", 1040, 720, frame(3)),
