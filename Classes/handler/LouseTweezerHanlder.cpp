@@ -85,6 +85,11 @@ void LouseTweezerHanlder::ArnatureAnimationCallback(eng::Armature* armature,
 }
 
 void LouseTweezerHanlder::picked() {
+    // The treatment may have ended during the picking loop (the spot dabbed clean): the tray
+    // went, and the tweezers on it with it.
+    if (m_pTreatLayer->m_pTray == nullptr) {
+        return;
+    }
     m_pTool->setVisible(false);
     // Hidden tweezers take no more touches.
     m_pTool->setTouchable(false);
