@@ -28,6 +28,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
+#include "engine/core/View.h"
 #include "engine/platform/HeadlessDriver.h"
 #include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
@@ -280,6 +281,14 @@ private:
             return fail(kExitFailure, "the game did not start");
         }
         ScriptRunner runner(driver, _options.screenshotDir);
+        runner.setResizeFunction([this](int width, int height) {
+            // What the window does: the new frame, then the game lays itself out for it.
+            eng::Director::getInstance()->getView()->setFrameSize(static_cast<float>(width),
+                                                                  static_cast<float>(height));
+            if (_hooks.onResize) {
+                _hooks.onResize(width, height);
+            }
+        });
         runner.setStopCondition([this] { return _exitRequested; });
         runner.setCommandObserver([this](const ScriptCommand& c) {
             TraceWriter::Fields f = TraceWriter::Fields::object();

@@ -28,6 +28,7 @@ const Syntax kSyntax[] = {
     {"foreground", ScriptCommand::Kind::Foreground, 0, ""},
     {"shot", ScriptCommand::Kind::Shot, 0, "NAME"},
     {"dump", ScriptCommand::Kind::Dump, 0, ""},
+    {"resize", ScriptCommand::Kind::Resize, 2, "W H"},
 };
 
 // Longest wait and most drag steps one line may ask for: more is a typo that would hang.
@@ -129,6 +130,13 @@ std::string parseLine(const std::vector<std::string>& tokens, ScriptCommand* out
             }
             break;
         }
+        case ScriptCommand::Kind::Resize:
+            for (double v : out->numbers) {
+                if (v < 1.0 || v > 16384.0 || v != std::floor(v)) {
+                    return "resize takes whole pixels from 1 to 16384";
+                }
+            }
+            break;
         default:
             break;
     }

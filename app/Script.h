@@ -8,6 +8,7 @@
 //   back                     the back key
 //   background / foreground  the program leaves / comes back
 //   shot NAME                NAME.png into the screenshot folder
+//   resize W H               the frame becomes W x H pixels, as a window resized
 //
 // Coordinates are design units of the visible screen, (0, 0) at the bottom left.
 #pragma once
@@ -18,7 +19,20 @@
 namespace kv {
 
 struct ScriptCommand {
-    enum class Kind { Tap, Drag, Down, Move, Up, Wait, Back, Background, Foreground, Shot, Dump };
+    enum class Kind {
+        Tap,
+        Drag,
+        Down,
+        Move,
+        Up,
+        Wait,
+        Back,
+        Background,
+        Foreground,
+        Shot,
+        Dump,
+        Resize
+    };
     Kind kind = Kind::Wait;
     std::vector<double> numbers;  // the command's numbers in order (drag: x1 y1 x2 y2 steps)
     std::string name;             // shot; tap by name

@@ -114,6 +114,16 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string* error) {
                 return false;
             }
             break;
+        case Kind::Resize:
+            if (!_resize) {
+                if (error) {
+                    *error = "this run cannot change its frame size";
+                }
+                return false;
+            }
+            _resize(static_cast<int>(n[0]), static_cast<int>(n[1]));
+            _driver.stepFrame();
+            break;
         case Kind::Dump:
             if (_onDump) {
                 _onDump(c, dumpScene(eng::Director::getInstance()->getRunningScene()));

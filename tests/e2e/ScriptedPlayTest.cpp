@@ -199,6 +199,43 @@ TEST_F(ScriptedPlay, TapByNameFailsWhenNothingOfThatNameIsShown) {
     EXPECT_FALSE(fs::exists(path("shots/never.png")));
 }
 
+TEST_F(ScriptedPlay, ResizeLaysTheRunningScreenOutForTheNewFrame) {
+    // Resized on the selection: the shot takes the new size, every button lies inside the
+    // screen the dump reports, and a pet tapped by name after it opens its examination.
+    e2e::ProcessResult r = play(
+        "tap home_btn_play\nwait 1\nresize 800 1280\nshot portrait\ndump\nresize 2436 1125\n"
+        "dump\ntap select_2\nwait 1\n",
+        {"--seed", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectShot("portrait", 800, 1280);
+    std::istringstream dumps(r.out);
+    std::string line;
+    const double sizes[2][2] = {{960, 1536}, {2436 / (1125 / 640.0), 640}};
+    for (const auto& size : sizes) {
+        ASSERT_TRUE(std::getline(dumps, line)) << r.out;
+        nlohmann::json scene = nlohmann::json::parse(line);
+        EXPECT_NEAR(scene["size"][0].get<double>(), size[0], 0.5);
+        EXPECT_NEAR(scene["size"][1].get<double>(), size[1], 0.5);
+        int buttons = 0;
+        for (const nlohmann::json& node : scene["nodes"]) {
+            const std::string name = node.value("name", "");
+            if (name.rfind("public_btn_", 0) != 0) {
+                continue;
+            }
+            ++buttons;
+            const double x = node["box"][0], y = node["box"][1];
+            EXPECT_GE(x, 0.0) << name;
+            EXPECT_GE(y, 0.0) << name;
+            EXPECT_LE(x + node["box"][2].get<double>(), size[0] + 0.5) << name;
+            EXPECT_LE(y + node["box"][3].get<double>(), size[1] + 0.5) << name;
+        }
+        EXPECT_EQ(buttons, 3);
+    }
+    std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
+    EXPECT_EQ(e2e::summary(events, {"scene_pushed"}),
+              (std::vector<std::string>{"scene_pushed GameLayer"}));
+}
+
 TEST_F(ScriptedPlay, TheDemoPlaysAtEveryFrameShape) {
     // The demo taps by name, so portrait, square and very wide frames take the same tour.
     std::ifstream demo(KV_SOURCE_RESOURCE_DIR "/../tools/demo.script");
