@@ -192,6 +192,29 @@ TEST_F(ResizeTest, ResizedMidDropInTheLayoutLandsWhereAFreshOneDoes) {
     expectSameAs(fresh, resized);
 }
 
+TEST_F(ResizeTest, ASelectionBeneathAnotherScreenCatchesUpWhenItComesBack) {
+    // The examination is pushed over the selection; the window changes while the selection
+    // waits beneath, and it is laid out for the new size when it runs again.
+    ASSERT_NE(goToSelection(), nullptr);
+    eng::Scene* over = eng::Scene::create();
+    over->addChild(eng::Layer::create());
+    eng::Director::getInstance()->pushScene(over);
+    driver->stepFrame();
+    ASSERT_EQ(find<SelectLayer>(), nullptr);
+    resizeTo({800, 1280});
+    eng::Director::getInstance()->popScene();
+    driver->stepFrame();
+    SelectLayer* s = find<SelectLayer>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getLayoutScreen(), SCREEN_SIZE);
+    const auto resized = namedBoxes();
+    restart(800, 1280);
+    ASSERT_NE(goToSelection(), nullptr);
+    auto fresh = namedBoxes();
+    fresh.erase(SelectLayer::kHandName);
+    expectSameAs(fresh, resized);
+}
+
 TEST_F(ResizeTest, AnOpenDialogStaysInTheMiddleAndCoversTheNewScreen) {
     driver->pressBack();
     driver->advance(0.4f);
