@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -63,6 +64,19 @@ bool prepareFolder(const std::string& dir, std::string* why) {
         return false;
     }
     return true;
+}
+
+// A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"), or 0 where there is none.
+long memoryKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(status, line)) {
+        if (line.compare(0, n, key) == 0) {
+            return std::strtol(line.c_str() + n, nullptr, 10);
+        }
+    }
+    return 0;
 }
 
 bool readFile(const std::string& path, std::string* text) {
@@ -339,6 +353,7 @@ private:
         Autoplay robot(settings);
         const bool shots = !_options.screenshotDir.empty();
         std::string lastScreen;
+        double nextShot = 0;
         int shotNumber = 0;
         // A visit takes a few minutes of game time; far more means the robot is stuck.
         const double budget = 600.0 * _options.visits;
@@ -346,8 +361,10 @@ private:
         while (!_exitRequested && !robot.done()) {
             const nlohmann::ordered_json scene = dumpScene(director->getRunningScene());
             const std::string screen = scene.value("screen", "");
-            if (shots && screen != lastScreen) {
+            // A picture of every screen as it comes, and every few seconds of play.
+            if (shots && (screen != lastScreen || director->getTotalTime() >= nextShot)) {
                 lastScreen = screen;
+                nextShot = director->getTotalTime() + 6.0;
                 char name[64];
                 std::snprintf(name, sizeof name, "autoplay-%02d-%s", ++shotNumber, screen.c_str());
                 ScriptCommand shot;
@@ -359,6 +376,7 @@ private:
                     return kExitFailure;
                 }
             }
+            const int finishedBefore = robot.visitsFinished();
             for (const ScriptCommand& c : robot.next(scene)) {
                 std::string why;
                 if (!runner.runOne(c, &why)) {
@@ -368,6 +386,14 @@ private:
                 if (_exitRequested) {
                     break;
                 }
+            }
+            if (robot.visitsFinished() != finishedBefore) {
+                // Memory after each visit, for the long-run check (tools/memory.py).
+                TraceWriter::Fields f = TraceWriter::Fields::object();
+                f["visits"] = robot.visitsFinished();
+                f["resident_kb"] = memoryKb("VmRSS:");
+                f["peak_kb"] = memoryKb("VmHWM:");
+                _trace.write("autoplay_visit", f);
             }
             if (director->getTotalTime() > budget) {
                 _err << _program << ": autoplay stuck after " << robot.visitsFinished()
