@@ -21,6 +21,12 @@ bool LayerBase::relayoutIfNeeded() {
     if (m_layoutScreen.width == SCREEN_SIZE.width && m_layoutScreen.height == SCREEN_SIZE.height) {
         return false;
     }
+    if (m_layoutScreen.width <= 0.0f || m_layoutScreen.height <= 0.0f) {
+        // Never laid out for any screen (built before the design space was set): nothing to
+        // move from; from now on it is laid out for this one.
+        m_layoutScreen = SCREEN_SIZE;
+        return false;
+    }
     ScreenChange change;
     change.oldScreen = m_layoutScreen;
     change.newScreen = SCREEN_SIZE;
