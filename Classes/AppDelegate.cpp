@@ -2,6 +2,7 @@
 
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/base/KDAudioPlayer.h"
+#include "Classes/base/LayerBase.h"
 #include "Classes/layers/HomeLayer.h"
 #include "engine/audio/Audio.h"
 
@@ -48,4 +49,5 @@ bool AppDelegate::isEnableHDDisplay() {
 
 void AppDelegate::onFrameResized() {
     _initialResolution();
+    LayerBase::relayoutRunningScene();
 }

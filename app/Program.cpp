@@ -30,6 +30,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
+#include "engine/core/View.h"
 #include "engine/platform/HeadlessDriver.h"
 #include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
@@ -329,6 +330,14 @@ private:
             return fail(kExitFailure, "the game did not start");
         }
         ScriptRunner runner(driver, _options.screenshotDir);
+        runner.setResizeFunction([this](int width, int height) {
+            // What the window does: the new frame, then the game lays itself out for it.
+            eng::Director::getInstance()->getView()->setFrameSize(static_cast<float>(width),
+                                                                  static_cast<float>(height));
+            if (_hooks.onResize) {
+                _hooks.onResize(width, height);
+            }
+        });
         runner.setStopCondition([this] { return _exitRequested; });
         runner.setCommandObserver([this](const ScriptCommand& c) {
             TraceWriter::Fields f = TraceWriter::Fields::object();
@@ -561,8 +570,18 @@ private:
     }
 
     void windowShot(eng::CairoRenderer& renderer) {
-        std::string path = _options.screenshotDir + "/shot-" +
-                           std::to_string(eng::Director::getInstance()->getTotalFrames()) + ".png";
+        const std::string stem = _options.screenshotDir + "/shot-" +
+                                 std::to_string(eng::Director::getInstance()->getTotalFrames());
+        std::string path = stem + ".png";
+        // Beside the picture, the scene it shows: what a tester needs to click on it.
+        {
+            nlohmann::ordered_json scene =
+                dumpScene(eng::Director::getInstance()->getRunningScene());
+            const eng::Size frame = eng::Director::getInstance()->getWinSizeInPixels();
+            scene["frame"] = {frame.width, frame.height};
+            std::ofstream dump(stem + ".json");
+            dump << scene.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        }
         bool ok = renderer.saveFrame(path);
         TraceWriter::Fields f = TraceWriter::Fields::object();
         f["path"] = path;

@@ -41,6 +41,10 @@ public:
 
 protected:
     HomeLayer() = default;
+    // The base's relayout, then the background and its lens for the new screen.
+    void relayout(const ScreenChange& change) override;
+    // (Re)starts the lens in the screen's top-right corner.
+    void startLens();
     // The play item: the pet selection at once, then "ui/button_play.mp3".
     void onPlay();
 
