@@ -15,6 +15,7 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/TraceWriter.h"
+#include "Classes/base/GameText.h"
 #include "Classes/bridge/PlatformBridge.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
@@ -237,6 +238,8 @@ private:
         if (app) {
             app->setCurrentLanguageCode(language);
         }
+        // An explicit --lang holds over the language stored in the parents' corner.
+        GameText::s_bLanguageFromCommandLine = _options.languageSet;
         return app;
     }
 
