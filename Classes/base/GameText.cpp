@@ -11,8 +11,8 @@ bool GameText::s_bLanguageFromCommandLine = false;
 
 const std::vector<GameText::Language>& GameText::languages() {
     static const std::vector<Language> list = {
-        {"en", "English"},  {"fr", "Français"}, {"de", "Deutsch"},
-        {"es", "Español"},  {"it", "Italiano"}, {"pt", "Português"},
+        {"en", "English"}, {"fr", "Français"}, {"de", "Deutsch"},
+        {"es", "Español"}, {"it", "Italiano"}, {"pt", "Português"},
     };
     return list;
 }
@@ -34,8 +34,7 @@ void GameText::reload() {
     const nlohmann::json table =
         nlohmann::json::parse(files->getStringFromFile(kTableFile), nullptr, false);
     if (!table.is_object() || !table.value("texts", nlohmann::json()).is_object()) {
-        eng::logWarning("GameText: %s is not a text table; the texts stay in English",
-                        kTableFile);
+        eng::logWarning("GameText: %s is not a text table; the texts stay in English", kTableFile);
         return;
     }
     m_language = table.value("language", std::string("en"));

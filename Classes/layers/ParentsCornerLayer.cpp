@@ -70,8 +70,8 @@ void ParentsCornerLayer::build() {
     auto* menu = eng::Menu::create();
     menu->setPosition(0, 0);
     m_pPanel->addChild(menu, 2);
-    auto addButton = [this, menu](const std::string& caption, const eng::Size& size,
-                                  float fontSize, const std::string& name, float x, float y,
+    auto addButton = [this, menu](const std::string& caption, const eng::Size& size, float fontSize,
+                                  const std::string& name, float x, float y,
                                   std::function<void()> onTap) {
         eng::MenuItemSprite* button =
             ParentsUi::makeButton(caption, size, fontSize, name, std::move(onTap));
@@ -99,7 +99,7 @@ void ParentsCornerLayer::build() {
         addButton(languages[i].name, eng::Size(126, 58), 20, "corner_lang_" + code, x, y,
                   [this, code] { chooseLanguage(code); });
     }
-    place(ParentsUi::makeLabel(tr("Saved pictures go to:"), 24, heading), right, 290);
+    place(ParentsUi::makeLabel(tr("Saved pictures go to:"), 22, heading, 410), right, 290);
     place(ParentsUi::makeLabel(picturesFolder(), 17, ink, 390), right, 254);
     addButton(tr("Open the folder"), eng::Size(280, 62), 24, "corner_open_folder", right, 200,
               [this] { openPicturesFolder(); });
@@ -143,7 +143,7 @@ void ParentsCornerLayer::refresh() {
     };
     for (const Toggle& t : toggles) {
         if (eng::MenuItemSprite* button = getButton(t.name)) {
-            ParentsUi::setCaption(button, tr(t.what) + ": " + state(t.on));
+            ParentsUi::setCaption(button, tr(t.what) + tr(": ") + state(t.on));
             ParentsUi::setLit(button, t.on);
         }
     }

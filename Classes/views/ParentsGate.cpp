@@ -82,9 +82,9 @@ bool ParentsGate::init(const std::string& door) {
     title->setPosition(box.width / 2, box.height - 58);
     panel->addChild(title);
     // Digits and signs only: the task itself reads the same in every language.
-    eng::Label* question = ParentsUi::makeLabel(
-        std::to_string(m_a) + " \xC3\x97 " + std::to_string(m_b) + " = ?", 84,
-        eng::Color4B(232, 70, 75, 255));
+    eng::Label* question =
+        ParentsUi::makeLabel(std::to_string(m_a) + " \xC3\x97 " + std::to_string(m_b) + " = ?", 84,
+                             eng::Color4B(232, 70, 75, 255));
     question->setName("gate_question");
     question->setPosition(box.width / 2, box.height - 150);
     panel->addChild(question);
@@ -93,14 +93,15 @@ bool ParentsGate::init(const std::string& door) {
     menu->setPosition(0, 0);
     panel->addChild(menu, 2);
     for (int i = 0; i < 3; ++i) {
-        m_buttons[i] = ParentsUi::makeButton(std::to_string(m_answers[i]), eng::Size(140, 96),
-                                             52, "gate_answer_" + std::to_string(i),
-                                             [this, i] { answer(i); });
+        m_buttons[i] =
+            ParentsUi::makeButton(std::to_string(m_answers[i]), eng::Size(140, 96), 52,
+                                  "gate_answer_" + std::to_string(i), [this, i] { answer(i); });
         m_buttons[i]->setPosition(box.width / 2 + (i - 1) * 165.0f, 88);
         menu->addChild(m_buttons[i]);
     }
     const char* cross = ParentsUi::kClosePicture;
-    auto* close = eng::MenuItemImage::create(cross, cross, [this](eng::Ref*) { fail("cancelled"); });
+    auto* close =
+        eng::MenuItemImage::create(cross, cross, [this](eng::Ref*) { fail("cancelled"); });
     if (close != nullptr) {
         close->setName("gate_close");
         close->setScale(0.6f);

@@ -48,30 +48,29 @@ eng::Node* makeBox(const eng::Size& size, const eng::Vec2& centre) {
 
 eng::Label* makeLabel(const std::string& text, float fontSize, const eng::Color4B& colour,
                       float width) {
-    eng::Label* label = eng::Label::createWithTTF(
-        text, kFont, fontSize, eng::Size(width, 0), eng::TextHAlignment::CENTER,
-        eng::TextVAlignment::CENTER);
+    eng::Label* label =
+        eng::Label::createWithTTF(text, kFont, fontSize, eng::Size(width, 0),
+                                  eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
     label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     label->setTextColor(colour);
     return label;
 }
 
-eng::MenuItemSprite* makeButton(const std::string& caption, const eng::Size& size,
-                                float fontSize, const std::string& name,
-                                std::function<void()> onTap) {
+eng::MenuItemSprite* makeButton(const std::string& caption, const eng::Size& size, float fontSize,
+                                const std::string& name, std::function<void()> onTap) {
     eng::Node* pressed = pill(size);
     pressed->setScale(0.94f);
     pressed->setPosition(size.width * 0.03f, size.height * 0.03f);
-    auto* item = eng::MenuItemSprite::create(
-        pill(size), pressed, [onTap = std::move(onTap)](eng::Ref*) {
+    auto* item =
+        eng::MenuItemSprite::create(pill(size), pressed, [onTap = std::move(onTap)](eng::Ref*) {
             if (onTap) {
                 onTap();
             }
         });
     item->setName(name);
     item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    eng::Label* label = makeLabel(caption, fontSize, eng::Color4B(255, 255, 255, 255),
-                                  size.width - 30.0f);
+    eng::Label* label =
+        makeLabel(caption, fontSize, eng::Color4B(255, 255, 255, 255), size.width - 14.0f);
     label->setName(kCaptionName);
     label->setPosition(size.width * 0.5f, size.height * 0.52f);
     item->addChild(label, 10);
@@ -85,10 +84,11 @@ void setCaption(eng::MenuItemSprite* button, const std::string& caption) {
 }
 
 void setLit(eng::MenuItemSprite* button, bool on) {
-    const eng::Color3B colour = on ? eng::Color3B(255, 255, 255) : eng::Color3B(150, 150, 160);
+    // Faded rather than darkened: a dark pill on the cream box reads as the chosen one.
     for (eng::Node* image : {button->getNormalImage(), button->getSelectedImage()}) {
         if (image != nullptr) {
-            image->setColor(colour);
+            image->setCascadeOpacityEnabled(true);
+            image->setOpacity(on ? 255 : 120);
         }
     }
 }

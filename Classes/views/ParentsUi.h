@@ -27,12 +27,11 @@ eng::Node* makeBox(const eng::Size& size, const eng::Vec2& centre);
 eng::Label* makeLabel(const std::string& text, float fontSize, const eng::Color4B& colour,
                       float width = 0.0f);
 // A pill button of `size` with a white caption; `name` is for the scene dump.
-eng::MenuItemSprite* makeButton(const std::string& caption, const eng::Size& size,
-                                float fontSize, const std::string& name,
-                                std::function<void()> onTap);
+eng::MenuItemSprite* makeButton(const std::string& caption, const eng::Size& size, float fontSize,
+                                const std::string& name, std::function<void()> onTap);
 // Changes a pill's caption.
 void setCaption(eng::MenuItemSprite* button, const std::string& caption);
-// Green when on, grey when off.
+// Full green when on, faded when off.
 void setLit(eng::MenuItemSprite* button, bool on);
 
 }  // namespace ParentsUi

@@ -113,15 +113,25 @@ TEST_F(ScriptedPlay, PlayLeadsToThePetSelectionAndBackHome) {
     EXPECT_EQ(events.back()["event"], "script_done");
 }
 
-TEST_F(ScriptedPlay, YesToTheExitQuestionEndsTheProgram) {
-    e2e::ProcessResult r = play("back\nwait 0.5\ntap 457 193\nwait 5\nshot never\n");
+TEST_F(ScriptedPlay, YesToTheExitQuestionWaitsForAGrownUpAndATimeoutKeepsTheGame) {
+    // A child's YES opens the parents' gate; nobody answers it, so the game goes on.
+    e2e::ProcessResult r = play(
+        "back\nwait 0.5\ntap 457 193\nwait 1\nshot gate\nwait 13\n"
+        "shot kept\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(fs::exists(path("shots") + "/never.png"));
+    expectShot("gate", 1136, 640);
+    expectShot("kept", 1136, 640);
     std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
-    std::vector<std::string> end = e2e::summary(events, {"dialog_answered", "exit", "script_done"});
-    EXPECT_EQ(end, (std::vector<std::string>{"dialog_answered yes", "exit"}));
-    // The sound setting is written to the settings folder.
-    EXPECT_TRUE(fs::exists(path("config") + "/settings.json"));
+    std::vector<std::string> end = e2e::summary(
+        events, {"dialog_answered", "gate_shown", "gate_failed", "exit", "script_done"});
+    EXPECT_EQ(end, (std::vector<std::string>{"dialog_answered yes", "gate_shown", "gate_failed",
+                                             "script_done"}));
+    for (const nlohmann::json& e : events) {
+        if (e["event"] == "gate_failed") {
+            EXPECT_EQ(e["door"], "exit");
+            EXPECT_EQ(e["reason"], "timeout");
+        }
+    }
 }
 
 TEST_F(ScriptedPlay, MalformedScriptFailsWithItsLineNumber) {
