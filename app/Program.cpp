@@ -17,6 +17,7 @@
 #include "app/TraceWriter.h"
 #include "Classes/base/GameText.h"
 #include "Classes/bridge/PlatformBridge.h"
+#include "Classes/layers/ParentsCornerLayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Application.h"
@@ -256,6 +257,10 @@ private:
         // The trace hears every call as it happens; nothing here reads the history back.
         eng::RecordingAudio::install()->setHistoryLimit(0);
         startTrace();
+        // No desktop to show a folder on: the trace's pictures_folder_opened is the whole act.
+        ParentsCornerLayer::s_fOpenFolder = [](const std::string& folder) {
+            eng::log("ParentsCornerLayer: would open %s", folder.c_str());
+        };
 
         // The driver's renderer is the Director's (the game may ask it for pending drawing)
         // but draws frames only for shots: playing needs no pictures, so the run stays fast.
