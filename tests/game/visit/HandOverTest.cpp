@@ -182,6 +182,25 @@ TEST_F(HandOverTest, AHundredVisitsLeaveAtMostOneSelectionBelow) {
     EXPECT_EQ(director->getActionManager()->getNumberOfRunningActionsInTarget(firstHand.get()), 0u);
 }
 
+TEST_F(HandOverTest, YesInTheLastFrameBeforeTheHandOverStillLeadsBack) {
+    GameLayer* g = startVisit(MODEL_CAT1, INJURE_BONE_BREAK);
+    ASSERT_NE(g, nullptr);
+    g->didCureFinish();
+    driver->pressBack();
+    eng::Node* dialog = g->getChildByName("back");
+    ASSERT_NE(dialog, nullptr);
+    // The answer lands in the frame right before the 4.5 s end; the switch to the new
+    // selection happens in the next frame, after the actions have run.
+    driver->advance(GameLayer::kDressDelay - 2.0f / 60.0f);
+    ASSERT_TRUE(dressCalls.empty());
+    g->onPositiveClicked(dialog);
+    driver->stepFrame();
+    driver->stepFrame();
+    EXPECT_TRUE(dressCalls.empty());
+    EXPECT_EQ(game(), nullptr);
+    EXPECT_NE(find<SelectLayer>(), nullptr);
+}
+
 TEST_F(HandOverTest, LeavingReleasesTheInstrumentsAnimationsAndPictures) {
     GameLayer* g = visitAt(2);
     ASSERT_NE(g, nullptr);
