@@ -12,7 +12,7 @@ PACKAGES=(
 # The asset generator's tools; only needed to regenerate Resources/.
 if [[ "${1:-}" == "--generator" ]]; then
     PACKAGES+=(librsvg2-bin libjpeg-turbo-progs sox libsox-fmt-all vorbis-tools python3
-        festival festvox-us-slt-hts espeak-ng)
+        festival festvox-us-slt-hts festvox-italp16k espeak-ng)
 fi
 
 missing=()

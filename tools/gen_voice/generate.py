@@ -51,7 +51,8 @@ def synthesise(voice, text, wav, tmp):
     engine = voice["engine"]
     if engine == "festival":
         txt = os.path.join(tmp, "sentence.txt")
-        with open(txt, "w", encoding="utf-8") as f:
+        # Festival's non-English voices read Latin-1 text.
+        with open(txt, "w", encoding=voice.get("encoding", "utf-8")) as f:
             f.write(text.strip() + "\n")
         subprocess.run(["text2wave", "-eval", f"(voice_{voice['name']})", txt, "-o", wav],
                        check=True, stdout=subprocess.DEVNULL)
