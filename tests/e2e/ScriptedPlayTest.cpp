@@ -134,6 +134,23 @@ TEST_F(ScriptedPlay, YesToTheExitQuestionWaitsForAGrownUpAndATimeoutKeepsTheGame
     }
 }
 
+TEST_F(ScriptedPlay, FrenchTipNamesThePetAndIsShownInFrench) {
+    // --lang comes last, so it overrides the English of play().
+    e2e::ProcessResult r =
+        play("tap 568 222\nwait 1\ntap 356 288\nwait 2\nshot tip\n", {"--lang", "fr"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
+    std::string tip;
+    for (const nlohmann::json& e : events) {
+        if (e["event"] == "tip_shown" && tip.empty()) {
+            tip = e["text"].get<std::string>();
+        }
+    }
+    EXPECT_EQ(tip, "Oh non ! Rover s'est fait mal ! Regardons ça. ");
+    // French has no voice: the text shows alone.
+    EXPECT_TRUE(e2e::summary(events, {"voice_started"}).empty());
+}
+
 TEST_F(ScriptedPlay, MalformedScriptFailsWithItsLineNumber) {
     e2e::ProcessResult r = play("wait 1\n\n# fine so far\ntap 568\nshot never\n");
     EXPECT_EQ(r.status, 2);

@@ -361,6 +361,12 @@ TEST_F(ParentsTest, EveryTipAndDialogHasItsClipInEveryLanguageWithAVoice) {
                 DoctorTipLayer* t = DoctorTipLayer::create(static_cast<ModelName>(model));
                 t->showTip(type, static_cast<ModelName>(model));
                 shown.push_back(t->getLabel()->getString());
+                // Longer words than English still fit the speech box.
+                eng::Label* probe = eng::Label::createWithTTF(
+                    shown.back(), DoctorTipLayer::kFontFile, t->getFontSize(),
+                    eng::Size(DoctorTipLayer::kTextWidth, 0));
+                EXPECT_LE(probe->getContentSize().height, DoctorTipLayer::kTextHeight)
+                    << shown.back();
                 // The pet's name is in every sentence that has a place for it.
                 if (type != TIP_INVESTIGATE) {
                     EXPECT_NE(shown.back().find(DoctorTipLayer::kPetNames[model]),
