@@ -49,6 +49,11 @@ bool ParentsCornerLayer::init() {
     return true;
 }
 
+bool ParentsCornerLayer::onKeyReleased() {
+    closeLayer();
+    return true;
+}
+
 void ParentsCornerLayer::build() {
     if (m_pPanel != nullptr) {
         m_pPanel->removeFromParent();

@@ -25,6 +25,9 @@ public:
 
     // Builds every part in the language of now.
     bool init() override;
+    // The back key closes the corner, and goes no further.
+    bool onKeyReleased() override;
+    using CoverLayer::onKeyReleased;
 
     // The folder saved pictures go to.
     static std::string picturesFolder();

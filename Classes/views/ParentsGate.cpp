@@ -121,6 +121,11 @@ void ParentsGate::onEnter() {
     }
 }
 
+bool ParentsGate::onKeyReleased() {
+    fail("cancelled");
+    return true;
+}
+
 void ParentsGate::answer(int index) {
     if (index < 0 || index > 2) {
         return;

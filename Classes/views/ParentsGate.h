@@ -44,6 +44,9 @@ public:
     // Draws the question and its answers.
     virtual bool init(const std::string& door);
     void onEnter() override;
+    // The back key closes the gate like its cross, and goes no further.
+    bool onKeyReleased() override;
+    using CoverLayer::onKeyReleased;
 
     // What tapping answer `index` (0-2) does.
     void answer(int index);

@@ -206,6 +206,22 @@ TEST_F(ParentsTest, ASecondTapOnADoorDoesNotStackASecondGate) {
     EXPECT_EQ(ParentsGate::current(), gate);
 }
 
+TEST_F(ParentsTest, TheBackKeyClosesTheGateAndTheCornerAndAsksNothingElse) {
+    ASSERT_NE(openDoor(ParentsGate::kDoorMoreGames), nullptr);
+    driver->pressBack();
+    driver->stepFrame();
+    EXPECT_EQ(ParentsGate::current(), nullptr);
+    ASSERT_EQ(told("gate_failed").size(), 1u);
+    EXPECT_EQ(told("gate_failed")[0].fields["reason"], "cancelled");
+    ASSERT_NE(openCorner(), nullptr);
+    driver->pressBack();
+    driver->stepFrame();
+    EXPECT_EQ(corner(), nullptr);
+    EXPECT_EQ(HomeLayerBase::s_pExitDialog, nullptr);
+    driver->pressBack();  // with nothing over it, the home screen asks again
+    EXPECT_NE(HomeLayerBase::s_pExitDialog, nullptr);
+}
+
 TEST_F(ParentsTest, CornerSettingsHoldAcrossRunsAndReachTheSound) {
     ParentsCornerLayer* c = openCorner();
     ASSERT_NE(c, nullptr);
