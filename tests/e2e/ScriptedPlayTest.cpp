@@ -146,7 +146,7 @@ TEST_F(ScriptedPlay, FrenchTipNamesThePetAndIsShownInFrench) {
             tip = e["text"].get<std::string>();
         }
     }
-    EXPECT_EQ(tip, "Oh non ! Rover s'est fait mal ! Regardons ça. ");
+    EXPECT_EQ(tip, "Oh non\u00a0! Rover s'est fait mal\u00a0! Regardons ça. ");
     // French has no voice: the text shows alone.
     EXPECT_TRUE(e2e::summary(events, {"voice_started"}).empty());
 }

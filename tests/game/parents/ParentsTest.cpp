@@ -419,9 +419,10 @@ TEST_F(ParentsTest, FrenchTipsNameThePet) {
     launch(1136, 640, "fr");
     DoctorTipLayer* t = DoctorTipLayer::create(MODEL_CAT1);
     t->showTip(TIP_HURT, MODEL_CAT1);
-    EXPECT_EQ(t->getLabel()->getString(), "Oh non ! Miss Pirss s'est fait mal ! Regardons ça. ");
+    EXPECT_EQ(t->getLabel()->getString(),
+              "Oh non\u00a0! Miss Pirss s'est fait mal\u00a0! Regardons ça. ");
     t->showTip(TIP_HEALED, MODEL_DOG1);
-    EXPECT_EQ(t->getLabel()->getString(), "Bravo ! Tu as soigné Rover ! ");
+    EXPECT_EQ(t->getLabel()->getString(), "Bravo\u00a0! Tu as soigné Rover\u00a0! ");
 }
 
 TEST_F(ParentsTest, ScreenshotsOfTheGateAndTheCornerInTwoLanguages) {
@@ -436,6 +437,12 @@ TEST_F(ParentsTest, ScreenshotsOfTheGateAndTheCornerInTwoLanguages) {
         driver->advance(0.5f);
         ASSERT_NE(corner(), nullptr);
         EXPECT_TRUE(shots.shoot(std::string("corner_") + code));
+        driver->pressBack();
+        driver->stepFrame();
+        // The doctor's tip with its accents in the game's font.
+        ASSERT_NE(startVisit(MODEL_CAT1, INJURE_RASH), nullptr);
+        driver->advance(1.0f);
+        EXPECT_TRUE(shots.shoot(std::string("tip_") + code));
     }
 }
 
