@@ -151,6 +151,34 @@ TEST_F(ScriptedPlay, FrenchTipNamesThePetAndIsShownInFrench) {
     EXPECT_TRUE(e2e::summary(events, {"voice_started"}).empty());
 }
 
+TEST_F(ScriptedPlay, TheCornersLanguageHoldsOverTheLocaleButNotOverLang) {
+    fs::create_directories(path("config"));
+    std::ofstream(path("config") + "/settings.json")
+        << R"({"format": 1, "values": {"language": "de"}})";
+    const std::string script = writeScript("tap 568 222\nwait 1\ntap 356 288\nwait 2\n");
+    auto firstTip = [this] {
+        for (const nlohmann::json& e : e2e::readTrace(path("trace.jsonl"))) {
+            if (e["event"] == "tip_shown") {
+                return e["text"].get<std::string>();
+            }
+        }
+        return std::string();
+    };
+    const std::vector<std::string> common = {KIDSVET_BIN,    "--headless",  "--script",
+                                             script,         "--trace",     path("trace.jsonl"),
+                                             "--config-dir", path("config")};
+    e2e::ProcessResult r = e2e::runProcess(
+        common, dir.string(), {{"LANG", "fr_FR.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(firstTip(), "Oh nein! Rover scheint verletzt zu sein! Lass uns nachsehen. ");
+
+    std::vector<std::string> withLang = common;
+    withLang.insert(withLang.end(), {"--lang", "fr"});
+    r = e2e::runProcess(withLang, dir.string(), {{"LANG", "de_DE.UTF-8"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(firstTip(), "Oh non\u00a0! Rover s'est fait mal\u00a0! Regardons ça. ");
+}
+
 TEST_F(ScriptedPlay, MalformedScriptFailsWithItsLineNumber) {
     e2e::ProcessResult r = play("wait 1\n\n# fine so far\ntap 568\nshot never\n");
     EXPECT_EQ(r.status, 2);
