@@ -119,7 +119,7 @@ void ParentsCornerLayer::build() {
                                   "SDL2_mixer, cairo, pixman, FreeType, libpng, libjpeg-turbo, "
                                   "pugixml, nlohmann/json (zlib, MIT, FreeType and BSD-style "
                                   "licences)."),
-                               15, eng::Color4B(91, 95, 107, 255), 800),
+                               15, eng::Color4B(91, 95, 107, 255), 770),
           box.width / 2, 62);
 
     const char* cross = ParentsUi::kClosePicture;

@@ -426,8 +426,14 @@ TEST_F(ParentsTest, FrenchTipsNameThePet) {
 }
 
 TEST_F(ParentsTest, ScreenshotsOfTheGateAndTheCornerInTwoLanguages) {
-    for (const char* code : {"en", "fr"}) {
-        launch(1136, 640, code);
+    // Two languages on two frame shapes: wide, and the squarer 4:3.
+    const struct {
+        const char* code;
+        float width, height;
+    } runs[] = {{"en", 1136, 640}, {"fr", 1024, 768}};
+    for (const auto& run : runs) {
+        const char* code = run.code;
+        launch(run.width, run.height, code);
         shelltest::ScreenshotTool shots(*driver, KV_PARENTS_SCREENSHOT_DIR);
         ParentsGate* gate = openDoor(ParentsGate::kDoorParentsCorner);
         ASSERT_NE(gate, nullptr);
