@@ -20,7 +20,9 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/TraceWriter.h"
+#include "Classes/base/GameText.h"
 #include "Classes/bridge/PlatformBridge.h"
+#include "Classes/layers/ParentsCornerLayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Application.h"
@@ -291,6 +293,8 @@ private:
         if (app) {
             app->setCurrentLanguageCode(language);
         }
+        // An explicit --lang holds over the language stored in the parents' corner.
+        GameText::s_bLanguageFromCommandLine = _options.languageSet;
         return app;
     }
 
@@ -307,6 +311,10 @@ private:
         // The trace hears every call as it happens; nothing here reads the history back.
         eng::RecordingAudio::install()->setHistoryLimit(0);
         startTrace();
+        // No desktop to show a folder on: the trace's pictures_folder_opened is the whole act.
+        ParentsCornerLayer::s_fOpenFolder = [](const std::string& folder) {
+            eng::log("ParentsCornerLayer: would open %s", folder.c_str());
+        };
 
         // The driver's renderer is the Director's (the game may ask it for pending drawing)
         // but draws frames only for shots: playing needs no pictures, so the run stays fast.

@@ -114,6 +114,7 @@ void HomeLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventT
     switch (node->getTag()) {
         case TAG_HOME_MORE:
         case TAG_HOME_MUSIC:
+        case TAG_HOME_SET:
             KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
             break;
         default:

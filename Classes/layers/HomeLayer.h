@@ -23,7 +23,7 @@ public:
     bool init() override;
     // Replaces the running scene with the pet selection.
     void gotoNextScene();
-    // The base's handling, then the click sound of the more-games and sound buttons.
+    // The base's handling, then the click sound of the more-games, sound and settings buttons.
     void onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type) override;
 
     // Back-key registration, the news pop-up on the very first entry, the music.

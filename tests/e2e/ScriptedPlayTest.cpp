@@ -114,15 +114,70 @@ TEST_F(ScriptedPlay, PlayLeadsToThePetSelectionAndBackHome) {
     EXPECT_EQ(events.back()["event"], "script_done");
 }
 
-TEST_F(ScriptedPlay, YesToTheExitQuestionEndsTheProgram) {
-    e2e::ProcessResult r = play("back\nwait 0.5\ntap 457 193\nwait 5\nshot never\n");
+TEST_F(ScriptedPlay, YesToTheExitQuestionWaitsForAGrownUpAndATimeoutKeepsTheGame) {
+    // A child's YES opens the parents' gate; nobody answers it, so the game goes on.
+    e2e::ProcessResult r = play(
+        "back\nwait 0.5\ntap 457 193\nwait 1\nshot gate\nwait 13\n"
+        "shot kept\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(fs::exists(path("shots") + "/never.png"));
+    expectShot("gate", 1136, 640);
+    expectShot("kept", 1136, 640);
     std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
-    std::vector<std::string> end = e2e::summary(events, {"dialog_answered", "exit", "script_done"});
-    EXPECT_EQ(end, (std::vector<std::string>{"dialog_answered yes", "exit"}));
-    // The sound setting is written to the settings folder.
-    EXPECT_TRUE(fs::exists(path("config") + "/settings.json"));
+    std::vector<std::string> end = e2e::summary(
+        events, {"dialog_answered", "gate_shown", "gate_failed", "exit", "script_done"});
+    EXPECT_EQ(end, (std::vector<std::string>{"dialog_answered yes", "gate_shown", "gate_failed",
+                                             "script_done"}));
+    for (const nlohmann::json& e : events) {
+        if (e["event"] == "gate_failed") {
+            EXPECT_EQ(e["door"], "exit");
+            EXPECT_EQ(e["reason"], "timeout");
+        }
+    }
+}
+
+TEST_F(ScriptedPlay, FrenchTipNamesThePetAndIsShownInFrench) {
+    // --lang comes last, so it overrides the English of play().
+    e2e::ProcessResult r =
+        play("tap 568 222\nwait 1\ntap 356 288\nwait 2\nshot tip\n", {"--lang", "fr"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
+    std::string tip;
+    for (const nlohmann::json& e : events) {
+        if (e["event"] == "tip_shown" && tip.empty()) {
+            tip = e["text"].get<std::string>();
+        }
+    }
+    EXPECT_EQ(tip, "Oh non\u00a0! Rover s'est fait mal\u00a0! Regardons ça. ");
+    // French has no voice: the text shows alone.
+    EXPECT_TRUE(e2e::summary(events, {"voice_started"}).empty());
+}
+
+TEST_F(ScriptedPlay, TheCornersLanguageHoldsOverTheLocaleButNotOverLang) {
+    fs::create_directories(path("config"));
+    std::ofstream(path("config") + "/settings.json")
+        << R"({"format": 1, "values": {"language": "de"}})";
+    const std::string script = writeScript("tap 568 222\nwait 1\ntap 356 288\nwait 2\n");
+    auto firstTip = [this] {
+        for (const nlohmann::json& e : e2e::readTrace(path("trace.jsonl"))) {
+            if (e["event"] == "tip_shown") {
+                return e["text"].get<std::string>();
+            }
+        }
+        return std::string();
+    };
+    const std::vector<std::string> common = {KIDSVET_BIN,    "--headless",  "--script",
+                                             script,         "--trace",     path("trace.jsonl"),
+                                             "--config-dir", path("config")};
+    e2e::ProcessResult r = e2e::runProcess(
+        common, dir.string(), {{"LANG", "fr_FR.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(firstTip(), "Oh nein! Rover scheint verletzt zu sein! Lass uns nachsehen. ");
+
+    std::vector<std::string> withLang = common;
+    withLang.insert(withLang.end(), {"--lang", "fr"});
+    r = e2e::runProcess(withLang, dir.string(), {{"LANG", "de_DE.UTF-8"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(firstTip(), "Oh non\u00a0! Rover s'est fait mal\u00a0! Regardons ça. ");
 }
 
 TEST_F(ScriptedPlay, MalformedScriptFailsWithItsLineNumber) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Classes/DesignSpace.h"
+#include "Classes/base/GameText.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 
@@ -97,7 +98,8 @@ KDDialog* KDDialog::show(eng::Node* parent, const std::string& message,
                         message.c_str());
         return nullptr;
     }
-    dialog->setMessage(message, positiveText, negativeText);
+    // Written in English by the screens; shown in the game's language.
+    dialog->setMessage(tr(message), tr(positiveText), tr(negativeText));
     parent->addChild(dialog, zOrder);
     dialog->setPosition(0.0f, 0.0f);
     return dialog;

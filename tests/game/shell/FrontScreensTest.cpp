@@ -1,5 +1,6 @@
 // The home screen and the pet selection as a child meets them: what shows, what sounds, and
 // where each button and the back key lead.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/layers/HomeLayer.h"
 #include "Classes/layers/SelectLayer.h"
+#include "Classes/views/ParentsGate.h"
 #include "engine/render/NodeGrid.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
@@ -40,6 +42,14 @@ protected:
     eng::ui::Button* yesOf(kids::KDDialog* dialog) {
         return eng::ui::Helper::seekWidgetByName<eng::ui::Button>(dialog->getStudioRoot(),
                                                                   "popup_btn_yes");
+    }
+    // Taps the gate's right answer.
+    void passGate(ParentsGate* gate) {
+        const auto& answers = gate->getAnswers();
+        const int right = static_cast<int>(
+            std::find(answers.begin(), answers.end(), gate->getExpectedAnswer()) - answers.begin());
+        driver->tap(worldCentre(gate->getAnswerButton(right)));
+        driver->advance(0.1f);
     }
     eng::ui::Button* noOf(kids::KDDialog* dialog) {
         return eng::ui::Helper::seekWidgetByName<eng::ui::Button>(dialog->getStudioRoot(),
@@ -85,10 +95,14 @@ TEST_F(FrontScreensTest, HomeShowsLensHaloAndPlayAndStartsTheMusic) {
     EXPECT_NEAR(worldCentre(h->getPlayItem()).x, play.x, 0.5f);
     EXPECT_NEAR(worldCentre(h->getPlayItem()).y, play.y, 0.5f);
 
-    // More games: the click, then the more-games page.
+    // More games: the click, then the parents' gate, and the page only past it.
     audio->clearCalls();
     tapWidget(h->getUIRoot(), "public_btn_more");
     EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_common.mp3"});
+    ParentsGate* gate = ParentsGate::current();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(countLog("CrossPromoService::show animation 2"), 0);
+    passGate(gate);
     EXPECT_EQ(countLog("CrossPromoService::show animation 2"), 1);
 }
 
@@ -176,7 +190,10 @@ TEST_F(FrontScreensTest, TheExitDialogHoldsEveryTouchFromTheFrameItOpens) {
         EXPECT_EQ(home(), h) << "the screen beneath reacted";
         EXPECT_EQ(HomeLayerBase::s_pExitDialog, dialog);
         EXPECT_FALSE(dialog->isClosing());
-        EXPECT_TRUE(effects().empty());
+        // Only the question spoken aloud: no button beneath clicked.
+        for (const std::string& effect : effects()) {
+            EXPECT_EQ(effect.rfind("voice/", 0), 0u) << effect;
+        }
         EXPECT_EQ(countLog("CrossPromoService::show"), promosBefore);
         EXPECT_TRUE(exitStatuses.empty());
 
@@ -220,7 +237,7 @@ TEST_F(FrontScreensTest, DialogMessagesWrapIntoEvenLines) {
     }
 }
 
-TEST_F(FrontScreensTest, YesWritesTheSettingsAndEndsWithStatusZero) {
+TEST_F(FrontScreensTest, YesPastTheGateWritesTheSettingsAndEndsWithStatusZero) {
     // A value set but not yet written must reach the disk before the game ends.
     eng::UserDefault::getInstance()->setIntegerForKey("unsaved_probe", 7);
     driver->pressBack();
@@ -231,6 +248,11 @@ TEST_F(FrontScreensTest, YesWritesTheSettingsAndEndsWithStatusZero) {
     driver->advance(0.2f);
     EXPECT_TRUE(exitStatuses.empty());  // the box vanishes first
     driver->advance(0.2f);
+    EXPECT_TRUE(exitStatuses.empty());  // then a grown-up answers the gate
+    ParentsGate* gate = ParentsGate::current();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->getDoor(), ParentsGate::kDoorExit);
+    passGate(gate);
     EXPECT_EQ(exitStatuses, std::vector<int>{0});
     EXPECT_EQ(countLog("Analytics::endSession"), 1);
     std::ifstream in(tmp->str("settings.json"));
