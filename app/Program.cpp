@@ -191,8 +191,7 @@ public:
         }
         const std::string language = chooseLanguage(context);
 
-        bool headless = _options.headless || !_options.script.empty() || _options.autoplay ||
-                        !context.allowWindow;
+        bool headless = _options.headless || !_options.script.empty() || !context.allowWindow;
 #ifdef KV_HAVE_SDL
         if (!headless) {
             int status = 0;
@@ -569,12 +568,122 @@ private:
         if (_hooks.onResize) {
             backend.setResizeCallback(_hooks.onResize);
         }
+        if (_options.autoplay) {
+            startAttract();
+        }
         *status = backend.run();
+        eng::Director::getInstance()->getScheduler()->unschedule("autoplay", this);
         if (_exitRequested) {
             *status = _exitStatus;
         }
         backendShutdown();
         return true;
+    }
+
+    // The robot in the window, at a child's pace so that it can be watched (an attract mode):
+    // its commands become one touch event at a time, moves a frame or two apart, little pauses
+    // after each press and lift. When its visits are done the game is the child's again.
+    struct Atom {
+        enum class Kind { Down, Move, Up, Back, Wait } kind;
+        double x = 0, y = 0, seconds = 0;
+    };
+
+    void startAttract() {
+        Autoplay::Settings settings;
+        settings.pet = _options.pet;
+        settings.visits = _options.visits;
+        settings.seed = _options.seedSet ? _options.seed : 1u;
+        _attract = std::make_unique<Autoplay>(settings);
+        eng::Director::getInstance()->getScheduler()->schedule(
+            [this](float dt) { attractTick(dt); }, this, 0.0f, false, "autoplay");
+    }
+
+    void expand(const ScriptCommand& c) {
+        using K = ScriptCommand::Kind;
+        using A = Atom::Kind;
+        const std::vector<double>& n = c.numbers;
+        switch (c.kind) {
+            case K::Tap:
+                _atoms.push_back({A::Down, n[0], n[1]});
+                _atoms.push_back({A::Wait, 0, 0, 0.12});
+                _atoms.push_back({A::Up, n[0], n[1]});
+                _atoms.push_back({A::Wait, 0, 0, 0.4});
+                break;
+            case K::Drag: {
+                _atoms.push_back({A::Down, n[0], n[1]});
+                const int steps = static_cast<int>(n[4]);
+                for (int i = 1; i <= steps; ++i) {
+                    const double t = static_cast<double>(i) / steps;
+                    _atoms.push_back({A::Move, n[0] + (n[2] - n[0]) * t, n[1] + (n[3] - n[1]) * t});
+                }
+                _atoms.push_back({A::Up, n[2], n[3]});
+                _atoms.push_back({A::Wait, 0, 0, 0.3});
+                break;
+            }
+            case K::Down:
+                _atoms.push_back({A::Down, n[0], n[1]});
+                break;
+            case K::Move:
+                _atoms.push_back({A::Move, n[0], n[1]});
+                break;
+            case K::Up:
+                _atoms.push_back({A::Up, n[0], n[1]});
+                _atoms.push_back({A::Wait, 0, 0, 0.3});
+                break;
+            case K::Wait:
+                _atoms.push_back({A::Wait, 0, 0, n[0]});
+                break;
+            case K::Back:
+                _atoms.push_back({A::Back});
+                _atoms.push_back({A::Wait, 0, 0, 0.4});
+                break;
+            default:
+                break;  // shots, dumps and trips to the background are for headless runs
+        }
+    }
+
+    void attractTick(float dt) {
+        _attractWait -= dt;
+        if (_attractWait > 0) {
+            return;
+        }
+        eng::Director* director = eng::Director::getInstance();
+        if (_atoms.empty()) {
+            if (_attract->done()) {
+                director->getScheduler()->unschedule("autoplay", this);
+                return;
+            }
+            for (const ScriptCommand& c : _attract->next(dumpScene(director->getRunningScene()))) {
+                expand(c);
+            }
+            if (_atoms.empty()) {
+                return;
+            }
+        }
+        const Atom atom = _atoms.front();
+        _atoms.erase(_atoms.begin());
+        eng::View* view = director->getView();
+        const eng::Vec2 f =
+            view->designToFrame(eng::Vec2(static_cast<float>(atom.x), static_cast<float>(atom.y)));
+        switch (atom.kind) {
+            case Atom::Kind::Down:
+                view->handleTouchBegin(0, f.x, f.y);
+                break;
+            case Atom::Kind::Move:
+                view->handleTouchMove(0, f.x, f.y);
+                _attractWait = 1.0 / 30.0;  // a child's finger, not a robot's
+                break;
+            case Atom::Kind::Up:
+                view->handleTouchEnd(0, f.x, f.y);
+                break;
+            case Atom::Kind::Back:
+                view->handleKey(eng::EventKeyboard::KeyCode::KEY_BACK, true);
+                view->handleKey(eng::EventKeyboard::KeyCode::KEY_BACK, false);
+                break;
+            case Atom::Kind::Wait:
+                _attractWait = atom.seconds;
+                break;
+        }
     }
 
     void windowShot(eng::CairoRenderer& renderer) {
@@ -617,6 +726,9 @@ private:
     TraceWriter _trace;
     std::unique_ptr<GameTrace> _gameTrace;
     bool _exitRequested = false;
+    std::unique_ptr<Autoplay> _attract;  // the robot in the window (--autoplay with a display)
+    std::vector<Atom> _atoms;            // its next touch events, one at a time
+    double _attractWait = 0;
     bool _live = false;  // --script -: commands from _in
     std::istream* _in = nullptr;
     int _exitStatus = 0;

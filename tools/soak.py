@@ -147,7 +147,7 @@ def chaos_job(game, seed, events, workdir, timeout, results):
             "--config-dir", os.path.join(workdir, "cfg"), "--pictures-dir", os.path.join(workdir, "pics")]
     try:
         run = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                             timeout=max(timeout, visits * 5.0))
+                             timeout=max(timeout, visits * 30.0))
     except subprocess.TimeoutExpired:
         results.append((0, {}, f"chaos seed {seed}: hung"))
         return
