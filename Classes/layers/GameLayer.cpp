@@ -197,6 +197,7 @@ void GameLayer::createExternalInjuryTools() {
     }
 
     m_pSurgicalTray->runAction(eng::MoveTo::create(0.5f, trayInPosition()));
+    m_bTrayIn = true;
 
     if (auto* iodine = kids::KDTargetRectSprite::create("content/game/tweezers_2_d.png")) {
         iodine->addTargetRects(targets);
@@ -223,6 +224,17 @@ void GameLayer::createExternalInjuryTools() {
     }
 }
 
+void GameLayer::relayout(const ScreenChange& change) {
+    LayerBase::relayout(change);
+    if (m_pSurgicalTray == nullptr) {
+        return;
+    }
+    // Placed from the right edge in code, not by the layout: placed again (a slide-in under
+    // way simply ends where it would have).
+    m_pSurgicalTray->stopAllActions();
+    m_pSurgicalTray->setPosition(m_bTrayIn ? trayInPosition() : trayOutPosition());
+}
+
 void GameLayer::didExternalInjureCure() {
     if (m_bOuterCured) {
         return;
@@ -231,6 +243,7 @@ void GameLayer::didExternalInjureCure() {
     // The slide-in may still run when the child is quick; the tray jumps out either way.
     m_pSurgicalTray->stopAllActions();
     m_pSurgicalTray->setPosition(trayOutPosition());
+    m_bTrayIn = false;
     // Only the tools go: the tray's own picture stays.
     std::vector<eng::Node*> tools;
     for (eng::Node* child : m_pSurgicalTray->getChildren()) {

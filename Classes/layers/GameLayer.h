@@ -142,6 +142,10 @@ protected:
     Magnify* m_pMagnify = nullptr;
     TweezerHandler m_tweezerHandler;
 
+protected:
+    // After a resize: the tray keeps to the right edge, in or out as it was.
+    void relayout(const ScreenChange& change) override;
+
 private:
     std::vector<InjureSprite*> injureSprites() const;
     // The recorded rectangle of a body area as the tool's next target; an area without a
@@ -152,6 +156,7 @@ private:
     ModelLayer* m_pMagnifyModel = nullptr;
     TreatLayer* m_pTreatLayer = nullptr;
     bool m_bOuterCured = false;
+    bool m_bTrayIn = false;  // the outer-injury tools are on the tray, slid in or sliding
     bool m_bAilmentFound = false;
     bool m_bCured = false;
     std::set<std::string> m_missingAreas;

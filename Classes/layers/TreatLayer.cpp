@@ -8,6 +8,14 @@ bool TreatLayer::init() {
     return LayerBase::init();
 }
 
+void TreatLayer::relayout(const ScreenChange& change) {
+    LayerBase::relayout(change);
+    // The default moved it with the centred design frame; the right edge moved twice as far.
+    if (m_pTray != nullptr && m_pTray->getParent() == this) {
+        m_pTray->setPosition(m_pTray->getPosition() + eng::Vec2(change.frameMove.x, 0));
+    }
+}
+
 void TreatLayer::treatEnd() {
     // A treatment reports its cure once, however its last step is reached again (a second
     // release during the closing animation, a second collar in the last moments).

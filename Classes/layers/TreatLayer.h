@@ -30,6 +30,8 @@ public:
 
 protected:
     TreatLayer() = default;
+    // After a resize: the tray, placed from the right edge, keeps to it.
+    void relayout(const ScreenChange& change) override;
 
 private:
     bool m_bCured = false;
