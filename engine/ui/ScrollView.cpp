@@ -1,5 +1,7 @@
 #include "engine/ui/ScrollView.h"
 
+#include "engine/ui/ScrollInertia.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,9 +10,8 @@ namespace ui {
 
 namespace {
 const char* const kStepKey = "kv_ui_scroll_step";
-// Per 1/60 s: how much of the speed a flick keeps, and how much of the distance back into
-// range a spring-back covers.
-constexpr float kInertiaKeep = 0.95f;
+// Per 1/60 s: how much of the speed a flick keeps past an end (inside it, the shared
+// inertia's), and how much of the distance back into range a spring-back covers.
 constexpr float kOutOfRangeKeep = 0.5f;
 constexpr float kBounceApproach = 0.2f;
 constexpr float kStopSpeed = 0.5f;
@@ -159,9 +160,7 @@ void ScrollView::step(float dt) {
     Vec2 inRange = clampToRange(pos);
     bool outside = inRange != pos;
     if (_velocity.length() > kStopSpeed) {
-        pos += _velocity * frames;
-        float keepFactor = std::pow(outside ? kOutOfRangeKeep : kInertiaKeep, frames);
-        _velocity *= keepFactor;
+        pos += scroll::coast(_velocity, frames, outside ? kOutOfRangeKeep : scroll::kInertiaKeep);
         if (!_bounce) {
             Vec2 clamped = clampToRange(pos);
             if (clamped.x != pos.x) {

@@ -1,6 +1,7 @@
 #include "engine/ui/extension/ScrollView.h"
 
 #include "engine/render/Renderer.h"
+#include "engine/ui/ScrollInertia.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +12,8 @@ namespace extension {
 namespace {
 const char* const kDeaccelerateKey = "kv_scroll_deaccelerate";
 const char* const kAnimateKey = "kv_scroll_animate";
-constexpr float kDeaccelerateKeep = 0.95f;  // per 1/60 s
-constexpr float kMinSpeed = 1.f;            // per 1/60 s
-constexpr float kBounceMargin = 0.2f;       // how far past an end inertia may carry (of the view)
+constexpr float kMinSpeed = 1.f;       // per 1/60 s
+constexpr float kBounceMargin = 0.2f;  // how far past an end inertia may carry (of the view)
 }  // namespace
 
 ScrollView* ScrollView::create() {
@@ -143,8 +143,7 @@ void ScrollView::deaccelerateStep(float dt) {
         return;
     }
     float frames = dt * 60.f;
-    Vec2 next = getContentOffset() + _scrollDistance * frames;
-    _scrollDistance *= std::pow(kDeaccelerateKeep, frames);
+    Vec2 next = getContentOffset() + scroll::coast(_scrollDistance, frames);
     if (!_bounceable) {
         next = clampOffset(next);
     }
