@@ -585,12 +585,17 @@ void BM_Magnifier(benchmark::State& state) {
     clip->onEnter();
 
     // The peers' mask: the same threshold applied once to the lens picture.
-    std::vector<uint8_t> cut(static_cast<size_t>(lens) * lens);
-    for (size_t i = 0; i < cut.size(); ++i) {
-        cut[i] = (mask.pixels[i] >> 24) / 255.f > threshold ? 255 : 0;
+    const int cutStride = (lens + 3) / 4 * 4;
+    std::vector<uint32_t> cut(static_cast<size_t>(cutStride / 4) * lens);
+    auto* cutBytes = reinterpret_cast<uint8_t*>(cut.data());
+    for (int y = 0; y < lens; ++y) {
+        for (int x = 0; x < lens; ++x) {
+            const uint32_t a = mask.pixels[static_cast<size_t>(y) * lens + x] >> 24;
+            cutBytes[static_cast<size_t>(y) * cutStride + x] = a / 255.f > threshold ? 255 : 0;
+        }
     }
-    pixman_image_t* cutImage = pixman_image_create_bits(
-        PIXMAN_a8, lens, lens, reinterpret_cast<uint32_t*>(cut.data()), lens);
+    pixman_image_t* cutImage =
+        pixman_image_create_bits(PIXMAN_a8, lens, lens, cut.data(), cutStride);
     const int lx = static_cast<int>(std::lround(cx - lens / 2.0));
     const int ly = static_cast<int>(std::lround(cy - lens / 2.0));
     Ways ways;

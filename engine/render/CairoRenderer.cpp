@@ -119,6 +119,49 @@ void fillImage(pixman_image_t* image, int x, int y, int w, int h, uint32_t pixel
 
 }  // namespace
 
+// One quad of a mask's stencil, as it was asked for.
+struct CairoRenderer::StencilDraw {
+    const Texture2D* texture = nullptr;
+    uint32_t generation = 0;
+    Rect source, dest;
+    AffineTransform world;
+    Color4B color;
+    QuadOptions options;
+
+    bool operator==(const StencilDraw& o) const {
+        const auto sameRect = [](const Rect& l, const Rect& r) {
+            return l.origin.x == r.origin.x && l.origin.y == r.origin.y &&
+                   l.size.width == r.size.width && l.size.height == r.size.height;
+        };
+        return texture == o.texture && generation == o.generation && sameRect(source, o.source) &&
+               sameRect(dest, o.dest) && world.a == o.world.a && world.b == o.world.b &&
+               world.c == o.world.c && world.d == o.world.d && world.tx == o.world.tx &&
+               world.ty == o.world.ty && color.r == o.color.r && color.g == o.color.g &&
+               color.b == o.color.b && color.a == o.color.a && options.flipX == o.options.flipX &&
+               options.flipY == o.options.flipY && options.blend == o.options.blend;
+    }
+};
+
+// The pixels a stencil keeps, as runs per row of the layer it cuts, and as a pixman region
+// for what pixman draws into that layer.
+struct CairoRenderer::ClipMask {
+    std::vector<StencilDraw> key;  // the stencil's quads; empty for one that was not recorded
+    Matrix base;
+    int offsetX = 0, offsetY = 0, width = 0, height = 0;
+    bool inverted = false;
+    float threshold = 0.f;
+    std::vector<int> rowStart;
+    std::vector<int> runs;
+    raster::Clip clip;
+    pixman_region32_t region;
+    uint64_t lastUse = 0;
+
+    ClipMask() { pixman_region32_init(&region); }
+    ClipMask(const ClipMask&) = delete;
+    ClipMask& operator=(const ClipMask&) = delete;
+    ~ClipMask() { pixman_region32_fini(&region); }
+};
+
 CairoRenderer::CairoRenderer() = default;
 
 CairoRenderer::~CairoRenderer() {
@@ -226,6 +269,8 @@ void CairoRenderer::closeOpenLayers() {
     while (_stack.size() > 1) {
         if (top().kind == LayerKind::Target) {
             popTarget();
+        } else if (top().kind == LayerKind::MaskedContent) {
+            endMask();
         } else {
             giveBackScratch(top().scratch);
             _stack.pop_back();
@@ -258,6 +303,13 @@ bool CairoRenderer::saveFrame(const std::string& path) const {
 void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, const Rect& dest,
                                 const AffineTransform& world, const Color4B& color,
                                 const QuadOptions& options) {
+    if (!_stack.empty() && top().recording) {
+        if (!top().empty) {
+            _stencilDraws.push_back(
+                {&texture, texture.getGeneration(), source, dest, world, color, options});
+        }
+        return;
+    }
     if (_stack.empty() || top().empty || color.a == 0 || !texture.getPixmanImage()) {
         return;
     }
@@ -332,6 +384,7 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
     dst.stride = pixman_image_get_stride(layer.image) / 4;
     dst.width = layer.width;
     dst.height = layer.height;
+    dst.clip = layer.clip;
 
     const bool additive = options.blend == BlendMode::Additive;
     raster::Paint paint;
@@ -497,8 +550,11 @@ void CairoRenderer::compositeStamps(StampSet& set, const Stamp* stamps, int coun
     uint32_t* bits = pixman_image_get_data(layer.image);
     const int targetStride = pixman_image_get_stride(layer.image) / 4;
     for (int j = 0; j < h; ++j) {
-        raster::coverOver(bits + static_cast<size_t>(y0 + j) * targetStride + x0,
-                          left + static_cast<size_t>(j) * stride, w, color.r, color.g, color.b);
+        uint32_t* row = bits + static_cast<size_t>(y0 + j) * targetStride;
+        const uint16_t* t = left + static_cast<size_t>(j) * stride - x0;
+        raster::forEachRun(layer.clip, y0 + j, x0, x0 + w, [&](int a, int b) {
+            raster::coverOver(row + a, t + a, b - a, color.r, color.g, color.b);
+        });
     }
 }
 
@@ -506,6 +562,9 @@ void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& sour
                                       const Rect& dest, const AffineTransform& world,
                                       const Color4B& color, const QuadOptions& options,
                                       const Vec2* offsets, int count) {
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
     if (count <= 0 || !offsets || _stack.empty() || top().empty || color.a == 0 ||
         !texture.getPixmanImage()) {
         return;
@@ -642,6 +701,9 @@ void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& sour
 
 void CairoRenderer::drawTriangles(const Texture2D& texture, const float* vertices, int vertexCount,
                                   const AffineTransform& world) {
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
     if (_stack.empty() || top().empty || !texture.getPixmanImage() || !vertices) {
         return;
     }
@@ -685,6 +747,9 @@ void CairoRenderer::drawTriangles(const Texture2D& texture, const float* vertice
 
 void CairoRenderer::drawSolidRect(const Rect& rect, const AffineTransform& world,
                                   const Color4B& color) {
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
     if (_stack.empty() || top().empty || color.a == 0) {
         return;
     }
@@ -711,13 +776,13 @@ void CairoRenderer::drawSolidRect(const Rect& rect, const AffineTransform& world
             color.a == 255 && rx0 == 0 && ry0 == 0 && rx1 == layer.width && ry1 == layer.height;
         ensureCleared(covers);
         if (color.a == 255) {
-            fillImage(layer.image, rx0, ry0, rx1 - rx0, ry1 - ry0, premultipliedPixel(color));
+            fillRect(rx0, ry0, rx1, ry1, premultipliedPixel(color));
         } else {
             // Our own loop: pixman's general compositing costs a full-screen dimming layer
             // several times a frame copy.
             const raster::Target dst{pixman_image_get_data(layer.image),
                                      pixman_image_get_stride(layer.image) / 4, layer.width,
-                                     layer.height};
+                                     layer.height, layer.clip};
             raster::fillOver(dst, rx0, ry0, rx1 - rx0, ry1 - ry0, premultipliedPixel(color));
         }
         return;
@@ -784,6 +849,9 @@ void CairoRenderer::giveBackScratch(Scratch* scratch) {
 }
 
 void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
     if (_stack.empty()) {
         return;
     }
@@ -867,6 +935,9 @@ void CairoRenderer::endClip(float alphaThreshold) {
 }
 
 void CairoRenderer::pushTarget(Texture2D& target) {
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
     Layer layer;
     layer.kind = LayerKind::Target;
     layer.image = target.getPixmanImage();
@@ -891,13 +962,200 @@ void CairoRenderer::popTarget() {
 }
 
 void CairoRenderer::clearTarget(const Color4B& color) {
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
     if (_stack.empty() || top().empty) {
         return;
     }
     if (top().kind == LayerKind::Frame) {
         _pendingClear = false;
     }
-    fillImage(top().image, 0, 0, top().width, top().height, premultipliedPixel(color));
+    fillRect(0, 0, top().width, top().height, premultipliedPixel(color));
+}
+
+void CairoRenderer::fillRect(int x0, int y0, int x1, int y1, uint32_t pixel) {
+    const Layer& layer = top();
+    if (!layer.clip) {
+        fillImage(layer.image, x0, y0, x1 - x0, y1 - y0, pixel);
+        return;
+    }
+    uint32_t* bits = pixman_image_get_data(layer.image);
+    const int stride = pixman_image_get_stride(layer.image) / 4;
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* row = bits + static_cast<size_t>(y) * stride;
+        raster::forEachRun(layer.clip, y, x0, x1,
+                           [&](int a, int b) { std::fill(row + a, row + b, pixel); });
+    }
+}
+
+void CairoRenderer::drawRecordedStencil() {
+    Layer& layer = top();
+    layer.recording = false;
+    layer.scratch = takeScratch(layer.width, layer.height, PIXMAN_a8r8g8b8);
+    layer.image = layer.scratch->image;
+    std::vector<StencilDraw> draws;
+    draws.swap(_stencilDraws);
+    for (const StencilDraw& d : draws) {
+        drawTexture(*d.texture, d.source, d.dest, d.world, d.color, d.options);
+    }
+}
+
+bool CairoRenderer::beginMask(const Rect& stencilBounds, bool inverted) {
+    if (_stack.empty() || top().recording) {
+        return false;
+    }
+    if (top().clip || top().kind == LayerKind::MaskStencil) {
+        return false;  // masks do not nest: the inner group takes the two-pass way
+    }
+    ensureCleared(false);
+    const Layer parent = top();
+    Layer layer;
+    layer.kind = LayerKind::MaskStencil;
+    layer.inverted = inverted;
+    layer.empty = true;
+    int x0 = 0, y0 = 0, x1 = parent.width, y1 = parent.height;
+    bool visible = !parent.empty;
+    if (visible && !inverted) {
+        const Matrix box{
+            stencilBounds.size.width, 0, 0, stencilBounds.size.height, stencilBounds.origin.x,
+            stencilBounds.origin.y};
+        visible = stencilBounds.size.width > 0 && stencilBounds.size.height > 0 &&
+                  unitBox(mul(box, parent.base), parent.width, parent.height, x0, y0, x1, y1);
+    }
+    if (visible) {
+        layer.empty = false;
+        layer.recording = true;
+        layer.width = x1 - x0;
+        layer.height = y1 - y0;
+        layer.offsetX = x0;
+        layer.offsetY = y0;
+        layer.base = mul(parent.base, Matrix{1, 0, 0, 1, double(-x0), double(-y0)});
+    }
+    _stencilDraws.clear();
+    _stack.push_back(layer);
+    return true;
+}
+
+void CairoRenderer::beginMaskedContent(float alphaThreshold) {
+    if (_stack.size() < 2 || top().kind != LayerKind::MaskStencil) {
+        logWarning("CairoRenderer: beginMaskedContent without beginMask");
+        return;
+    }
+    Layer stencil = top();
+    _stack.pop_back();
+    // The content draws straight into the parent's pixels, through the mask's runs.
+    Layer layer = top();
+    layer.kind = LayerKind::MaskedContent;
+    layer.texture = nullptr;
+    layer.scratch = nullptr;
+    layer.recording = false;
+    if (stencil.empty) {
+        layer.empty = true;
+        _stack.push_back(layer);
+        return;
+    }
+    const auto sameBox = [&](const ClipMask& m) {
+        return m.offsetX == stencil.offsetX && m.offsetY == stencil.offsetY &&
+               m.width == stencil.width && m.height == stencil.height &&
+               m.inverted == stencil.inverted && m.threshold == alphaThreshold &&
+               m.base.a == stencil.base.a && m.base.b == stencil.base.b &&
+               m.base.c == stencil.base.c && m.base.d == stencil.base.d &&
+               m.base.tx == stencil.base.tx && m.base.ty == stencil.base.ty;
+    };
+    ClipMask* mask = nullptr;
+    if (stencil.recording) {
+        for (auto& m : _clipMasks) {
+            if (sameBox(*m) && m->key == _stencilDraws) {
+                mask = m.get();
+                break;
+            }
+        }
+    }
+    if (!mask) {
+        if (stencil.recording) {
+            if (_clipMasks.size() < 4) {
+                _clipMasks.push_back(std::make_unique<ClipMask>());
+                mask = _clipMasks.back().get();
+            } else {
+                mask = std::min_element(
+                           _clipMasks.begin(), _clipMasks.end(),
+                           [](const auto& l, const auto& r) { return l->lastUse < r->lastUse; })
+                           ->get();
+            }
+            mask->key = _stencilDraws;
+            _stack.push_back(stencil);
+            drawRecordedStencil();
+            stencil = top();
+            _stack.pop_back();
+        } else {
+            if (!_freshMask) {
+                _freshMask = std::make_unique<ClipMask>();
+            }
+            mask = _freshMask.get();
+            mask->key.clear();
+        }
+        mask->base = stencil.base;
+        mask->offsetX = stencil.offsetX;
+        mask->offsetY = stencil.offsetY;
+        mask->width = stencil.width;
+        mask->height = stencil.height;
+        mask->inverted = stencil.inverted;
+        mask->threshold = alphaThreshold;
+        // The alpha test of endClip, kept as runs.
+        bool keep[256];
+        for (int a = 0; a < 256; ++a) {
+            const bool inside = alphaThreshold >= 1.f ? a > 0 : a / 255.f > alphaThreshold;
+            keep[a] = inside != stencil.inverted;
+        }
+        mask->rowStart.assign(static_cast<size_t>(stencil.height) + 1, 0);
+        mask->runs.clear();
+        std::vector<pixman_box32_t> boxes;
+        const uint32_t* sbits = pixman_image_get_data(stencil.image);
+        const int sstride = pixman_image_get_stride(stencil.image) / 4;
+        for (int y = 0; y < stencil.height; ++y) {
+            const uint32_t* srow = sbits + static_cast<size_t>(y) * sstride;
+            int x = 0;
+            while (x < stencil.width) {
+                while (x < stencil.width && !keep[srow[x] >> 24]) {
+                    ++x;
+                }
+                const int from = x;
+                while (x < stencil.width && keep[srow[x] >> 24]) {
+                    ++x;
+                }
+                if (from < x) {
+                    mask->runs.push_back(stencil.offsetX + from);
+                    mask->runs.push_back(stencil.offsetX + x);
+                    boxes.push_back({stencil.offsetX + from, stencil.offsetY + y,
+                                     stencil.offsetX + x, stencil.offsetY + y + 1});
+                }
+            }
+            mask->rowStart[static_cast<size_t>(y) + 1] = static_cast<int>(mask->runs.size());
+        }
+        mask->clip = {stencil.offsetY, stencil.height, mask->rowStart.data(), mask->runs.data()};
+        pixman_region32_fini(&mask->region);
+        pixman_region32_init_rects(&mask->region, boxes.data(), static_cast<int>(boxes.size()));
+        giveBackScratch(stencil.scratch);
+    }
+    _stencilDraws.clear();
+    mask->lastUse = ++_maskClock;
+    layer.clip = &mask->clip;
+    layer.mask = mask;
+    pixman_image_set_clip_region32(layer.image, &mask->region);
+    _stack.push_back(layer);
+}
+
+void CairoRenderer::endMask() {
+    if (_stack.empty() || top().kind != LayerKind::MaskedContent) {
+        logWarning("CairoRenderer: endMask without beginMask and beginMaskedContent");
+        return;
+    }
+    const Layer layer = top();
+    _stack.pop_back();
+    if (!layer.empty) {
+        pixman_image_set_clip_region32(layer.image, nullptr);
+    }
 }
 
 }  // namespace eng

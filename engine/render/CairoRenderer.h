@@ -24,6 +24,9 @@ namespace eng {
 
 class Image;
 class Node;
+namespace raster {
+struct Clip;
+}
 
 class CairoRenderer : public Renderer {
 public:
@@ -78,6 +81,12 @@ public:
     void beginClip(const Rect& stencilBounds, bool inverted) override;
     void beginStencil() override;
     void endClip(float alphaThreshold) override;
+    // Masked groups are drawn in one pass: the stencil's kept pixels become runs per row, and
+    // the content goes straight into the target through them. The runs of a stencil drawn
+    // exactly as in a recent frame (same pictures, places, colours and threshold) are reused.
+    bool beginMask(const Rect& stencilBounds, bool inverted) override;
+    void beginMaskedContent(float alphaThreshold) override;
+    void endMask() override;
     void pushTarget(Texture2D& target) override;
     void popTarget() override;
     void clearTarget(const Color4B& color) override;
@@ -91,7 +100,9 @@ public:
     };
 
 private:
-    enum class LayerKind { Frame, Target, ClipContent, ClipStencil };
+    enum class LayerKind { Frame, Target, ClipContent, ClipStencil, MaskStencil, MaskedContent };
+    struct ClipMask;
+    struct StencilDraw;
     struct Scratch {
         std::vector<uint32_t> pixels;
         pixman_image_t* image = nullptr;
@@ -110,6 +121,11 @@ private:
         bool inverted = false;
         Scratch* scratch = nullptr;
         bool empty = false;  // clip with nothing visible: drawing is skipped
+        // Masked content: the runs drawing keeps (the layer draws into its parent's pixels).
+        const raster::Clip* clip = nullptr;
+        ClipMask* mask = nullptr;
+        // A mask's stencil whose quads are still only recorded, not drawn.
+        bool recording = false;
     };
 
     // One quarter-pixel placement of a stamp: its coverage (alpha × 257) on a small grid.
@@ -145,6 +161,11 @@ private:
     void compositeStamps(StampSet& set, const Stamp* stamps, int count, int x0, int y0, int x1,
                          int y1, const Color4B& color);
     void ensureCleared(bool fullyCoveredByNextDraw);
+    // Draws the quads a recording stencil has collected into a scratch of its own, and stops
+    // recording (the mask is then built afresh).
+    void drawRecordedStencil();
+    // Fills [x0, x1) × [y0, y1) of the top layer with `pixel`, inside its clip.
+    void fillRect(int x0, int y0, int x1, int y1, uint32_t pixel);
     void closeOpenLayers();
     // Zeroed unless `cleared` is false (the caller writes every pixel).
     Scratch* takeScratch(int width, int height, pixman_format_code_t format, bool cleared = true);
@@ -170,6 +191,10 @@ private:
     std::vector<MaskCheck> _maskChecks;
     std::vector<uint16_t> _stampTransmittance;
     std::vector<Stamp> _stamps;
+    std::vector<std::unique_ptr<ClipMask>> _clipMasks;  // recent ones, reused first
+    std::unique_ptr<ClipMask> _freshMask;               // a stencil that cannot be recorded
+    std::vector<StencilDraw> _stencilDraws;
+    uint64_t _maskClock = 0;
 };
 
 }  // namespace eng

@@ -812,28 +812,34 @@ void drawQuad(const Target& target, const Source& source, const Mapping& m, int 
             continue;
         }
         const double cx = first + 0.5;
-        int64_t u = toFixed(m.a * cx + m.c * cy + m.tx);
-        int64_t v = toFixed(m.b * cx + m.d * cy + m.ty);
+        const int64_t u0 = toFixed(m.a * cx + m.c * cy + m.tx);
+        const int64_t v0 = toFixed(m.b * cx + m.d * cy + m.ty);
         uint32_t* row = target.pixels + static_cast<size_t>(y) * target.stride;
-        if (bilinear) {
-            edge == Edge::Clamp
-                ? bilinearRowFor<Edge::Clamp>(source, u, v, du, dv, last - first, row + first, p)
-                : bilinearRowFor<Edge::Transparent>(source, u, v, du, dv, last - first, row + first,
-                                                    p);
-            continue;
-        }
-        for (int x = first; x < last;) {
-            const int n = std::min(kChunk, last - x);
-            if (edge == Edge::Clamp) {
-                sampleNearest<Edge::Clamp>(source, u, v, du, dv, n, samples);
-            } else {
-                sampleNearest<Edge::Transparent>(source, u, v, du, dv, n, samples);
+        // A clipped row takes the same steps from the same start, so its pixels are those of
+        // the whole row.
+        forEachRun(target.clip, y, first, last, [&](int from, int to) {
+            int64_t u = u0 + du * (from - first);
+            int64_t v = v0 + dv * (from - first);
+            if (bilinear) {
+                edge == Edge::Clamp
+                    ? bilinearRowFor<Edge::Clamp>(source, u, v, du, dv, to - from, row + from, p)
+                    : bilinearRowFor<Edge::Transparent>(source, u, v, du, dv, to - from, row + from,
+                                                        p);
+                return;
             }
-            paintRow(row + x, samples, n, p);
-            u += du * n;
-            v += dv * n;
-            x += n;
-        }
+            for (int x = from; x < to;) {
+                const int n = std::min(kChunk, to - x);
+                if (edge == Edge::Clamp) {
+                    sampleNearest<Edge::Clamp>(source, u, v, du, dv, n, samples);
+                } else {
+                    sampleNearest<Edge::Transparent>(source, u, v, du, dv, n, samples);
+                }
+                paintRow(row + x, samples, n, p);
+                u += du * n;
+                v += dv * n;
+                x += n;
+            }
+        });
     }
 }
 
@@ -843,36 +849,48 @@ void blit(const Target& target, int x, int y, const Source& source, int sx, int 
         return;
     }
     for (int j = 0; j < h; ++j) {
-        paintRow(target.pixels + static_cast<size_t>(y + j) * target.stride + x,
-                 source.pixels + static_cast<size_t>(sy + j) * source.stride + sx, w, paint);
+        uint32_t* row = target.pixels + static_cast<size_t>(y + j) * target.stride;
+        const uint32_t* from = source.pixels + static_cast<size_t>(sy + j) * source.stride + sx;
+        forEachRun(target.clip, y + j, x, x + w,
+                   [&](int a, int b) { paintRow(row + a, from + (a - x), b - a, paint); });
     }
 }
+
+namespace {
+
+// fillOver of one row of n pixels.
+void fillOverRow(uint32_t* row, int w, uint32_t pixel) {
+    int i = 0;
+#if KV_RASTER_AVX2
+    if (hasAvx2()) {
+        i = fillOverRowAvx2(row, w, pixel);
+    }
+#endif
+#if KV_RASTER_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(pixel)), zero);
+    for (; i + 4 <= w; i += 4) {
+        auto* out = reinterpret_cast<__m128i*>(row + i);
+        const __m128i d = _mm_loadu_si128(out);
+        _mm_storeu_si128(out, _mm_packus_epi16(overx2(s, _mm_unpacklo_epi8(d, zero)),
+                                               overx2(s, _mm_unpackhi_epi8(d, zero))));
+    }
+#endif
+    for (; i < w; ++i) {
+        row[i] = overPixel(pixel, row[i]);
+    }
+}
+
+}  // namespace
 
 void fillOver(const Target& target, int x, int y, int w, int h, uint32_t pixel) {
     if (w <= 0 || h <= 0 || !target.pixels || pixel == 0) {
         return;
     }
     for (int j = 0; j < h; ++j) {
-        uint32_t* row = target.pixels + static_cast<size_t>(y + j) * target.stride + x;
-        int i = 0;
-#if KV_RASTER_AVX2
-        if (hasAvx2()) {
-            i = fillOverRowAvx2(row, w, pixel);
-        }
-#endif
-#if KV_RASTER_SSE2
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(pixel)), zero);
-        for (; i + 4 <= w; i += 4) {
-            auto* out = reinterpret_cast<__m128i*>(row + i);
-            const __m128i d = _mm_loadu_si128(out);
-            _mm_storeu_si128(out, _mm_packus_epi16(overx2(s, _mm_unpacklo_epi8(d, zero)),
-                                                   overx2(s, _mm_unpackhi_epi8(d, zero))));
-        }
-#endif
-        for (; i < w; ++i) {
-            row[i] = overPixel(pixel, row[i]);
-        }
+        uint32_t* line = target.pixels + static_cast<size_t>(y + j) * target.stride;
+        forEachRun(target.clip, y + j, x, x + w,
+                   [&](int a, int b) { fillOverRow(line + a, b - a, pixel); });
     }
 }
 
