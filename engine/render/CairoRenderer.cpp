@@ -521,6 +521,35 @@ void CairoRenderer::compositeStamps(StampSet& set, const Stamp* stamps, int coun
     if (count <= 0 || w <= 0 || h <= 0) {
         return;
     }
+    Layer& layer = top();
+    uint32_t* bits = pixman_image_get_data(layer.image);
+    const int targetStride = pixman_image_get_stride(layer.image) / 4;
+    if (count == 1) {
+        // A stamp alone (a fast stroke's are far apart) is covered row by row from its own
+        // coverage: the transmittance of an untouched row, attenuated once, as below.
+        const Stamp& st = stamps[0];
+        const StampPhase& ph = set.phases[st.phase];
+        const int r0 = std::max(ph.firstRow, y0 - st.y);
+        const int r1 = std::min(ph.lastRow, y1 - st.y);
+        const int c0 = std::max(0, x0 - st.x);
+        const int c1 = std::min(set.width, x1 - st.x);
+        if (_stampTransmittance.size() < static_cast<size_t>(set.width)) {
+            _stampTransmittance.resize(static_cast<size_t>(set.width));
+        }
+        uint16_t* t = _stampTransmittance.data();
+        for (int r = r0; r < r1; ++r) {
+            const uint16_t* c = ph.coverage.data() + static_cast<size_t>(r) * ph.stride;
+            for (int k = c0; k < c1; ++k) {
+                t[k] = static_cast<uint16_t>(65535 - ((65535u * c[k]) >> 16));
+            }
+            uint32_t* row = bits + static_cast<size_t>(st.y + r) * targetStride + st.x;
+            raster::forEachRun(layer.clip, st.y + r, st.x + c0, st.x + c1, [&](int a, int b) {
+                raster::coverOver(row + (a - st.x), t + (a - st.x), b - a, color.r, color.g,
+                                  color.b);
+            });
+        }
+        return;
+    }
     // Whole grid rows may run past the run's box on the right: the stride leaves room for them.
     const int gridStride = (set.width + 15) & ~15;
     const int stride = ((w + 15) & ~15) + gridStride;
@@ -546,9 +575,6 @@ void CairoRenderer::compositeStamps(StampSet& set, const Stamp* stamps, int coun
                           stride, ph.coverage.data() + static_cast<size_t>(r0) * ph.stride + c0,
                           ph.stride, cols, r1 - r0);
     }
-    Layer& layer = top();
-    uint32_t* bits = pixman_image_get_data(layer.image);
-    const int targetStride = pixman_image_get_stride(layer.image) / 4;
     for (int j = 0; j < h; ++j) {
         uint32_t* row = bits + static_cast<size_t>(y0 + j) * targetStride;
         const uint16_t* t = left + static_cast<size_t>(j) * stride - x0;
