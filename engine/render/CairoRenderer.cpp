@@ -162,6 +162,52 @@ struct CairoRenderer::ClipMask {
     ~ClipMask() { pixman_region32_fini(&region); }
 };
 
+// One drawing call of the frame, kept to be compared with the next frame's and drawn.
+struct CairoRenderer::FrameItem {
+    enum class Kind : uint8_t {
+        Quad,
+        Stamps,
+        Triangles,
+        Solid,
+        Clear,
+        ClipBegin,
+        ClipStencil,
+        ClipEnd,
+        MaskBegin,
+        MaskContent,
+        MaskEnd,
+    };
+    Kind kind = Kind::Quad;
+    RefPtr<Texture2D> texture;
+    uint32_t generation = 0;
+    Rect source, dest;  // dest: a solid rect's rectangle, a group's stencil bounds
+    AffineTransform world;
+    Color4B color;
+    QuadOptions options;
+    std::vector<float> data;  // stamp offsets or triangle vertices
+    bool inverted = false;
+    float threshold = 0.f;
+    PixelRect box;  // frame pixels it can touch; a group's for its markers
+    int end = -1;   // a group's first marker: index of its last
+
+    bool isGroupStart() const { return kind == Kind::ClipBegin || kind == Kind::MaskBegin; }
+
+    bool operator==(const FrameItem& o) const {
+        const auto sameRect = [](const Rect& l, const Rect& r) {
+            return l.origin.x == r.origin.x && l.origin.y == r.origin.y &&
+                   l.size.width == r.size.width && l.size.height == r.size.height;
+        };
+        return kind == o.kind && texture.get() == o.texture.get() && generation == o.generation &&
+               sameRect(source, o.source) && sameRect(dest, o.dest) && world.a == o.world.a &&
+               world.b == o.world.b && world.c == o.world.c && world.d == o.world.d &&
+               world.tx == o.world.tx && world.ty == o.world.ty && color.r == o.color.r &&
+               color.g == o.color.g && color.b == o.color.b && color.a == o.color.a &&
+               options.flipX == o.options.flipX && options.flipY == o.options.flipY &&
+               options.blend == o.options.blend && data == o.data && inverted == o.inverted &&
+               threshold == o.threshold;
+    }
+};
+
 CairoRenderer::CairoRenderer() = default;
 
 CairoRenderer::~CairoRenderer() {
@@ -175,6 +221,8 @@ CairoRenderer::~CairoRenderer() {
 
 void CairoRenderer::setFrame(int width, int height, float scale, float originX, float originY) {
     _stack.clear();
+    _haveLast = false;
+    _lastItems.clear();
     _frame.reset();
     if (width <= 0 || height <= 0 || !(scale > 0.f)) {
         logWarning("CairoRenderer: frame %dx%d at scale %g is not drawable", width, height, scale);
@@ -236,7 +284,7 @@ void CairoRenderer::ensureCleared(bool fullyCoveredByNextDraw) {
     }
     _pendingClear = false;
     if (!fullyCoveredByNextDraw) {
-        fillImage(top().image, 0, 0, top().width, top().height, _clearPixel);
+        fillRect(0, 0, top().width, top().height, _clearPixel);
     }
 }
 
@@ -250,6 +298,9 @@ void CairoRenderer::beginFrame() {
         closeOpenLayers();
     }
     _pendingClear = true;
+    _collecting = _partial;
+    _items.clear();
+    _openGroups.clear();
 }
 
 void CairoRenderer::endFrame() {
@@ -261,8 +312,223 @@ void CairoRenderer::endFrame() {
                    static_cast<int>(_stack.size()) - 1);
         closeOpenLayers();
     }
+    if (_collecting) {
+        drawCollected();
+    } else {
+        _haveLast = false;
+        _lastItems.clear();
+        _wasFull = true;
+        _changed.assign(1, PixelRect{0, 0, getFrameWidth(), getFrameHeight()});
+    }
     ensureCleared(false);
     _frame->markChanged();
+    _drawnGeneration = _frame->getGeneration();
+}
+
+void CairoRenderer::setPartialRedraw(bool on) {
+    _partial = on;
+    _haveLast = false;
+    _lastItems.clear();
+}
+
+CairoRenderer::PixelRect CairoRenderer::quadBox(const Rect& source, const Rect& dest,
+                                                const AffineTransform& world) const {
+    const Layer& layer = _stack.back();
+    const Matrix quad{dest.size.width, 0, 0, dest.size.height, dest.origin.x, dest.origin.y};
+    const Matrix device = mul(mul(quad, fromAffine(world)), layer.base);
+    // Half a texel either way, where a turned quad's edge fades, and a pixel more.
+    const double padU = source.size.width > 0 ? 0.5 / source.size.width : 0.0;
+    const double padV = source.size.height > 0 ? 0.5 / source.size.height : 0.0;
+    const Matrix box = mul(Matrix{1 + 2 * padU, 0, 0, 1 + 2 * padV, -padU, -padV}, device);
+    double xs[4], ys[4];
+    applyTo(box, 0, 0, xs[0], ys[0]);
+    applyTo(box, 1, 0, xs[1], ys[1]);
+    applyTo(box, 0, 1, xs[2], ys[2]);
+    applyTo(box, 1, 1, xs[3], ys[3]);
+    const double w = layer.width, h = layer.height;
+    const double x0 = std::clamp(std::floor(*std::min_element(xs, xs + 4)) - 1, 0.0, w);
+    const double x1 = std::clamp(std::ceil(*std::max_element(xs, xs + 4)) + 1, 0.0, w);
+    const double y0 = std::clamp(std::floor(*std::min_element(ys, ys + 4)) - 1, 0.0, h);
+    const double y1 = std::clamp(std::ceil(*std::max_element(ys, ys + 4)) + 1, 0.0, h);
+    if (!std::isfinite(x0 + x1 + y0 + y1) || x0 >= x1 || y0 >= y1) {
+        return {};
+    }
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+}
+
+void CairoRenderer::replay(const FrameItem& item) {
+    using Kind = FrameItem::Kind;
+    switch (item.kind) {
+        case Kind::Quad:
+            drawTexture(*item.texture, item.source, item.dest, item.world, item.color,
+                        item.options);
+            break;
+        case Kind::Stamps: {
+            std::vector<Vec2> offsets;
+            offsets.reserve(item.data.size() / 2);
+            for (size_t i = 0; i + 1 < item.data.size(); i += 2) {
+                offsets.emplace_back(item.data[i], item.data[i + 1]);
+            }
+            drawTextureStamps(*item.texture, item.source, item.dest, item.world, item.color,
+                              item.options, offsets.data(), static_cast<int>(offsets.size()));
+            break;
+        }
+        case Kind::Triangles:
+            drawTriangles(*item.texture, item.data.data(), static_cast<int>(item.data.size() / 4),
+                          item.world);
+            break;
+        case Kind::Solid:
+            drawSolidRect(item.dest, item.world, item.color);
+            break;
+        case Kind::Clear:
+            clearTarget(item.color);
+            break;
+        case Kind::ClipBegin:
+            beginClip(item.dest, item.inverted);
+            break;
+        case Kind::ClipStencil:
+            beginStencil();
+            break;
+        case Kind::ClipEnd:
+            endClip(item.threshold);
+            break;
+        case Kind::MaskBegin:
+            if (!beginMask(item.dest, item.inverted)) {
+                logWarning("CairoRenderer: a masked group could not be drawn again");
+            }
+            break;
+        case Kind::MaskContent:
+            beginMaskedContent(item.threshold);
+            break;
+        case Kind::MaskEnd:
+            endMask();
+            break;
+    }
+}
+
+void CairoRenderer::drawCollected() {
+    _collecting = false;
+    _openGroups.clear();
+    const int width = getFrameWidth();
+    const int height = getFrameHeight();
+    bool full = !_haveLast || _frame->getGeneration() != _drawnGeneration ||
+                _clearPixel != _lastClearPixel || _bilinear != _lastBilinear;
+    pixman_region32_t region;
+    pixman_region32_init(&region);
+    if (!full) {
+        // What differs lies between the longest common start and end of the two lists: the
+        // pixels either version of those calls touches.
+        const size_t n0 = _lastItems.size();
+        const size_t n1 = _items.size();
+        size_t same = 0;
+        while (same < n0 && same < n1 && _lastItems[same] == _items[same]) {
+            ++same;
+        }
+        size_t tail = 0;
+        while (tail < n0 - same && tail < n1 - same &&
+               _lastItems[n0 - 1 - tail] == _items[n1 - 1 - tail]) {
+            ++tail;
+        }
+        const auto add = [&](const PixelRect& r) {
+            if (r.x0 < r.x1 && r.y0 < r.y1) {
+                pixman_region32_union_rect(&region, &region, r.x0, r.y0,
+                                           static_cast<unsigned>(r.x1 - r.x0),
+                                           static_cast<unsigned>(r.y1 - r.y0));
+            }
+        };
+        for (size_t i = same; i < n0 - tail; ++i) {
+            add(_lastItems[i].box);
+        }
+        for (size_t i = same; i < n1 - tail; ++i) {
+            add(_items[i].box);
+        }
+        int count = 0;
+        const pixman_box32_t* rects = pixman_region32_rectangles(&region, &count);
+        int64_t area = 0;
+        for (int i = 0; i < count; ++i) {
+            area += int64_t(rects[i].x2 - rects[i].x1) * (rects[i].y2 - rects[i].y1);
+        }
+        // Most of the frame changed: one whole pass is cheaper than many clipped ones.
+        full = area * 2 > int64_t(width) * height || count > 256;
+    }
+    _changed.clear();
+    if (full) {
+        _wasFull = true;
+        _changed.push_back({0, 0, width, height});
+        for (const FrameItem& item : _items) {
+            replay(item);
+        }
+    } else if (pixman_region32_not_empty(&region)) {
+        _wasFull = false;
+        if (!_dirty) {
+            _dirty = std::make_unique<ClipMask>();
+        }
+        ClipMask& dirty = *_dirty;
+        pixman_region32_copy(&dirty.region, &region);
+        const pixman_box32_t* extents = pixman_region32_extents(&region);
+        int count = 0;
+        const pixman_box32_t* rects = pixman_region32_rectangles(&region, &count);
+        dirty.rowStart.assign(static_cast<size_t>(extents->y2 - extents->y1) + 1, 0);
+        dirty.runs.clear();
+        // Banded rectangles: every row of a band takes the band's runs, left to right.
+        int k = 0;
+        for (int y = extents->y1; y < extents->y2; ++y) {
+            while (k < count && rects[k].y2 <= y) {
+                ++k;
+            }
+            for (int j = k; j < count && rects[j].y1 <= y; ++j) {
+                if (rects[j].y2 > y) {
+                    dirty.runs.push_back(rects[j].x1);
+                    dirty.runs.push_back(rects[j].x2);
+                }
+            }
+            dirty.rowStart[static_cast<size_t>(y - extents->y1) + 1] =
+                static_cast<int>(dirty.runs.size());
+        }
+        dirty.clip = {extents->y1, extents->y2 - extents->y1, dirty.rowStart.data(),
+                      dirty.runs.data()};
+        for (int i = 0; i < count; ++i) {
+            _changed.push_back({rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+        }
+        Layer& frame = _stack.front();
+        frame.clip = &dirty.clip;
+        frame.mask = &dirty;
+        pixman_image_set_clip_region32(frame.image, &dirty.region);
+        const auto meets = [&](const PixelRect& r) {
+            return r.x0 < extents->x2 && r.x1 > extents->x1 && r.y0 < extents->y2 &&
+                   r.y1 > extents->y1;
+        };
+        using Kind = FrameItem::Kind;
+        for (size_t i = 0; i < _items.size(); ++i) {
+            const FrameItem& item = _items[i];
+            if (!meets(item.box)) {
+                if (item.isGroupStart() && item.end > static_cast<int>(i)) {
+                    i = static_cast<size_t>(item.end);  // the whole group lies elsewhere
+                    continue;
+                }
+                if (item.kind == Kind::Quad || item.kind == Kind::Stamps ||
+                    item.kind == Kind::Triangles || item.kind == Kind::Solid) {
+                    continue;
+                }
+            }
+            replay(item);
+        }
+        closeOpenLayers();
+        ensureCleared(false);
+        Layer& after = _stack.front();
+        after.clip = nullptr;
+        after.mask = nullptr;
+        pixman_image_set_clip_region32(after.image, nullptr);
+    } else {
+        _wasFull = false;
+        _pendingClear = false;  // nothing changed: the frame already shows this
+    }
+    pixman_region32_fini(&region);
+    _lastItems.swap(_items);
+    _items.clear();
+    _haveLast = true;
+    _lastClearPixel = _clearPixel;
+    _lastBilinear = _bilinear;
 }
 
 void CairoRenderer::closeOpenLayers() {
@@ -303,6 +569,20 @@ bool CairoRenderer::saveFrame(const std::string& path) const {
 void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, const Rect& dest,
                                 const AffineTransform& world, const Color4B& color,
                                 const QuadOptions& options) {
+    if (collecting()) {
+        FrameItem item;
+        item.kind = FrameItem::Kind::Quad;
+        item.texture = const_cast<Texture2D*>(&texture);
+        item.generation = texture.getGeneration();
+        item.source = source;
+        item.dest = dest;
+        item.world = world;
+        item.color = color;
+        item.options = options;
+        item.box = quadBox(source, dest, world);
+        _items.push_back(std::move(item));
+        return;
+    }
     if (!_stack.empty() && top().recording) {
         if (!top().empty) {
             _stencilDraws.push_back(
@@ -588,6 +868,30 @@ void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& sour
                                       const Rect& dest, const AffineTransform& world,
                                       const Color4B& color, const QuadOptions& options,
                                       const Vec2* offsets, int count) {
+    if (collecting()) {
+        if (count <= 0 || !offsets) {
+            return;
+        }
+        FrameItem item;
+        item.kind = FrameItem::Kind::Stamps;
+        item.texture = const_cast<Texture2D*>(&texture);
+        item.generation = texture.getGeneration();
+        item.source = source;
+        item.dest = dest;
+        item.world = world;
+        item.color = color;
+        item.options = options;
+        item.data.reserve(static_cast<size_t>(count) * 2);
+        for (int i = 0; i < count; ++i) {
+            item.data.push_back(offsets[i].x);
+            item.data.push_back(offsets[i].y);
+        }
+        // Stamps reach the frame itself rarely (a pen draws into a canvas): their run counts
+        // as the whole frame.
+        item.box = {0, 0, top().width, top().height};
+        _items.push_back(std::move(item));
+        return;
+    }
     if (!_stack.empty() && top().recording) {
         drawRecordedStencil();
     }
@@ -727,6 +1031,38 @@ void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& sour
 
 void CairoRenderer::drawTriangles(const Texture2D& texture, const float* vertices, int vertexCount,
                                   const AffineTransform& world) {
+    if (collecting()) {
+        if (!vertices || vertexCount <= 0) {
+            return;
+        }
+        FrameItem item;
+        item.kind = FrameItem::Kind::Triangles;
+        item.texture = const_cast<Texture2D*>(&texture);
+        item.generation = texture.getGeneration();
+        item.world = world;
+        item.data.assign(vertices, vertices + static_cast<size_t>(vertexCount) * 4);
+        const Matrix toDevice = mul(fromAffine(world), top().base);
+        double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+        for (int i = 0; i < vertexCount; ++i) {
+            double x, y;
+            applyTo(toDevice, vertices[i * 4], vertices[i * 4 + 1], x, y);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        const double w = top().width, h = top().height;
+        const double bx0 = std::clamp(std::floor(minX) - 1, 0.0, w);
+        const double bx1 = std::clamp(std::ceil(maxX) + 1, 0.0, w);
+        const double by0 = std::clamp(std::floor(minY) - 1, 0.0, h);
+        const double by1 = std::clamp(std::ceil(maxY) + 1, 0.0, h);
+        if (std::isfinite(bx0 + bx1 + by0 + by1)) {
+            item.box = {static_cast<int>(bx0), static_cast<int>(by0), static_cast<int>(bx1),
+                        static_cast<int>(by1)};
+        }
+        _items.push_back(std::move(item));
+        return;
+    }
     if (!_stack.empty() && top().recording) {
         drawRecordedStencil();
     }
@@ -773,6 +1109,16 @@ void CairoRenderer::drawTriangles(const Texture2D& texture, const float* vertice
 
 void CairoRenderer::drawSolidRect(const Rect& rect, const AffineTransform& world,
                                   const Color4B& color) {
+    if (collecting()) {
+        FrameItem item;
+        item.kind = FrameItem::Kind::Solid;
+        item.dest = rect;
+        item.world = world;
+        item.color = color;
+        item.box = quadBox(Rect(0, 0, 1, 1), rect, world);
+        _items.push_back(std::move(item));
+        return;
+    }
     if (!_stack.empty() && top().recording) {
         drawRecordedStencil();
     }
@@ -875,6 +1221,17 @@ void CairoRenderer::giveBackScratch(Scratch* scratch) {
 }
 
 void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
+    if (collecting()) {
+        FrameItem item;
+        item.kind = FrameItem::Kind::ClipBegin;
+        item.dest = stencilBounds;
+        item.inverted = inverted;
+        item.box = inverted ? PixelRect{0, 0, top().width, top().height}
+                            : quadBox(Rect(0, 0, 1, 1), stencilBounds, AffineTransform::IDENTITY);
+        _openGroups.push_back(static_cast<int>(_items.size()));
+        _items.push_back(std::move(item));
+        return;
+    }
     if (!_stack.empty() && top().recording) {
         drawRecordedStencil();
     }
@@ -909,6 +1266,15 @@ void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
 }
 
 void CairoRenderer::beginStencil() {
+    if (collecting()) {
+        if (!_openGroups.empty()) {
+            FrameItem item;
+            item.kind = FrameItem::Kind::ClipStencil;
+            item.box = _items[static_cast<size_t>(_openGroups.back())].box;
+            _items.push_back(std::move(item));
+        }
+        return;
+    }
     if (_stack.empty() || top().kind != LayerKind::ClipContent) {
         logWarning("CairoRenderer: beginStencil without beginClip");
         return;
@@ -923,6 +1289,19 @@ void CairoRenderer::beginStencil() {
 }
 
 void CairoRenderer::endClip(float alphaThreshold) {
+    if (collecting()) {
+        if (!_openGroups.empty()) {
+            const int start = _openGroups.back();
+            _openGroups.pop_back();
+            FrameItem item;
+            item.kind = FrameItem::Kind::ClipEnd;
+            item.threshold = alphaThreshold;
+            item.box = _items[static_cast<size_t>(start)].box;
+            _items[static_cast<size_t>(start)].end = static_cast<int>(_items.size());
+            _items.push_back(std::move(item));
+        }
+        return;
+    }
     if (_stack.size() < 3 || top().kind != LayerKind::ClipStencil) {
         logWarning("CairoRenderer: endClip without beginClip and beginStencil");
         return;
@@ -988,6 +1367,14 @@ void CairoRenderer::popTarget() {
 }
 
 void CairoRenderer::clearTarget(const Color4B& color) {
+    if (collecting()) {
+        FrameItem item;
+        item.kind = FrameItem::Kind::Clear;
+        item.color = color;
+        item.box = {0, 0, top().width, top().height};
+        _items.push_back(std::move(item));
+        return;
+    }
     if (!_stack.empty() && top().recording) {
         drawRecordedStencil();
     }
@@ -1028,11 +1415,29 @@ void CairoRenderer::drawRecordedStencil() {
 }
 
 bool CairoRenderer::beginMask(const Rect& stencilBounds, bool inverted) {
+    if (collecting()) {
+        // A mask inside a mask's stencil takes the two-pass way, as it will when drawn.
+        for (int g : _openGroups) {
+            if (g < 0) {
+                return false;
+            }
+        }
+        FrameItem item;
+        item.kind = FrameItem::Kind::MaskBegin;
+        item.dest = stencilBounds;
+        item.inverted = inverted;
+        item.box = inverted ? PixelRect{0, 0, top().width, top().height}
+                            : quadBox(Rect(0, 0, 1, 1), stencilBounds, AffineTransform::IDENTITY);
+        // Negative while its stencil is drawn.
+        _openGroups.push_back(-static_cast<int>(_items.size()) - 1);
+        _items.push_back(std::move(item));
+        return true;
+    }
     if (_stack.empty() || top().recording) {
         return false;
     }
-    if (top().clip || top().kind == LayerKind::MaskStencil) {
-        return false;  // masks do not nest: the inner group takes the two-pass way
+    if (top().kind == LayerKind::MaskStencil) {
+        return false;  // a mask inside a mask's stencil takes the two-pass way
     }
     ensureCleared(false);
     const Layer parent = top();
@@ -1064,6 +1469,17 @@ bool CairoRenderer::beginMask(const Rect& stencilBounds, bool inverted) {
 }
 
 void CairoRenderer::beginMaskedContent(float alphaThreshold) {
+    if (collecting()) {
+        if (!_openGroups.empty() && _openGroups.back() < 0) {
+            _openGroups.back() = -_openGroups.back() - 1;
+            FrameItem item;
+            item.kind = FrameItem::Kind::MaskContent;
+            item.threshold = alphaThreshold;
+            item.box = _items[static_cast<size_t>(_openGroups.back())].box;
+            _items.push_back(std::move(item));
+        }
+        return;
+    }
     if (_stack.size() < 2 || top().kind != LayerKind::MaskStencil) {
         logWarning("CairoRenderer: beginMaskedContent without beginMask");
         return;
@@ -1166,6 +1582,33 @@ void CairoRenderer::beginMaskedContent(float alphaThreshold) {
     }
     _stencilDraws.clear();
     mask->lastUse = ++_maskClock;
+    if (layer.clip && layer.mask) {
+        // Inside an outer clip (another mask, or the frame's changed part): its runs cut too.
+        if (_nestedMasks.size() <= _nestedDepth) {
+            _nestedMasks.push_back(std::make_unique<ClipMask>());
+        }
+        ClipMask& cut = *_nestedMasks[_nestedDepth++];
+        const raster::Clip* outer = layer.clip;
+        cut.rowStart.assign(static_cast<size_t>(mask->clip.height) + 1, 0);
+        cut.runs.clear();
+        for (int row = 0; row < mask->clip.height; ++row) {
+            const int y = mask->clip.top + row;
+            for (int k = mask->clip.rowStart[row]; k < mask->clip.rowStart[row + 1]; k += 2) {
+                raster::forEachRun(outer, y, mask->clip.runs[k], mask->clip.runs[k + 1],
+                                   [&](int a, int b) {
+                                       cut.runs.push_back(a);
+                                       cut.runs.push_back(b);
+                                   });
+            }
+            cut.rowStart[static_cast<size_t>(row) + 1] = static_cast<int>(cut.runs.size());
+        }
+        cut.clip = {mask->clip.top, mask->clip.height, cut.rowStart.data(), cut.runs.data()};
+        pixman_region32_intersect(&cut.region, &mask->region, &layer.mask->region);
+        mask = &cut;
+        layer.nested = true;
+    } else {
+        layer.nested = false;
+    }
     layer.clip = &mask->clip;
     layer.mask = mask;
     pixman_image_set_clip_region32(layer.image, &mask->region);
@@ -1173,6 +1616,18 @@ void CairoRenderer::beginMaskedContent(float alphaThreshold) {
 }
 
 void CairoRenderer::endMask() {
+    if (collecting()) {
+        if (!_openGroups.empty() && _openGroups.back() >= 0) {
+            const int start = _openGroups.back();
+            _openGroups.pop_back();
+            FrameItem item;
+            item.kind = FrameItem::Kind::MaskEnd;
+            item.box = _items[static_cast<size_t>(start)].box;
+            _items[static_cast<size_t>(start)].end = static_cast<int>(_items.size());
+            _items.push_back(std::move(item));
+        }
+        return;
+    }
     if (_stack.empty() || top().kind != LayerKind::MaskedContent) {
         logWarning("CairoRenderer: endMask without beginMask and beginMaskedContent");
         return;
@@ -1180,7 +1635,12 @@ void CairoRenderer::endMask() {
     const Layer layer = top();
     _stack.pop_back();
     if (!layer.empty) {
-        pixman_image_set_clip_region32(layer.image, nullptr);
+        // Back to the clip of the layer beneath, if it has one.
+        ClipMask* outer = top().image == layer.image ? top().mask : nullptr;
+        pixman_image_set_clip_region32(layer.image, outer ? &outer->region : nullptr);
+    }
+    if (layer.nested) {
+        --_nestedDepth;
     }
 }
 

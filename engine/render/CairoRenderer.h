@@ -94,6 +94,22 @@ public:
     // Texture sampling filter: bilinear (default) or nearest, for tests and slow machines.
     void setBilinear(bool on) { _bilinear = on; }
 
+    // Redrawing only what changed (on by default): a frame's drawing is collected first and
+    // compared with the last frame's; only the frame rectangles where the two differ are
+    // cleared and drawn again, through a clip, and all of the frame when most of it changed.
+    // Every pixel comes out as a full redraw would draw it. Off, every frame is drawn whole.
+    void setPartialRedraw(bool on);
+    bool isPartialRedraw() const { return _partial; }
+    // A rectangle of frame pixels, top-left origin, [x0, x1) × [y0, y1).
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // The rectangles the last frame drew (the whole frame after a full redraw; none when
+    // nothing changed): what a window has to show anew.
+    const std::vector<PixelRect>& getChangedRects() const { return _changed; }
+    // Whether the last frame was drawn whole.
+    bool wasFullRedraw() const { return _wasFull; }
+
     // Row-vector affine transform in double precision (same convention as AffineTransform).
     struct Matrix {
         double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -103,6 +119,7 @@ private:
     enum class LayerKind { Frame, Target, ClipContent, ClipStencil, MaskStencil, MaskedContent };
     struct ClipMask;
     struct StencilDraw;
+    struct FrameItem;
     struct Scratch {
         std::vector<uint32_t> pixels;
         pixman_image_t* image = nullptr;
@@ -126,6 +143,7 @@ private:
         ClipMask* mask = nullptr;
         // A mask's stencil whose quads are still only recorded, not drawn.
         bool recording = false;
+        bool nested = false;  // masked content whose runs were cut by an outer clip
     };
 
     // One quarter-pixel placement of a stamp: its coverage (alpha × 257) on a small grid.
@@ -166,6 +184,13 @@ private:
     void drawRecordedStencil();
     // Fills [x0, x1) × [y0, y1) of the top layer with `pixel`, inside its clip.
     void fillRect(int x0, int y0, int x1, int y1, uint32_t pixel);
+    // Whether a drawing call is only collected for the frame's list, not drawn yet.
+    bool collecting() const { return _collecting && _stack.size() == 1; }
+    // Device box of a quad of the frame, a pixel wider than anything it draws.
+    PixelRect quadBox(const Rect& source, const Rect& dest, const AffineTransform& world) const;
+    // Compares the collected list with the last frame's and draws what changed.
+    void drawCollected();
+    void replay(const FrameItem& item);
     void closeOpenLayers();
     // Zeroed unless `cleared` is false (the caller writes every pixel).
     Scratch* takeScratch(int width, int height, pixman_format_code_t format, bool cleared = true);
@@ -195,6 +220,20 @@ private:
     std::unique_ptr<ClipMask> _freshMask;               // a stencil that cannot be recorded
     std::vector<StencilDraw> _stencilDraws;
     uint64_t _maskClock = 0;
+    std::vector<std::unique_ptr<ClipMask>> _nestedMasks;  // masks cut by an outer clip
+    size_t _nestedDepth = 0;
+    bool _partial = true;
+    bool _collecting = false;
+    bool _haveLast = false;  // _lastItems is what the frame shows
+    uint32_t _drawnGeneration = 0;
+    uint32_t _lastClearPixel = 0;
+    bool _lastBilinear = true;
+    std::vector<FrameItem> _items;
+    std::vector<FrameItem> _lastItems;
+    std::vector<int> _openGroups;  // collecting: indices of the groups begun and not ended
+    std::unique_ptr<ClipMask> _dirty;
+    std::vector<PixelRect> _changed;
+    bool _wasFull = true;
 };
 
 }  // namespace eng
