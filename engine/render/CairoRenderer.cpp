@@ -208,6 +208,31 @@ struct CairoRenderer::FrameItem {
     }
 };
 
+// What a render target was last drawn with, to leave it alone when it would come out the same.
+struct CairoRenderer::TargetMemory {
+    const Texture2D* target = nullptr;
+    uint32_t generation = 0;  // the target's after that drawing
+    std::vector<FrameItem> items;
+    uint64_t lastUse = 0;
+};
+
+// The calls collected for a layer further down, while a pushed target collects its own.
+struct CairoRenderer::Collection {
+    std::vector<FrameItem> items;
+    std::vector<int> openGroups;
+};
+
+namespace {
+
+// Shared by every renderer: a target drawn by one and then by another the same way is still
+// left alone. Never freed, as it may hold textures until the very end.
+std::vector<std::unique_ptr<CairoRenderer::TargetMemory>>& targetMemory() {
+    static auto* memory = new std::vector<std::unique_ptr<CairoRenderer::TargetMemory>>();
+    return *memory;
+}
+
+}  // namespace
+
 CairoRenderer::CairoRenderer() = default;
 
 CairoRenderer::~CairoRenderer() {
@@ -298,7 +323,7 @@ void CairoRenderer::beginFrame() {
         closeOpenLayers();
     }
     _pendingClear = true;
-    _collecting = _partial;
+    _stack.front().collect = _partial;
     _items.clear();
     _openGroups.clear();
 }
@@ -312,7 +337,7 @@ void CairoRenderer::endFrame() {
                    static_cast<int>(_stack.size()) - 1);
         closeOpenLayers();
     }
-    if (_collecting) {
+    if (_stack.front().collect) {
         drawCollected();
     } else {
         _haveLast = false;
@@ -407,7 +432,7 @@ void CairoRenderer::replay(const FrameItem& item) {
 }
 
 void CairoRenderer::drawCollected() {
-    _collecting = false;
+    _stack.front().collect = false;
     _openGroups.clear();
     const int width = getFrameWidth();
     const int height = getFrameHeight();
@@ -1351,6 +1376,15 @@ void CairoRenderer::pushTarget(Texture2D& target) {
     layer.base = {1, 0, 0, -1, 0, double(layer.height)};
     layer.texture = &target;
     layer.empty = layer.image == nullptr;
+    // The target's drawing is collected too: drawn the same way over a clear as last time, it
+    // would come out as it is, so it is left alone (a grid's capture of still children).
+    layer.collect = !layer.empty;
+    if (layer.collect) {
+        auto saved = std::make_unique<Collection>();
+        saved->items.swap(_items);
+        saved->openGroups.swap(_openGroups);
+        _savedCollections.push_back(std::move(saved));
+    }
     target.retain();
     _stack.push_back(layer);
 }
@@ -1361,6 +1395,61 @@ void CairoRenderer::popTarget() {
         return;
     }
     Texture2D* texture = top().texture;
+    bool changed = true;
+    static uint64_t targetClock = 0;
+    if (top().collect) {
+        top().collect = false;
+        std::vector<FrameItem> items;
+        items.swap(_items);
+        _openGroups.clear();
+        TargetMemory* memory = nullptr;
+        for (auto& m : targetMemory()) {
+            if (m->target == texture) {
+                memory = m.get();
+                break;
+            }
+        }
+        changed = !(memory && memory->generation == texture->getGeneration() && !items.empty() &&
+                    items.front().kind == FrameItem::Kind::Clear && memory->items == items);
+        if (changed) {
+            const size_t depth = _stack.size();
+            for (const FrameItem& item : items) {
+                replay(item);
+            }
+            while (_stack.size() > depth) {  // groups the drawing left open
+                if (top().kind == LayerKind::MaskedContent) {
+                    endMask();
+                } else {
+                    giveBackScratch(top().scratch);
+                    _stack.pop_back();
+                }
+            }
+        }
+        if (!memory) {
+            auto& all = targetMemory();
+            if (all.size() < 16) {
+                all.push_back(std::make_unique<TargetMemory>());
+                memory = all.back().get();
+            } else {
+                memory = std::min_element(all.begin(), all.end(), [](const auto& l, const auto& r) {
+                             return l->lastUse < r->lastUse;
+                         })->get();
+            }
+            memory->target = texture;
+        }
+        memory->items = std::move(items);
+        memory->lastUse = ++targetClock;
+        _items.swap(_savedCollections.back()->items);
+        _openGroups.swap(_savedCollections.back()->openGroups);
+        _savedCollections.pop_back();
+        _stack.pop_back();
+        if (changed) {
+            texture->markChanged();
+        }
+        memory->generation = texture->getGeneration();
+        texture->release();
+        return;
+    }
     _stack.pop_back();
     texture->markChanged();
     texture->release();

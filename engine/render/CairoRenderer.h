@@ -120,6 +120,12 @@ private:
     struct ClipMask;
     struct StencilDraw;
     struct FrameItem;
+    struct Collection;
+
+public:
+    struct TargetMemory;  // what a target was last drawn with (shared by all renderers)
+
+private:
     struct Scratch {
         std::vector<uint32_t> pixels;
         pixman_image_t* image = nullptr;
@@ -143,7 +149,8 @@ private:
         ClipMask* mask = nullptr;
         // A mask's stencil whose quads are still only recorded, not drawn.
         bool recording = false;
-        bool nested = false;  // masked content whose runs were cut by an outer clip
+        bool nested = false;   // masked content whose runs were cut by an outer clip
+        bool collect = false;  // drawing calls are collected, to be compared and drawn later
     };
 
     // One quarter-pixel placement of a stamp: its coverage (alpha × 257) on a small grid.
@@ -185,7 +192,7 @@ private:
     // Fills [x0, x1) × [y0, y1) of the top layer with `pixel`, inside its clip.
     void fillRect(int x0, int y0, int x1, int y1, uint32_t pixel);
     // Whether a drawing call is only collected for the frame's list, not drawn yet.
-    bool collecting() const { return _collecting && _stack.size() == 1; }
+    bool collecting() const { return !_stack.empty() && _stack.back().collect; }
     // Device box of a quad of the frame, a pixel wider than anything it draws.
     PixelRect quadBox(const Rect& source, const Rect& dest, const AffineTransform& world) const;
     // Compares the collected list with the last frame's and draws what changed.
@@ -223,7 +230,7 @@ private:
     std::vector<std::unique_ptr<ClipMask>> _nestedMasks;  // masks cut by an outer clip
     size_t _nestedDepth = 0;
     bool _partial = true;
-    bool _collecting = false;
+    std::vector<std::unique_ptr<Collection>> _savedCollections;
     bool _haveLast = false;  // _lastItems is what the frame shows
     uint32_t _drawnGeneration = 0;
     uint32_t _lastClearPixel = 0;
