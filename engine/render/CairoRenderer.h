@@ -16,7 +16,11 @@
 
 #include <pixman.h>
 
+#include "engine/core/AffineTransform.h"
+#include "engine/core/Color.h"
+#include "engine/core/Rect.h"
 #include "engine/core/RefPtr.h"
+#include "engine/render/Raster.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
@@ -24,9 +28,6 @@ namespace eng {
 
 class Image;
 class Node;
-namespace raster {
-struct Clip;
-}
 
 class CairoRenderer : public Renderer {
 public:
@@ -117,13 +118,111 @@ public:
 
 private:
     enum class LayerKind { Frame, Target, ClipContent, ClipStencil, MaskStencil, MaskedContent };
-    struct ClipMask;
-    struct StencilDraw;
-    struct FrameItem;
-    struct Collection;
+    // One quad of a mask's stencil, as it was asked for.
+    struct StencilDraw {
+        const Texture2D* texture = nullptr;
+        uint32_t generation = 0;
+        Rect source, dest;
+        AffineTransform world;
+        Color4B color;
+        QuadOptions options;
+
+        bool operator==(const StencilDraw& o) const {
+            const auto sameRect = [](const Rect& l, const Rect& r) {
+                return l.origin.x == r.origin.x && l.origin.y == r.origin.y &&
+                       l.size.width == r.size.width && l.size.height == r.size.height;
+            };
+            return texture == o.texture && generation == o.generation &&
+                   sameRect(source, o.source) && sameRect(dest, o.dest) && world.a == o.world.a &&
+                   world.b == o.world.b && world.c == o.world.c && world.d == o.world.d &&
+                   world.tx == o.world.tx && world.ty == o.world.ty && color.r == o.color.r &&
+                   color.g == o.color.g && color.b == o.color.b && color.a == o.color.a &&
+                   options.flipX == o.options.flipX && options.flipY == o.options.flipY &&
+                   options.blend == o.options.blend;
+        }
+    };
+
+    // The pixels a stencil keeps, as runs per row of the layer it cuts, and as a pixman region
+    // for what pixman draws into that layer.
+    struct ClipMask {
+        std::vector<StencilDraw> key;  // the stencil's quads; empty for one that was not recorded
+        Matrix base;
+        int offsetX = 0, offsetY = 0, width = 0, height = 0;
+        bool inverted = false;
+        float threshold = 0.f;
+        std::vector<int> rowStart;
+        std::vector<int> runs;
+        raster::Clip clip;
+        pixman_region32_t region;
+        uint64_t lastUse = 0;
+
+        ClipMask() { pixman_region32_init(&region); }
+        ClipMask(const ClipMask&) = delete;
+        ClipMask& operator=(const ClipMask&) = delete;
+        ~ClipMask() { pixman_region32_fini(&region); }
+    };
+
+    // One drawing call of the frame, kept to be compared with the next frame's and drawn.
+    struct FrameItem {
+        enum class Kind : uint8_t {
+            Quad,
+            Stamps,
+            Triangles,
+            Solid,
+            Clear,
+            ClipBegin,
+            ClipStencil,
+            ClipEnd,
+            MaskBegin,
+            MaskContent,
+            MaskEnd,
+        };
+        Kind kind = Kind::Quad;
+        RefPtr<Texture2D> texture;
+        uint32_t generation = 0;
+        Rect source, dest;  // dest: a solid rect's rectangle, a group's stencil bounds
+        AffineTransform world;
+        Color4B color;
+        QuadOptions options;
+        std::vector<float> data;  // stamp offsets or triangle vertices
+        bool inverted = false;
+        float threshold = 0.f;
+        PixelRect box;  // frame pixels it can touch; a group's for its markers
+        int end = -1;   // a group's first marker: index of its last
+
+        bool isGroupStart() const { return kind == Kind::ClipBegin || kind == Kind::MaskBegin; }
+
+        bool operator==(const FrameItem& o) const {
+            const auto sameRect = [](const Rect& l, const Rect& r) {
+                return l.origin.x == r.origin.x && l.origin.y == r.origin.y &&
+                       l.size.width == r.size.width && l.size.height == r.size.height;
+            };
+            return kind == o.kind && texture.get() == o.texture.get() &&
+                   generation == o.generation && sameRect(source, o.source) &&
+                   sameRect(dest, o.dest) && world.a == o.world.a && world.b == o.world.b &&
+                   world.c == o.world.c && world.d == o.world.d && world.tx == o.world.tx &&
+                   world.ty == o.world.ty && color.r == o.color.r && color.g == o.color.g &&
+                   color.b == o.color.b && color.a == o.color.a &&
+                   options.flipX == o.options.flipX && options.flipY == o.options.flipY &&
+                   options.blend == o.options.blend && data == o.data && inverted == o.inverted &&
+                   threshold == o.threshold;
+        }
+    };
+
+    // The calls collected for a layer further down, while a pushed target collects its own.
+    struct Collection {
+        std::vector<FrameItem> items;
+        std::vector<int> openGroups;
+    };
 
 public:
-    struct TargetMemory;  // what a target was last drawn with (shared by all renderers)
+    // What a render target was last drawn with, to leave it alone when it would come out the same.
+    struct TargetMemory {
+        const Texture2D* target = nullptr;
+        uint32_t generation = 0;  // the target's after that drawing
+        std::vector<FrameItem> items;
+        uint64_t lastUse = 0;
+    };
 
 private:
     struct Scratch {
