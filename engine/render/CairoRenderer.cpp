@@ -339,7 +339,8 @@ void CairoRenderer::drawCollected() {
     pixman_region32_init(&region);
     if (!full) {
         // What differs lies between the longest common start and end of the two lists: the
-        // pixels either version of those calls touches.
+        // pixels either version of those calls touches. Group markers carry their group's box,
+        // so a changed threshold or stencil place counts for all of it.
         const size_t n0 = _lastItems.size();
         const size_t n1 = _items.size();
         size_t same = 0;
@@ -358,11 +359,21 @@ void CairoRenderer::drawCollected() {
                                            static_cast<unsigned>(r.y1 - r.y0));
             }
         };
-        for (size_t i = same; i < n0 - tail; ++i) {
-            add(_lastItems[i].box);
-        }
-        for (size_t i = same; i < n1 - tail; ++i) {
-            add(_items[i].box);
+        if (n0 == n1) {
+            // The same calls, some of them changed: only those count.
+            for (size_t i = same; i < n1 - tail; ++i) {
+                if (!(_lastItems[i] == _items[i])) {
+                    add(_lastItems[i].box);
+                    add(_items[i].box);
+                }
+            }
+        } else {
+            for (size_t i = same; i < n0 - tail; ++i) {
+                add(_lastItems[i].box);
+            }
+            for (size_t i = same; i < n1 - tail; ++i) {
+                add(_items[i].box);
+            }
         }
         int count = 0;
         const pixman_box32_t* rects = pixman_region32_rectangles(&region, &count);
