@@ -23,6 +23,7 @@ struct Options {
     std::string configDir;
     std::string resources;
     bool verbose = false;
+    std::string present = "auto";  // how frames reach the window: auto, renderer or surface
 };
 
 struct ParsedOptions {
