@@ -1,11 +1,15 @@
 #include "engine/platform/sdl/SdlWindowBackend.h"
 
 #include <SDL.h>
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <pixman.h>
@@ -60,6 +64,27 @@ bool drawsInSoftware(SDL_Renderer* renderer, std::string& name) {
         }
     }
     return false;
+}
+
+// Whether the machine has no GPU for OpenGL to use: then an SDL renderer would be a software
+// one, and even trying it starts a software rasteriser's threads that stay for good.
+bool noGpu() {
+    const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (soft && *soft && std::strcmp(soft, "0") != 0) {
+        return true;
+    }
+#ifdef __linux__
+    // A GPU shows up as a render node.
+    for (int node = 128; node < 136; ++node) {
+        const std::string path = "/dev/dri/renderD" + std::to_string(node);
+        if (access(path.c_str(), F_OK) == 0) {
+            return false;
+        }
+    }
+    return true;
+#else
+    return false;
+#endif
 }
 
 }  // namespace
@@ -123,7 +148,8 @@ bool SdlWindowBackend::open() {
                                SDL_WINDOWPOS_CENTERED, width, height, flags);
     std::string path;
     if (_window) {
-        bool surface = _options.present == SdlPresent::Surface;
+        bool surface = _options.present == SdlPresent::Surface ||
+                       (_options.present == SdlPresent::Auto && noGpu());
         if (!surface) {
             _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
             std::string name;
@@ -143,6 +169,11 @@ bool SdlWindowBackend::open() {
                 drawsInSoftware(_sdlRenderer, name);
                 path = "the renderer " + name;
             }
+        }
+        if (surface) {
+            // SDL would otherwise back the surface with a renderer of its own, the very
+            // software pass this path avoids.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
         if (surface && SDL_GetWindowSurface(_window)) {
             _surface = true;
