@@ -9,8 +9,8 @@
 
 bool LaunchDelegate::applicationDidFinishLaunching() {
     auto* director = eng::Director::getInstance();
-    if (director->getOpenGLView() == nullptr) {
-        director->setOpenGLView(std::make_unique<eng::View>("CF"));
+    if (director->getView() == nullptr) {
+        director->setView(std::make_unique<eng::View>("CF"));
     }
     _initialResolution();
     director->setAnimationInterval(1.0 / 60.0);
@@ -28,7 +28,7 @@ bool LaunchDelegate::applicationDidFinishLaunching() {
 }
 
 void LaunchDelegate::_initialResolution() {
-    eng::View* view = eng::Director::getInstance()->getOpenGLView();
+    eng::View* view = eng::Director::getInstance()->getView();
     const eng::Size frame = view->getFrameSize();
     if (frame.width <= 0.0f || frame.height <= 0.0f) {
         // Nothing sensible can be derived; keep the previous values.

@@ -24,7 +24,7 @@ void Localization::_initSearchPath() {
     m_sDefaultPath = "res-normal";
     m_vSearchPaths.clear();
 
-    const eng::Size& frame = eng::Director::getInstance()->getOpenGLView()->getFrameSize();
+    const eng::Size& frame = eng::Director::getInstance()->getView()->getFrameSize();
     std::string hdDefaultPath;
     std::string normalLanguagePath;
     if ((frame.width >= 2048 || frame.height >= 2048) && RESOLUTION_TYPE == 1) {

@@ -73,6 +73,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         {"--fullscreen", &o.fullscreen},
         {"--headless", &o.headless},
         {"--verbose", &o.verbose},
+        {"--autoplay", &o.autoplay},
     };
     // Flags with a value: what to do with it; false means the value is bad.
     using Setter = std::function<bool(const std::string&)>;
@@ -103,6 +104,26 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
               return true;
           },
           "a whole number from 0 to 4294967295"}},
+        {"--pet",
+         {[&o](const std::string& v) {
+              long n = 0;
+              if (!parseInt(v, 0, 3, &n)) {
+                  return false;
+              }
+              o.pet = static_cast<int>(n);
+              return true;
+          },
+          "0 to 3 (Rover, Jackie, Ringo, Miss Pirss)"}},
+        {"--visits",
+         {[&o](const std::string& v) {
+              long n = 0;
+              if (!parseInt(v, 1, 100000, &n)) {
+                  return false;
+              }
+              o.visits = static_cast<int>(n);
+              return true;
+          },
+          "a whole number from 1 to 100000"}},
         {"--script", {text(&o.script), "a file name"}},
         {"--trace", {text(&o.trace), "a file name"}},
         {"--screenshot-dir", {text(&o.screenshotDir), "a folder name"}},
@@ -171,7 +192,10 @@ std::string usageText(const std::string& program) {
            "  --lang LL             language code instead of the one from the locale\n"
            "  --headless            no window, no sound\n"
            "  --seed N              seed the random source (reproducible hidden ailment)\n"
-           "  --script FILE         play a script headless, then exit\n"
+           "  --script FILE         play a script headless, then exit (- : live from stdin)\n"
+           "  --autoplay            a robot plays whole visits (headless: as fast as it can)\n"
+           "  --pet N               autoplay this pet (0-3) every visit\n"
+           "  --visits N            autoplay this many visits (default 1)\n"
            "  --trace FILE          write every observable event as one JSON line\n"
            "  --screenshot-dir DIR  where the script's shots go (default: current folder)\n"
            "  --pictures-dir DIR    where saved pictures go\n"

@@ -23,6 +23,9 @@ struct Options {
     std::string configDir;
     std::string resources;
     bool verbose = false;
+    bool autoplay = false;         // the robot player plays
+    int pet = -1;                  // autoplay: 0-3 always this pet, -1 a different one each visit
+    int visits = 1;                // autoplay: visits to play
     std::string present = "auto";  // how frames reach the window: auto, renderer or surface
 };
 

@@ -2,15 +2,20 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <system_error>
 
+#include "app/Autoplay.h"
 #include "app/GameTrace.h"
+#include "app/SceneDump.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/TraceWriter.h"
@@ -58,6 +63,19 @@ bool prepareFolder(const std::string& dir, std::string* why) {
         return false;
     }
     return true;
+}
+
+// A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"), or 0 where there is none.
+long memoryKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(status, line)) {
+        if (line.compare(0, n, key) == 0) {
+            return std::strtol(line.c_str() + n, nullptr, 10);
+        }
+    }
+    return 0;
 }
 
 bool readFile(const std::string& path, std::string* text) {
@@ -118,25 +136,69 @@ public:
     }
 
     int run(const ProgramContext& context) {
-        const Options& o = _options;
-        eng::Log::setVerbose(o.verbose);
-
+        eng::Log::setVerbose(_options.verbose);
         // The script is read first: a malformed one must not open a window or write a file.
         ParsedScript script;
-        _live = o.script == "-";
+        // "-" plays commands read from the input as they come.
+        _live = _options.script == "-";
         _in = context.in != nullptr ? context.in : &std::cin;
-        if (!o.script.empty() && !_live) {
-            std::string text;
-            if (!readFile(o.script, &text)) {
-                return fail(kExitUsage, "cannot read the script " + o.script);
-            }
-            script = parseScript(text, o.script);
-            if (!script.ok) {
-                _err << script.error << "\n";
-                return kExitUsage;
-            }
+        if (std::optional<int> status = readScript(&script)) {
+            return *status;
         }
+        if (std::optional<int> status = prepareFiles(context, script)) {
+            return *status;
+        }
+        if (_options.seedSet) {
+            eng::Random::seed(_options.seed);
+        }
+        const std::string language = chooseLanguage(context);
 
+        bool headless = _options.headless || !_options.script.empty() || _options.autoplay ||
+                        !context.allowWindow;
+#ifdef KV_HAVE_SDL
+        if (!headless) {
+            int status = 0;
+            bool windowed = runWindow(language, &status);
+            // Last, after the mixer and the window have closed: SDL's own helpers go too.
+            SDL_Quit();
+            if (windowed) {
+                return status;
+            }
+            _out << _program << ": no display found, running headless"
+                 << (_options.script.empty() ? " (give --script FILE to play a script)" : "")
+                 << "\n";
+        }
+#else
+        if (!headless) {
+            _out << _program << ": built without a window, running headless\n";
+        }
+#endif
+        return runHeadless(language, script);
+    }
+
+private:
+    // Reads and parses the script, if one is given; the exit status when that fails.
+    std::optional<int> readScript(ParsedScript* script) {
+        const Options& o = _options;
+        if (o.script.empty() || _live) {
+            return std::nullopt;
+        }
+        std::string text;
+        if (!readFile(o.script, &text)) {
+            return fail(kExitUsage, "cannot read the script " + o.script);
+        }
+        *script = parseScript(text, o.script);
+        if (!script->ok) {
+            _err << script->error << "\n";
+            return kExitUsage;
+        }
+        return std::nullopt;
+    }
+
+    // The resources, the settings, pictures and screenshot folders and the trace; the exit
+    // status when one of them cannot be used.
+    std::optional<int> prepareFiles(const ProgramContext& context, const ParsedScript& script) {
+        const Options& o = _options;
         std::string resources =
             o.resources.empty() ? defaultResourceDir(context.executablePath) : o.resources;
         std::error_code ec;
@@ -178,41 +240,16 @@ public:
             *frame = eng::Director::getInstance()->getTotalFrames();
             *seconds = eng::Director::getInstance()->getTotalTime();
         });
-
-        if (o.seedSet) {
-            eng::Random::seed(o.seed);
-        }
-        std::string language;
-        if (o.languageSet) {
-            language = o.language;
-        } else if (context.env) {
-            language = languageFromEnvironment(context.env);
-        } else {
-            language = languageFromEnvironment();
-        }
-
-        bool headless = o.headless || !o.script.empty() || !context.allowWindow;
-#ifdef KV_HAVE_SDL
-        if (!headless) {
-            int status = 0;
-            bool windowed = runWindow(language, &status);
-            // Last, after the mixer and the window have closed: SDL's own helpers go too.
-            SDL_Quit();
-            if (windowed) {
-                return status;
-            }
-            _out << _program << ": no display found, running headless"
-                 << (o.script.empty() ? " (give --script FILE to play a script)" : "") << "\n";
-        }
-#else
-        if (!headless) {
-            _out << _program << ": built without a window, running headless\n";
-        }
-#endif
-        return runHeadless(language, script);
+        return std::nullopt;
     }
 
-private:
+    std::string chooseLanguage(const ProgramContext& context) const {
+        if (_options.languageSet) {
+            return _options.language;
+        }
+        return context.env ? languageFromEnvironment(context.env) : languageFromEnvironment();
+    }
+
     std::unique_ptr<eng::Application> makeApp(const std::string& language) {
         std::unique_ptr<eng::Application> app = _hooks.makeApplication();
         if (app) {
@@ -280,6 +317,9 @@ private:
         if (_live) {
             return runLive(runner);
         }
+        if (_options.autoplay) {
+            return runAutoplay(runner);
+        }
         std::string error;
         bool ok = runner.run(script.commands, _options.script, &error);
         if (!ok) {
@@ -291,6 +331,78 @@ private:
             return _exitStatus;
         }
         _trace.write("script_done");
+        return kExitOk;
+    }
+
+    // The robot player, as fast as the frames step: it reads the scene the way `dump` shows
+    // it and answers with script commands. With a screenshot folder, each new screen is shot.
+    int runAutoplay(ScriptRunner& runner) {
+        Autoplay::Settings settings;
+        settings.pet = _options.pet;
+        settings.visits = _options.visits;
+        settings.seed = _options.seedSet ? _options.seed : 1u;
+        Autoplay robot(settings);
+        const bool shots = !_options.screenshotDir.empty();
+        std::string lastScreen;
+        double nextShot = 0;
+        int shotNumber = 0;
+        // A visit takes a few minutes of game time; far more means the robot is stuck.
+        const double budget = 600.0 * _options.visits;
+        eng::Director* director = eng::Director::getInstance();
+        while (!_exitRequested && !robot.done()) {
+            const nlohmann::ordered_json scene = dumpScene(director->getRunningScene());
+            const std::string screen = scene.value("screen", "");
+            // A picture of every screen as it comes, and every few seconds of play.
+            if (shots && (screen != lastScreen || director->getTotalTime() >= nextShot)) {
+                lastScreen = screen;
+                nextShot = director->getTotalTime() + 6.0;
+                char name[64];
+                std::snprintf(name, sizeof name, "autoplay-%02d-%s", ++shotNumber, screen.c_str());
+                ScriptCommand shot;
+                shot.kind = ScriptCommand::Kind::Shot;
+                shot.name = name;
+                std::string why;
+                if (!runner.runOne(shot, &why)) {
+                    _err << _program << ": " << why << "\n";
+                    return kExitFailure;
+                }
+            }
+            const int finishedBefore = robot.visitsFinished();
+            for (const ScriptCommand& c : robot.next(scene)) {
+                std::string why;
+                if (!runner.runOne(c, &why)) {
+                    _err << _program << ": " << why << "\n";
+                    return kExitFailure;
+                }
+                if (_exitRequested) {
+                    break;
+                }
+            }
+            if (robot.visitsFinished() != finishedBefore) {
+                // Memory after each visit, for the long-run check (tools/memory.py).
+                TraceWriter::Fields f = TraceWriter::Fields::object();
+                f["visits"] = robot.visitsFinished();
+                f["resident_kb"] = memoryKb("VmRSS:");
+                f["peak_kb"] = memoryKb("VmHWM:");
+                _trace.write("autoplay_visit", f);
+            }
+            if (director->getTotalTime() > budget) {
+                _err << _program << ": autoplay stuck after " << robot.visitsFinished()
+                     << " visit(s): " << robot.status() << "\n";
+                TraceWriter::Fields f = TraceWriter::Fields::object();
+                f["status"] = robot.status();
+                f["scene"] = TraceWriter::Fields::parse(scene.dump());
+                _trace.write("autoplay_stuck", f);
+                _trace.write("script_failed");
+                return kExitFailure;
+            }
+        }
+        if (_exitRequested) {
+            return _exitStatus;
+        }
+        TraceWriter::Fields f = TraceWriter::Fields::object();
+        f["visits"] = robot.visitsFinished();
+        _trace.write("autoplay_done", f);
         return kExitOk;
     }
 

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/Depends/sprites/KDTargetRectSprite.h"
 #include "app/GameTrace.h"
 #include "engine/core/Core.h"
 #include "engine/render/Label.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/Text.h"
 
 namespace kv {
@@ -35,6 +39,17 @@ eng::Rect worldBox(const eng::Node* node) {
     return eng::Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+// A picture's name as the game asks for it: the part after the resource folder.
+std::string resourceName(const std::string& path) {
+    for (const char* root : {"/res-normal/", "/Resources/"}) {
+        const size_t at = path.rfind(root);
+        if (at != std::string::npos) {
+            return path.substr(at + std::strlen(root));
+        }
+    }
+    return path;
+}
+
 bool onScreen(const eng::Rect& box, const eng::Size& screen) {
     return box.size.width > 0 && box.size.height > 0 && box.origin.x < screen.width &&
            box.origin.y < screen.height && box.origin.x + box.size.width > 0 &&
@@ -59,6 +74,27 @@ void collect(const eng::Node* node, const eng::Size& screen, nlohmann::ordered_j
         n["box"] = {rounded(box.origin.x), rounded(box.origin.y), rounded(box.size.width),
                     rounded(box.size.height)};
         n["opacity"] = node->getDisplayedOpacity();
+        if (const auto* sprite = dynamic_cast<const eng::Sprite*>(node)) {
+            if (const eng::Texture2D* texture = sprite->getTexture()) {
+                n["picture"] = resourceName(texture->getPath());
+            }
+        }
+        if (const auto* tool = dynamic_cast<const kids::KDTargetRectSprite*>(node)) {
+            // What a tool must touch, so that an outside player can aim it.
+            nlohmann::ordered_json targets = nlohmann::ordered_json::array();
+            for (int i = 0; i < tool->getTargetCount(); ++i) {
+                const eng::Rect& r = tool->getTargetRect(i);
+                targets.push_back({rounded(r.origin.x), rounded(r.origin.y), rounded(r.size.width),
+                                   rounded(r.size.height)});
+            }
+            n["targets"] = std::move(targets);
+            const eng::Rect& c = tool->getCollisionRect();
+            const eng::Vec2 a = node->convertToWorldSpace(c.origin);
+            const eng::Vec2 b =
+                node->convertToWorldSpace(c.origin + eng::Vec2(c.size.width, c.size.height));
+            n["collision"] = {rounded(std::min(a.x, b.x)), rounded(std::min(a.y, b.y)),
+                              rounded(std::fabs(b.x - a.x)), rounded(std::fabs(b.y - a.y))};
+        }
         if (const auto* label = dynamic_cast<const eng::Label*>(node)) {
             n["text"] = label->getString();
         } else if (const auto* text = dynamic_cast<const eng::ui::Text*>(node)) {

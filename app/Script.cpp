@@ -153,6 +153,19 @@ bool parseScriptLine(const std::string& text, int number, ScriptCommand* out,
     return problem->empty();
 }
 
+std::string formatCommand(const ScriptCommand& command) {
+    std::ostringstream line;
+    line.precision(10);
+    line << commandName(command.kind);
+    for (double n : command.numbers) {
+        line << ' ' << n;
+    }
+    if (!command.name.empty()) {
+        line << ' ' << command.name;
+    }
+    return line.str();
+}
+
 ParsedScript parseScript(const std::string& text, const std::string& fileName) {
     ParsedScript result;
     std::istringstream in(text);

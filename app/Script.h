@@ -37,6 +37,9 @@ ParsedScript parseScript(const std::string& text, const std::string& fileName);
 // do (blank or comment) and `problem` empty, or with what is wrong in `problem`.
 bool parseScriptLine(const std::string& line, int number, ScriptCommand* out, std::string* problem);
 
+// The script line that runs `command` ("tap 100 200", "shot home", ...).
+std::string formatCommand(const ScriptCommand& command);
+
 // The command word of a kind ("tap", "drag", ...).
 const char* commandName(ScriptCommand::Kind kind);
 

@@ -83,7 +83,7 @@ void measure(benchmark::State& state, eng::CairoRenderer& renderer, eng::Scene* 
 eng::Size setUpView(int width, int height) {
     eng::Director* director = eng::Director::getInstance();
     director->reset();
-    eng::View* view = director->getOpenGLView();
+    eng::View* view = director->getView();
     view->setFrameSize(float(width), float(height));
     const float scale = height / 640.f;
     view->setDesignResolutionSize(width / scale, 640.f, eng::ResolutionPolicy::NO_BORDER);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Kids Vet and starts it: in a window where there is a
-# display, otherwise as a short headless demo that writes screenshots.
+# display, otherwise a robot plays one visit headless and writes its screenshots and picture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -13,8 +13,9 @@ fi
 out=build/demo-shots
 rm -rf "$out"
 mkdir -p "$out"
-echo "No display found: running the headless demo; screenshots and trace go to $out/"
+echo "No display found: the robot plays one visit headless; screenshots, trace and the saved"
+echo "picture go to $out/"
 # The demo keeps its settings to itself so the player's sound setting stays as it was.
-exec "$game" --resources Resources --headless --script tools/demo.script \
-    --screenshot-dir "$out" --trace "$out/trace.jsonl" --config-dir "$out/config" \
-    --pictures-dir "$out/pictures" "$@"
+"$game" --resources Resources --autoplay --visits 1 --screenshot-dir "$out" \
+    --trace "$out/trace.jsonl" --config-dir "$out/config" --pictures-dir "$out/pictures" "$@" >/dev/null
+echo "Saved picture: $(find "$out/pictures" -name '*.jpg' | head -1)"

@@ -4,6 +4,7 @@
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/base/KDGameControllerBase.h"
 #include "Classes/bridge/PlatformBridge.h"
+#include "Classes/layers/GameLayer.h"
 #include "Classes/layers/HomeLayer.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
@@ -11,14 +12,73 @@
 const char* const SelectLayer::kPetButtons[4] = {"select_1", "select_2", "select_3", "select_4"};
 const char* const SelectLayer::kHandName = "hand";
 
-// The examination screen is pushed here (GameLayer::create(), buildModelByIndex(model), then
-// pushScene of its createScene()) once it exists.
-std::function<void(ModelName)> SelectLayer::s_fOpenExamination = [](ModelName model) {
-    eng::log("SelectLayer: chose model %d", static_cast<int>(model));
-};
+std::function<void(ModelName)> SelectLayer::s_fOpenExamination = &SelectLayer::openExamination;
+SelectLayer* SelectLayer::s_pWaitingSelection = nullptr;
 
 SelectLayer::~SelectLayer() {
+    if (s_pWaitingSelection == this) {
+        s_pWaitingSelection = nullptr;
+    }
     eng::Director::getInstance()->purgeCachedData();
+}
+
+void SelectLayer::dropScenesBelow() {
+    eng::Director* director = eng::Director::getInstance();
+    eng::Scene* running = director->getRunningScene();
+    if (running == nullptr || director->getSceneCount() < 2 ||
+        director->getNextScene() != nullptr) {
+        return;
+    }
+    // A scene below was pushed over, not cleaned up: its actions (the hand's endless swipe)
+    // would keep its nodes alive and running forever.
+    if (s_pWaitingSelection != nullptr && s_pWaitingSelection->getScene() != running) {
+        if (eng::Node* waiting = s_pWaitingSelection->getScene()) {
+            waiting->cleanup();
+        }
+    }
+    eng::RefPtr<eng::Scene> keep(running);
+    director->popToRootScene();
+    director->replaceScene(running);
+}
+
+void SelectLayer::replaceDroppingBelow(eng::Scene* scene) {
+    if (scene == nullptr) {
+        return;
+    }
+    eng::RefPtr<eng::Scene> keep(scene);
+    dropScenesBelow();
+    eng::Director::getInstance()->replaceScene(scene);
+}
+
+void SelectLayer::replaceWithNewSelection() {
+    SelectLayer* selection = SelectLayer::create();
+    if (selection == nullptr) {
+        eng::logWarning("SelectLayer: the pet selection could not be built");
+        return;
+    }
+    replaceDroppingBelow(selection->createScene());
+}
+
+void SelectLayer::openExamination(ModelName model) {
+    eng::Director* director = eng::Director::getInstance();
+    GameLayer* game = GameLayer::create();
+    if (game == nullptr) {
+        eng::logWarning("SelectLayer: the examination screen could not be built");
+        return;
+    }
+    game->buildModelByIndex(model);
+    eng::Scene* scene = game->createScene();
+    dropScenesBelow();
+    eng::Scene* running = director->getRunningScene();
+    s_pWaitingSelection = nullptr;
+    if (running != nullptr) {
+        for (eng::Node* child : running->getChildren()) {
+            if (auto* selection = dynamic_cast<SelectLayer*>(child)) {
+                s_pWaitingSelection = selection;
+            }
+        }
+    }
+    director->pushScene(scene);
 }
 
 bool SelectLayer::init() {
@@ -166,7 +226,7 @@ void SelectLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEven
 bool SelectLayer::onKeyReleased() {
     KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
     if (eng::Scene* home = HomeLayer::createScene()) {
-        eng::Director::getInstance()->replaceScene(home);
+        replaceDroppingBelow(home);
     } else {
         eng::logWarning("SelectLayer::onKeyReleased: the home screen could not be built");
     }

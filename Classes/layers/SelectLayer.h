@@ -23,9 +23,18 @@ public:
     // Name of the hand hint.
     static const char* const kHandName;
 
-    // Opens the examination of the chosen pet. Until the examination screen exists the
-    // choice is only logged; tests may replace it to see the choice.
+    // Opens the examination of the chosen pet (openExamination); tests may replace it to see
+    // the choice.
     static std::function<void(ModelName)> s_fOpenExamination;
+
+    // Pushes the examination of `model` over the running pet selection. Whatever came before
+    // that selection is dropped first, so only one selection ever waits below a visit.
+    static void openExamination(ModelName model);
+    // Replaces the running scene with a new pet selection and drops the scenes below it (the
+    // selection an examination was pushed from): the back dialogs of the later screens.
+    static void replaceWithNewSelection();
+    // Replaces the running scene with `scene`, dropping every scene below the running one.
+    static void replaceDroppingBelow(eng::Scene* scene);
 
     KV_CREATE_FUNC(SelectLayer)
     ~SelectLayer() override;
@@ -65,4 +74,10 @@ protected:
     eng::Sprite* m_pSelectBg = nullptr;
     eng::ui::PageView* m_pPageView = nullptr;
     eng::ui::Button* m_pSelectButtons[4] = {nullptr, nullptr, nullptr, nullptr};
+
+private:
+    // The selection an examination was last pushed from (not owned; it clears itself).
+    static SelectLayer* s_pWaitingSelection;
+    // Stops what still runs in the scenes below the running one and drops them from the stack.
+    static void dropScenesBelow();
 };

@@ -1,6 +1,10 @@
 #include "Classes/layers/TreatFactory.h"
 
 #include "Classes/layers/BoneBreakTreatLayer.h"
+#include "Classes/layers/FeverTreatLayer.h"
+#include "Classes/layers/HalitosisTreatLayer.h"
+#include "Classes/layers/LouseTreatLayer.h"
+#include "Classes/layers/RashTreatLayer.h"
 #include "Classes/layers/TreatLayer.h"
 #include "Classes/model/InjureInfo.h"
 #include "Classes/model/ModelLayer.h"
@@ -10,8 +14,16 @@ TreatLayer* TreatFactory::create(int kind, ModelLayer* model) {
     switch (kind) {
         // One case per treatment screen: INJURE_RASH, INJURE_BONE_BREAK, INJURE_LOUSE,
         // INJURE_FEVER, INJURE_HALITOSIS.
+        case INJURE_RASH:
+            return RashTreatLayer::create(model);
         case INJURE_BONE_BREAK:
             return BoneBreakTreatLayer::create(model);
+        case INJURE_LOUSE:
+            return LouseTreatLayer::create(model);
+        case INJURE_FEVER:
+            return FeverTreatLayer::create(model);
+        case INJURE_HALITOSIS:
+            return HalitosisTreatLayer::create(model);
         default:
             break;
     }

@@ -10,11 +10,6 @@
 namespace eng {
 
 namespace {
-template <typename T>
-T* finish(T* a) {
-    a->autorelease();
-    return a;
-}
 
 FiniteTimeAction* cloneFinite(const FiniteTimeAction* a) {
     return static_cast<FiniteTimeAction*>(a->clone());
@@ -86,7 +81,7 @@ MoveTo* MoveTo::create(float duration, const Vec2& position) {
     auto* a = new MoveTo();
     a->initWithDuration(duration);
     a->_end = position;
-    return finish(a);
+    return autoreleased(a);
 }
 
 MoveTo* MoveTo::clone() const {
@@ -122,7 +117,7 @@ MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     a->initWithDuration(duration);
     a->_delta = delta;
     a->_absolute = false;
-    return finish(a);
+    return autoreleased(a);
 }
 
 MoveBy* MoveBy::clone() const {
@@ -144,7 +139,7 @@ ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
     a->initWithDuration(duration);
     a->_argX = sx;
     a->_argY = sy;
-    return finish(a);
+    return autoreleased(a);
 }
 
 ScaleTo* ScaleTo::clone() const {
@@ -178,7 +173,7 @@ ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
     a->initWithDuration(duration);
     a->_argX = sx;
     a->_argY = sy;
-    return finish(a);
+    return autoreleased(a);
 }
 
 ScaleBy* ScaleBy::clone() const {
@@ -197,7 +192,7 @@ RotateTo* RotateTo::create(float duration, float degrees) {
     auto* a = new RotateTo();
     a->initWithDuration(duration);
     a->_to = degrees;
-    return finish(a);
+    return autoreleased(a);
 }
 
 RotateTo* RotateTo::clone() const {
@@ -226,7 +221,7 @@ RotateBy* RotateBy::create(float duration, float degrees) {
     auto* a = new RotateBy();
     a->initWithDuration(duration);
     a->_by = degrees;
-    return finish(a);
+    return autoreleased(a);
 }
 
 RotateBy* RotateBy::clone() const {
@@ -250,7 +245,7 @@ FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     auto* a = new FadeTo();
     a->initWithDuration(duration);
     a->_to = opacity;
-    return finish(a);
+    return autoreleased(a);
 }
 
 FadeTo* FadeTo::clone() const {
@@ -273,7 +268,7 @@ FadeIn* FadeIn::create(float duration) {
     auto* a = new FadeIn();
     a->initWithDuration(duration);
     a->_to = 255;
-    return finish(a);
+    return autoreleased(a);
 }
 
 FadeIn* FadeIn::clone() const {
@@ -284,7 +279,7 @@ FadeOut* FadeOut::create(float duration) {
     auto* a = new FadeOut();
     a->initWithDuration(duration);
     a->_to = 0;
-    return finish(a);
+    return autoreleased(a);
 }
 
 FadeOut* FadeOut::clone() const {
@@ -299,7 +294,7 @@ TintTo* TintTo::create(float duration, const Color3B& color) {
     auto* a = new TintTo();
     a->initWithDuration(duration);
     a->_to = color;
-    return finish(a);
+    return autoreleased(a);
 }
 
 TintTo* TintTo::clone() const {
@@ -324,7 +319,7 @@ void TintTo::update(float t) {
 DelayTime* DelayTime::create(float duration) {
     auto* a = new DelayTime();
     a->initWithDuration(duration);
-    return finish(a);
+    return autoreleased(a);
 }
 
 DelayTime* DelayTime::clone() const {
@@ -346,7 +341,7 @@ Sequence* Sequence::createWithList(const std::vector<FiniteTimeAction*>& actions
         s->_ends.push_back(total);
     }
     s->initWithDuration(total);
-    return finish(s);
+    return autoreleased(s);
 }
 
 Sequence::~Sequence() {
@@ -416,7 +411,7 @@ Spawn* Spawn::createWithList(const std::vector<FiniteTimeAction*>& actions) {
     }
     s->_finished.assign(s->_actions.size(), false);
     s->initWithDuration(longest);
-    return finish(s);
+    return autoreleased(s);
 }
 
 Spawn::~Spawn() {
@@ -490,7 +485,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
     r->_inner = action;
     r->_times = std::max(1u, times);
     r->initWithDuration(action->getDuration() * r->_times);
-    return finish(r);
+    return autoreleased(r);
 }
 
 Repeat::~Repeat() {
@@ -549,7 +544,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     action->retain();
     r->_inner = action;
     r->initWithDuration(action->getDuration());
-    return finish(r);
+    return autoreleased(r);
 }
 
 RepeatForever::~RepeatForever() {

@@ -11,8 +11,7 @@ T* wrap(T* e, ActionInterval* inner) {
         delete e;
         return nullptr;
     }
-    e->autorelease();
-    return e;
+    return autoreleased(e);
 }
 
 float bounceTime(float t) {

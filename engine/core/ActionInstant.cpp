@@ -4,18 +4,12 @@
 
 namespace eng {
 
-namespace {
-template <typename T>
-T* finish(T* a) {
-    a->autorelease();
-    return a;
-}
-}  // namespace
+namespace {}  // namespace
 
 CallFunc* CallFunc::create(const std::function<void()>& fn) {
     auto* a = new CallFunc();
     a->_fn = fn;
-    return finish(a);
+    return autoreleased(a);
 }
 
 CallFunc* CallFunc::clone() const {
@@ -33,7 +27,7 @@ void CallFunc::update(float) {
 CallFuncN* CallFuncN::create(const std::function<void(Node*)>& fn) {
     auto* a = new CallFuncN();
     a->_fn = fn;
-    return finish(a);
+    return autoreleased(a);
 }
 
 CallFuncN* CallFuncN::clone() const {
@@ -50,7 +44,7 @@ void CallFuncN::update(float) {
 Place* Place::create(const Vec2& position) {
     auto* a = new Place();
     a->_position = position;
-    return finish(a);
+    return autoreleased(a);
 }
 
 Place* Place::clone() const {
@@ -64,7 +58,7 @@ void Place::update(float) {
 }
 
 Show* Show::create() {
-    return finish(new Show());
+    return autoreleased(new Show());
 }
 Show* Show::clone() const {
     return create();
@@ -76,7 +70,7 @@ void Show::update(float) {
 }
 
 Hide* Hide::create() {
-    return finish(new Hide());
+    return autoreleased(new Hide());
 }
 Hide* Hide::clone() const {
     return create();
@@ -88,7 +82,7 @@ void Hide::update(float) {
 }
 
 ToggleVisibility* ToggleVisibility::create() {
-    return finish(new ToggleVisibility());
+    return autoreleased(new ToggleVisibility());
 }
 ToggleVisibility* ToggleVisibility::clone() const {
     return create();
@@ -102,7 +96,7 @@ void ToggleVisibility::update(float) {
 RemoveSelf* RemoveSelf::create(bool cleanup) {
     auto* a = new RemoveSelf();
     a->_cleanup = cleanup;
-    return finish(a);
+    return autoreleased(a);
 }
 
 RemoveSelf* RemoveSelf::clone() const {

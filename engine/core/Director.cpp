@@ -182,7 +182,7 @@ void Director::startAnimation() {
     _animating = true;
 }
 
-void Director::setOpenGLView(std::unique_ptr<View> view) {
+void Director::setView(std::unique_ptr<View> view) {
     if (view) {
         _view = std::move(view);
     }

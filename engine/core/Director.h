@@ -75,10 +75,10 @@ public:
     void setAnimationInterval(double interval) { _interval = interval; }
     double getAnimationInterval() const { return _interval; }
 
-    // The display view (always present).
-    View* getOpenGLView() const { return _view.get(); }
+    // The view: frame size, design resolution and queued input (always present).
+    View* getView() const { return _view.get(); }
     // Replaces the view (the director owns it).
-    void setOpenGLView(std::unique_ptr<View> view);
+    void setView(std::unique_ptr<View> view);
     // Design resolution size.
     Size getWinSize() const;
     Size getVisibleSize() const;

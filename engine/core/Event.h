@@ -1,7 +1,9 @@
-// Events handed to listeners: touches, keys and named custom events.
+// Events handed to listeners: touches, keys, the mouse wheel and named custom events.
 #pragma once
 
 #include <string>
+
+#include "engine/core/Vec2.h"
 
 namespace eng {
 
@@ -9,11 +11,12 @@ class Node;
 
 class Event {
 public:
-    enum class Type { TOUCH, KEYBOARD, CUSTOM };
+    enum class Type { TOUCH, KEYBOARD, MOUSE, CUSTOM };
     explicit Event(Type t) : _type(t) {}
     virtual ~Event() = default;
     Type getType() const { return _type; }
     // Stops the event from reaching further listeners.
+    // No listener after the current one hears of this event (for a touch: of this phase).
     void stopPropagation() { _stopped = true; }
     bool isStopped() const { return _stopped; }
     // The node of the scene-graph listener being called (null for fixed priority).
@@ -104,6 +107,22 @@ public:
 private:
     KeyCode _key;
     bool _pressed;
+};
+
+// A turn of the mouse wheel over a point (world design units). Positive y is a turn away
+// from the user, positive x a tilt to the right; one notch is 1.
+class EventMouse : public Event {
+public:
+    EventMouse(const Vec2& location, float scrollX, float scrollY)
+        : Event(Type::MOUSE), _location(location), _scrollX(scrollX), _scrollY(scrollY) {}
+    const Vec2& getLocation() const { return _location; }
+    float getScrollX() const { return _scrollX; }
+    float getScrollY() const { return _scrollY; }
+
+private:
+    Vec2 _location;
+    float _scrollX;
+    float _scrollY;
 };
 
 class EventCustom : public Event {

@@ -242,26 +242,77 @@ void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& location) {
     dispatchTouch(EventTouch::EventCode::CANCELLED, id, location);
 }
 
-void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Vec2& location) {
-    Touch* touch = nullptr;
+Touch* EventDispatcher::trackTouch(EventTouch::EventCode code, int id, const Vec2& location) {
     auto found = _touches.find(id);
-    if (code == EventTouch::EventCode::BEGAN) {
-        if (found != _touches.end()) {
-            // A second "down" for a finger that is already down: end the old one first.
-            dispatchTouch(EventTouch::EventCode::CANCELLED, id, found->second->getLocation());
-        }
-        touch = new Touch();
-        touch->setTouchInfo(id, location);
-        _touches[id] = touch;
-    } else {
+    if (code != EventTouch::EventCode::BEGAN) {
         if (found == _touches.end()) {
-            return;  // unknown or cancelled touch
+            return nullptr;
         }
-        touch = found->second;
-        touch->moveTo(location);
+        found->second->moveTo(location);
+        return found->second;
     }
-    touch->retain();
+    if (found != _touches.end()) {
+        // A second "down" for a finger that is already down: end the old one first.
+        dispatchTouch(EventTouch::EventCode::CANCELLED, id, found->second->getLocation());
+    }
+    auto* touch = new Touch();
+    touch->setTouchInfo(id, location);
+    _touches[id] = touch;
+    return touch;
+}
 
+bool EventDispatcher::deliverTouch(EventListenerTouchOneByOne& l, EventTouch& event, Touch* touch,
+                                   int id) {
+    const EventTouch::EventCode code = event.getEventCode();
+    if (code == EventTouch::EventCode::BEGAN) {
+        const bool claimed = l.onTouchBegan && l.onTouchBegan(touch, &event);
+        // The handler may have cancelled this touch: then nobody else hears of it.
+        auto current = _touches.find(id);
+        if (current == _touches.end() || current->second != touch) {
+            return false;
+        }
+        if (claimed && l._registered) {
+            l._claimed.insert(id);
+        }
+        return !(claimed && l._swallow);
+    }
+    if (!l._claimed.count(id)) {
+        return true;
+    }
+    if (code == EventTouch::EventCode::MOVED) {
+        if (l.onTouchMoved) {
+            l.onTouchMoved(touch, &event);
+        }
+        return !l._swallow;
+    }
+    l._claimed.erase(id);
+    // A copy: the handler may replace itself.
+    auto handler = code == EventTouch::EventCode::ENDED ? l.onTouchEnded : l.onTouchCancelled;
+    if (handler) {
+        handler(touch, &event);
+    }
+    return true;
+}
+
+void EventDispatcher::forgetTouch(int id, Touch* touch) {
+    for (EventListener* l : _listeners) {
+        if (l->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
+            static_cast<EventListenerTouchOneByOne*>(l)->_claimed.erase(id);
+        }
+    }
+    auto it = _touches.find(id);
+    if (it != _touches.end() && it->second == touch) {
+        _touches.erase(it);
+        touch->release();
+    }
+}
+
+void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Vec2& location) {
+    Touch* touch = trackTouch(code, id, location);
+    if (!touch) {
+        return;
+    }
+    const RefPtr<Touch> holdTouch(touch);  // a handler may cancel it
     if (_enabled) {
         EventTouch event(code);
         // Held: a handler may remove any listener.
@@ -278,61 +329,17 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
             }
             // A handler may remove its own node (or an ancestor) and drop the last reference:
             // the node lives until the call returns, as the listener does.
-            RefPtr<Node> keepNode(l->_node);
+            const RefPtr<Node> keepNode(l->_node);
             event.setCurrentTarget(l->_node);
-            if (code == EventTouch::EventCode::BEGAN) {
-                bool claimed = l->onTouchBegan && l->onTouchBegan(touch, &event);
-                // The handler may have cancelled this touch: then nobody else hears of it.
-                auto current = _touches.find(id);
-                if (current == _touches.end() || current->second != touch) {
-                    break;
-                }
-                if (claimed) {
-                    if (l->_registered) {
-                        l->_claimed.insert(id);
-                    }
-                    if (l->_swallow) {
-                        break;
-                    }
-                }
-                continue;
-            }
-            if (!l->_claimed.count(id)) {
-                continue;
-            }
-            if (code == EventTouch::EventCode::MOVED) {
-                if (l->onTouchMoved) {
-                    l->onTouchMoved(touch, &event);
-                }
-            } else {
-                l->_claimed.erase(id);
-                auto& fn =
-                    code == EventTouch::EventCode::ENDED ? l->onTouchEnded : l->onTouchCancelled;
-                if (fn) {
-                    auto copy = fn;
-                    copy(touch, &event);
-                }
-            }
-            if (l->_swallow && code == EventTouch::EventCode::MOVED) {
+            if (!deliverTouch(*l, event, touch, id)) {
                 break;
             }
         }
         --_dispatching;
     }
-
     if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
-        for (EventListener* l : _listeners) {
-            if (l->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
-                static_cast<EventListenerTouchOneByOne*>(l)->_claimed.erase(id);
-            }
-        }
-        auto it = _touches.find(id);
-        if (it != _touches.end() && it->second == touch) {
-            _touches.erase(it);
-            touch->release();
-        }
+        forgetTouch(id, touch);
     }
-    touch->release();
 }
 
 void EventDispatcher::cancelAllTouches() {
@@ -350,6 +357,11 @@ void EventDispatcher::dispatchKeyboard(EventKeyboard::KeyCode code, bool pressed
     dispatchEvent(&event);
 }
 
+void EventDispatcher::dispatchMouseScroll(const Vec2& location, float scrollX, float scrollY) {
+    EventMouse event(location, scrollX, scrollY);
+    dispatchEvent(&event);
+}
+
 void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userData) {
     EventCustom event(name);
     event.setUserData(userData);
@@ -363,6 +375,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
     std::vector<EventListener*> list;
     if (event->getType() == Event::Type::KEYBOARD) {
         list = orderedListeners(EventListener::Type::KEYBOARD, nullptr);
+    } else if (event->getType() == Event::Type::MOUSE) {
+        list = orderedListeners(EventListener::Type::MOUSE, nullptr);
     } else if (event->getType() == Event::Type::CUSTOM) {
         list = orderedListeners(EventListener::Type::CUSTOM,
                                 &static_cast<EventCustom*>(event)->getEventName());
@@ -387,6 +401,11 @@ void EventDispatcher::dispatchEvent(Event* event) {
             auto fn = ke->isPressed() ? kl->onKeyPressed : kl->onKeyReleased;
             if (fn) {
                 fn(ke->getKeyCode(), event);
+            }
+        } else if (event->getType() == Event::Type::MOUSE) {
+            auto fn = static_cast<EventListenerMouse*>(l)->onMouseScroll;
+            if (fn) {
+                fn(static_cast<EventMouse*>(event));
             }
         } else {
             auto* cl = static_cast<EventListenerCustom*>(l);

@@ -1,4 +1,4 @@
-// Routes touches, keys and custom events to listeners.
+// Routes touches, keys, mouse wheel turns and custom events to listeners.
 //
 // Order for every event: fixed priorities below zero (lowest first), then scene-graph
 // listeners from the topmost drawn node down, then fixed priorities above zero (lowest
@@ -57,6 +57,8 @@ public:
     size_t getActiveTouchCount() const { return _touches.size(); }
 
     void dispatchKeyboard(EventKeyboard::KeyCode code, bool pressed);
+    // A mouse wheel turn at a world design point (see EventMouse for the signs).
+    void dispatchMouseScroll(const Vec2& location, float scrollX, float scrollY);
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
     void dispatchEvent(Event* event);
 
@@ -69,6 +71,14 @@ private:
     bool isActive(const EventListener* l) const;
     void addListener(EventListener* listener);
     void dispatchTouch(EventTouch::EventCode code, int id, const Vec2& location);
+    // The touch `id` for this phase (a new one when it begins), or null for a finger nobody
+    // knows (never down, or cancelled).
+    Touch* trackTouch(EventTouch::EventCode code, int id, const Vec2& location);
+    // Hands the phase to one listener; false when listeners after it must not hear of it.
+    bool deliverTouch(EventListenerTouchOneByOne& listener, EventTouch& event, Touch* touch,
+                      int id);
+    // After an end or a cancel: no listener claims the touch any more and it is dropped.
+    void forgetTouch(int id, Touch* touch);
 
     std::vector<EventListener*> _listeners;
     std::map<int, Touch*> _touches;

@@ -3,9 +3,7 @@
 namespace eng {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* l = new EventListenerTouchOneByOne();
-    l->autorelease();
-    return l;
+    return autoreleased(new EventListenerTouchOneByOne());
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
@@ -19,9 +17,7 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
 }
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* l = new EventListenerKeyboard();
-    l->autorelease();
-    return l;
+    return autoreleased(new EventListenerKeyboard());
 }
 
 EventListenerKeyboard* EventListenerKeyboard::clone() const {
@@ -31,13 +27,24 @@ EventListenerKeyboard* EventListenerKeyboard::clone() const {
     return l;
 }
 
+EventListenerMouse* EventListenerMouse::create() {
+    auto* l = new EventListenerMouse();
+    l->autorelease();
+    return l;
+}
+
+EventListenerMouse* EventListenerMouse::clone() const {
+    auto* l = create();
+    l->onMouseScroll = onMouseScroll;
+    return l;
+}
+
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  const std::function<void(EventCustom*)>& cb) {
     auto* l = new EventListenerCustom();
     l->_eventName = eventName;
     l->_callback = cb;
-    l->autorelease();
-    return l;
+    return autoreleased(l);
 }
 
 EventListenerCustom* EventListenerCustom::clone() const {

@@ -16,7 +16,7 @@ class Touch;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD, CUSTOM };
+    enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD, MOUSE, CUSTOM };
 
     Type getType() const { return _type; }
     // A disabled listener is skipped.
@@ -100,6 +100,20 @@ public:
 
 private:
     EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
+};
+
+// Mouse wheel turns. Every active listener hears a turn, topmost first, until one calls
+// stopPropagation() on the event (a view that scrolled by it).
+class EventListenerMouse : public EventListener {
+public:
+    static EventListenerMouse* create();
+    EventListenerMouse* clone() const override;
+    bool checkAvailable() const override { return static_cast<bool>(onMouseScroll); }
+
+    std::function<void(EventMouse*)> onMouseScroll;
+
+private:
+    EventListenerMouse() : EventListener(Type::MOUSE) {}
 };
 
 // Named events sent with EventDispatcher::dispatchCustomEvent.

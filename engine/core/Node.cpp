@@ -254,7 +254,8 @@ void Node::setAnchorPoint(const Vec2& anchor) {
 }
 
 Vec2 Node::getAnchorPointInPoints() const {
-    return Vec2(_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height);
+    const Size& size = getContentSize();
+    return Vec2(_anchorPoint.x * size.width, _anchorPoint.y * size.height);
 }
 
 void Node::ignoreAnchorPointForPosition(bool ignore) {
@@ -263,6 +264,7 @@ void Node::ignoreAnchorPointForPosition(bool ignore) {
 }
 
 void Node::setContentSize(const Size& size) {
+    _contentSizePending = false;  // a size given wins over one worked out later
     _contentSize = size;
     markTransformDirty();
 }
@@ -334,8 +336,7 @@ AffineTransform Node::getWorldToNodeTransform() const {
 }
 
 Rect Node::getBoundingBox() const {
-    return getNodeToParentTransform().apply(
-        Rect(0.f, 0.f, _contentSize.width, _contentSize.height));
+    return getNodeToParentTransform().apply(Rect(Vec2::ZERO, getContentSize()));
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {

@@ -108,7 +108,14 @@ public:
     virtual void ignoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
     virtual void setContentSize(const Size& size);
-    const Size& getContentSize() const { return _contentSize; }
+    // A size that follows from the node's content (a label's text) is worked out when asked.
+    const Size& getContentSize() const {
+        if (_contentSizePending) {
+            const_cast<Node*>(this)->computeContentSize();
+            _contentSizePending = false;
+        }
+        return _contentSize;
+    }
     // Sets both scales.
     virtual void setScale(float s);
     void setScale(float sx, float sy);
@@ -210,8 +217,6 @@ public:
     virtual void resume();
 
     // --- helpers ---
-    // Sorts nothing: children are kept sorted on insertion. Kept for callers used to it.
-    void sortAllChildren() {}
     // Short text for logs: class-less description with name, tag and position.
     std::string getDescription() const;
 
@@ -219,6 +224,11 @@ public:
 
 protected:
     void markTransformDirty();
+    // The content size follows from something that changed: the next read of it calls
+    // computeContentSize() first (once), which sets it with setContentSize().
+    void markContentSizePending() { _contentSizePending = true; }
+    bool isContentSizePending() const { return _contentSizePending; }
+    virtual void computeContentSize() {}
     // Appends this subtree's nodes in drawing order (used for touch priority).
     void collectInDrawOrder(std::vector<Node*>& out);
     friend class EventDispatcher;
@@ -239,6 +249,7 @@ private:
     Vec2 _position;
     Vec2 _anchorPoint;
     Size _contentSize;
+    mutable bool _contentSizePending = false;
     float _scaleX = 1.f;
     float _scaleY = 1.f;
     float _rotation = 0.f;

@@ -66,6 +66,14 @@ T* createWith(T* obj, Init init, Args&&... args) {
     return nullptr;
 }
 
+// A new object whose set-up cannot fail, handed to the autorelease pool:
+//     return eng::autoreleased(new CallFunc(fn));
+template <typename T>
+T* autoreleased(T* obj) {
+    obj->autorelease();
+    return obj;
+}
+
 // The same with the object made here: eng::createWith<T>(&T::initX, args...).
 template <typename T, typename Init, typename... Args>
 T* createWith(Init init, Args&&... args) {

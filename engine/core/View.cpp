@@ -75,27 +75,32 @@ Vec2 View::designToFrame(const Vec2& p) const {
 }
 
 void View::handleTouchBegin(int id, float x, float y) {
-    _pending.push_back(
-        Input{InputKind::BEGIN, id, frameToDesign(x, y), EventKeyboard::KeyCode::KEY_NONE, false});
+    _pending.push_back(Input{InputKind::BEGIN, id, frameToDesign(x, y),
+                             EventKeyboard::KeyCode::KEY_NONE, false, Vec2()});
 }
 
 void View::handleTouchMove(int id, float x, float y) {
-    _pending.push_back(
-        Input{InputKind::MOVE, id, frameToDesign(x, y), EventKeyboard::KeyCode::KEY_NONE, false});
+    _pending.push_back(Input{InputKind::MOVE, id, frameToDesign(x, y),
+                             EventKeyboard::KeyCode::KEY_NONE, false, Vec2()});
 }
 
 void View::handleTouchEnd(int id, float x, float y) {
-    _pending.push_back(
-        Input{InputKind::END, id, frameToDesign(x, y), EventKeyboard::KeyCode::KEY_NONE, false});
+    _pending.push_back(Input{InputKind::END, id, frameToDesign(x, y),
+                             EventKeyboard::KeyCode::KEY_NONE, false, Vec2()});
 }
 
 void View::handleTouchCancel(int id, float x, float y) {
-    _pending.push_back(
-        Input{InputKind::CANCEL, id, frameToDesign(x, y), EventKeyboard::KeyCode::KEY_NONE, false});
+    _pending.push_back(Input{InputKind::CANCEL, id, frameToDesign(x, y),
+                             EventKeyboard::KeyCode::KEY_NONE, false, Vec2()});
 }
 
 void View::handleKey(EventKeyboard::KeyCode code, bool pressed) {
-    _pending.push_back(Input{InputKind::KEY, 0, Vec2(), code, pressed});
+    _pending.push_back(Input{InputKind::KEY, 0, Vec2(), code, pressed, Vec2()});
+}
+
+void View::handleMouseScroll(float x, float y, float scrollX, float scrollY) {
+    _pending.push_back(Input{InputKind::SCROLL, 0, frameToDesign(x, y),
+                             EventKeyboard::KeyCode::KEY_NONE, false, Vec2(scrollX, scrollY)});
 }
 
 void View::dispatchPendingInput() {
@@ -118,6 +123,9 @@ void View::dispatchPendingInput() {
                 break;
             case InputKind::KEY:
                 d->dispatchKeyboard(in.key, in.pressed);
+                break;
+            case InputKind::SCROLL:
+                d->dispatchMouseScroll(in.point, in.scroll.x, in.scroll.y);
                 break;
         }
     }

@@ -53,6 +53,8 @@ public:
     void handleTouchEnd(int id, float x, float y);
     void handleTouchCancel(int id, float x, float y);
     void handleKey(EventKeyboard::KeyCode code, bool pressed);
+    // A mouse wheel turn with the pointer at frame pixel (x, y); notches as in EventMouse.
+    void handleMouseScroll(float x, float y, float scrollX, float scrollY);
     // Hands queued input to the event dispatcher (called by the director).
     void dispatchPendingInput();
     size_t getPendingInputCount() const { return _pending.size(); }
@@ -66,13 +68,14 @@ public:
 private:
     void updateScale();
 
-    enum class InputKind { BEGIN, MOVE, END, CANCEL, KEY };
+    enum class InputKind { BEGIN, MOVE, END, CANCEL, KEY, SCROLL };
     struct Input {
         InputKind kind;
         int id;
         Vec2 point;
         EventKeyboard::KeyCode key;
         bool pressed;
+        Vec2 scroll;
     };
 
     std::string _name;

@@ -15,16 +15,15 @@ namespace eng {
 
 namespace {
 View* view() {
-    return Director::getInstance()->getOpenGLView();
+    return Director::getInstance()->getView();
 }
 }  // namespace
 
 HeadlessDriver::HeadlessDriver(float frameWidth, float frameHeight) {
     Director* d = Director::getInstance();
     d->reset();
-    d->getOpenGLView()->setFrameSize(frameWidth, frameHeight);
-    d->getOpenGLView()->setDesignResolutionSize(frameWidth, frameHeight,
-                                                ResolutionPolicy::NO_BORDER);
+    d->getView()->setFrameSize(frameWidth, frameHeight);
+    d->getView()->setDesignResolutionSize(frameWidth, frameHeight, ResolutionPolicy::NO_BORDER);
     // Game code may ask the Director's renderer to execute pending drawing at any time, as
     // with a window; frames are drawn only once attachRenderer() asks for it.
     _renderer = std::make_unique<CairoRenderer>();

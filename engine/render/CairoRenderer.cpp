@@ -171,7 +171,7 @@ void CairoRenderer::setFrame(int width, int height, float scale, float originX, 
 }
 
 void CairoRenderer::setFrameFromView() {
-    View* view = Director::getInstance()->getOpenGLView();
+    View* view = Director::getInstance()->getView();
     if (!view) {
         logWarning("CairoRenderer: the Director has no view to take the frame size from");
         return;

@@ -80,11 +80,6 @@ std::u32string decodeUtf8(const std::string& text) {
     return out;
 }
 
-struct Line {
-    std::u32string text;
-    double width = 0;
-};
-
 class Measure {
 public:
     explicit Measure(FT_Face face) : _face(face) {}
@@ -130,6 +125,7 @@ private:
 };
 
 // Greedy word wrap of one paragraph into lines no wider than maxWidth.
+template <typename Line>
 void wrapParagraph(const std::u32string& paragraph, double maxWidth, Measure& measure,
                    std::vector<Line>& lines) {
     std::vector<std::u32string> words;
@@ -182,9 +178,87 @@ void wrapParagraph(const std::u32string& paragraph, double maxWidth, Measure& me
 }
 
 float pixelDensity() {
-    View* view = Director::getInstance()->getOpenGLView();
+    View* view = Director::getInstance()->getView();
     const float scale = view ? view->getScaleX() : 1.f;
     return scale > 0.f ? scale : 1.f;
+}
+
+// Glyph coverage of a whole label, one byte a pixel (top row first).
+struct Coverage {
+    Coverage(int w, int h) : width(w), height(h), values(static_cast<size_t>(w) * h, 0) {}
+    int width;
+    int height;
+    std::vector<uint8_t> values;
+};
+
+// Draws the glyphs of one line, starting at pen position x on `baseline`.
+void drawLine(FT_Face face, Measure& measure, const std::u32string& text, double x, int baseline,
+              Coverage& coverage) {
+    char32_t prev = 0;
+    for (char32_t c : text) {
+        x += measure.kerning(prev, c);
+        prev = c;
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) {
+            continue;
+        }
+        const FT_GlyphSlot g = face->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        const int ox = static_cast<int>(std::lround(x)) + g->bitmap_left;
+        const int oy = baseline - g->bitmap_top;
+        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            for (unsigned row = 0; row < bm.rows; ++row) {
+                const int y = oy + static_cast<int>(row);
+                if (y < 0 || y >= coverage.height) {
+                    continue;
+                }
+                const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+                for (unsigned col = 0; col < bm.width; ++col) {
+                    const int xx = ox + static_cast<int>(col);
+                    if (xx < 0 || xx >= coverage.width) {
+                        continue;
+                    }
+                    uint8_t& dst = coverage.values[static_cast<size_t>(y) * coverage.width + xx];
+                    dst = std::max(dst, src[col]);
+                }
+            }
+        }
+        x += g->advance.x / 64.0;
+    }
+}
+
+// A white picture whose alpha is the coverage (premultiplied), or null when it cannot be made.
+RefPtr<Texture2D> coverageTexture(const Coverage& coverage) {
+    RefPtr<Texture2D> texture(new Texture2D());
+    texture->release();  // the RefPtr's reference is the one left
+    if (!texture->initWithSize(coverage.width, coverage.height)) {
+        return nullptr;
+    }
+    pixman_image_t* image = texture->getPixmanImage();
+    uint32_t* bits = pixman_image_get_data(image);
+    const int stride = pixman_image_get_stride(image) / 4;
+    for (int y = 0; y < coverage.height; ++y) {
+        for (int x = 0; x < coverage.width; ++x) {
+            const uint32_t a = coverage.values[static_cast<size_t>(y) * coverage.width + x];
+            bits[static_cast<size_t>(y) * stride + x] = (a << 24) | (a << 16) | (a << 8) | a;
+        }
+    }
+    texture->markChanged();
+    return texture;
+}
+
+// The face of a font file, or of the default font when that one cannot be loaded (logged).
+std::string resolveFont(const std::string& fontFile) {
+    const std::string full =
+        fontFile.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(fontFile);
+    if (fonts().face(full)) {
+        return full;
+    }
+    logWarning("Label: cannot load font \"%s\"; using %s", fontFile.c_str(),
+               defaultFontPath().c_str());
+    if (!fonts().face(defaultFontPath())) {
+        logWarning("Label: the default font %s cannot be loaded either", defaultFontPath().c_str());
+    }
+    return defaultFontPath();
 }
 
 }  // namespace
@@ -216,27 +290,32 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
     _dimensions = dimensions;
     _hAlignment = hAlignment;
     _vAlignment = vAlignment;
-    const std::string full =
-        fontFile.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(fontFile);
-    if (fonts().face(full)) {
-        _fontPath = full;
-    } else {
-        logWarning("Label: cannot load font \"%s\"; using %s", fontFile.c_str(),
-                   defaultFontPath().c_str());
-        _fontPath = defaultFontPath();
-        if (!fonts().face(_fontPath)) {
-            logWarning("Label: the default font %s cannot be loaded either", _fontPath.c_str());
-        }
-    }
-    layout();
+    _fontPath = resolveFont(fontFile);
+    invalidate();
     return true;
+}
+
+void Label::invalidate() {
+    _laidOut = false;
+    _rasterised = false;
+    markContentSizePending();
 }
 
 void Label::setString(const std::string& text) {
     if (text != _text) {
         _text = text;
-        layout();
+        invalidate();
     }
+}
+
+void Label::setFontFile(const std::string& fontFile) {
+    _fontPath = resolveFont(fontFile);
+    invalidate();
+}
+
+void Label::setFontSize(float size) {
+    _fontSize = size > 0 ? size : 12.f;
+    invalidate();
 }
 
 void Label::setTextColor(const Color4B& color) {
@@ -245,22 +324,37 @@ void Label::setTextColor(const Color4B& color) {
 
 void Label::setDimensions(float width, float height) {
     _dimensions = Size(width, height);
-    layout();
+    invalidate();
 }
 
 void Label::setHorizontalAlignment(TextHAlignment alignment) {
     _hAlignment = alignment;
-    layout();
+    _rasterised = false;  // the lines stay, they only move
 }
 
 void Label::setVerticalAlignment(TextVAlignment alignment) {
     _vAlignment = alignment;
-    layout();
+    _rasterised = false;
 }
 
-void Label::layout() {
-    _texture.reset();
+int Label::getLineCount() const {
+    const_cast<Label*>(this)->layOut();
+    return _lineCount;
+}
+
+void Label::computeContentSize() {
+    layOut();
+}
+
+void Label::layOut() {
+    if (_laidOut) {
+        return;
+    }
+    _laidOut = true;
+    _rasterised = false;
+    _lines.clear();
     _lineCount = 0;
+    _pixelSize = 0;
     FT_Face face = fonts().face(_fontPath);
     if (!face) {
         setContentSize(_dimensions);
@@ -269,41 +363,59 @@ void Label::layout() {
     const float density = pixelDensity();
     // Bounded before the conversion: a size from a bad file must not overflow FT_UInt.
     const float wanted = _fontSize * density;
-    const auto px = static_cast<FT_UInt>(
+    _pixelSize = static_cast<FT_UInt>(
         std::isfinite(wanted) ? std::clamp(std::round(wanted), 1.0f, kMaxPixelSize) : 1.0f);
-    FT_Set_Pixel_Sizes(face, 0, px);
+    FT_Set_Pixel_Sizes(face, 0, _pixelSize);
     const double lineHeight = face->size->metrics.height / 64.0;
-    const double ascender = face->size->metrics.ascender / 64.0;
     const double maxWidth = _dimensions.width > 0 ? _dimensions.width * density : 1e30;
 
     Measure measure(face);
-    std::vector<Line> lines;
     const std::u32string text = decodeUtf8(_text);
     size_t start = 0;
     while (true) {
         const size_t end = text.find(U'\n', start);
         wrapParagraph(text.substr(start, end == std::u32string::npos ? end : end - start), maxWidth,
-                      measure, lines);
+                      measure, _lines);
         if (end == std::u32string::npos) {
             break;
         }
         start = end + 1;
     }
-    _lineCount = static_cast<int>(lines.size());
+    _lineCount = static_cast<int>(_lines.size());
 
     double textWidth = 0;
-    for (const auto& line : lines) {
+    for (const auto& line : _lines) {
         textWidth = std::max(textWidth, line.width);
     }
-    const double textHeight = lines.size() * lineHeight;
+    const double textHeight = _lines.size() * lineHeight;
     const float width = _dimensions.width > 0 ? _dimensions.width
                                               : static_cast<float>(std::ceil(textWidth) / density);
     const float height = _dimensions.height > 0
                              ? _dimensions.height
                              : static_cast<float>(std::ceil(textHeight) / density);
-    setContentSize(Size(width, height));
-    const int texW = std::max(1, static_cast<int>(std::ceil(width * density)));
-    const int texH = std::max(1, static_cast<int>(std::ceil(height * density)));
+    // Only a size still to be worked out: one the game set since the last change stays.
+    if (isContentSizePending()) {
+        setContentSize(Size(width, height));
+    }
+    _textureWidth = std::max(1, static_cast<int>(std::ceil(width * density)));
+    _textureHeight = std::max(1, static_cast<int>(std::ceil(height * density)));
+}
+
+void Label::rasterise() {
+    _rasterised = true;
+    _texture.reset();
+    FT_Face face = fonts().face(_fontPath);
+    if (!face || _lines.empty()) {
+        return;
+    }
+    // Faces are shared between labels: set this label's size again.
+    FT_Set_Pixel_Sizes(face, 0, _pixelSize);
+    const double lineHeight = face->size->metrics.height / 64.0;
+    const double ascender = face->size->metrics.ascender / 64.0;
+    const int texW = _textureWidth;
+    const int texH = _textureHeight;
+    const double textHeight = _lines.size() * lineHeight;
+    Measure measure(face);
 
     double top = 0;
     if (_vAlignment == TextVAlignment::CENTER) {
@@ -311,9 +423,9 @@ void Label::layout() {
     } else if (_vAlignment == TextVAlignment::BOTTOM) {
         top = texH - textHeight;
     }
-    std::vector<uint8_t> coverage(static_cast<size_t>(texW) * texH, 0);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
+    Coverage coverage(texW, texH);
+    for (size_t i = 0; i < _lines.size(); ++i) {
+        const Line& line = _lines[i];
         double x = 0;
         if (_hAlignment == TextHAlignment::CENTER) {
             x = (texW - line.width) * 0.5;
@@ -321,56 +433,17 @@ void Label::layout() {
             x = texW - line.width;
         }
         const int baseline = static_cast<int>(std::lround(top + i * lineHeight + ascender));
-        char32_t prev = 0;
-        for (char32_t c : line.text) {
-            x += measure.kerning(prev, c);
-            prev = c;
-            if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) {
-                continue;
-            }
-            const FT_GlyphSlot g = face->glyph;
-            const FT_Bitmap& bm = g->bitmap;
-            const int ox = static_cast<int>(std::lround(x)) + g->bitmap_left;
-            const int oy = baseline - g->bitmap_top;
-            if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                for (unsigned row = 0; row < bm.rows; ++row) {
-                    const int y = oy + static_cast<int>(row);
-                    if (y < 0 || y >= texH) {
-                        continue;
-                    }
-                    const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-                    for (unsigned col = 0; col < bm.width; ++col) {
-                        const int xx = ox + static_cast<int>(col);
-                        if (xx < 0 || xx >= texW) {
-                            continue;
-                        }
-                        uint8_t& dst = coverage[static_cast<size_t>(y) * texW + xx];
-                        dst = std::max(dst, src[col]);
-                    }
-                }
-            }
-            x += g->advance.x / 64.0;
-        }
+        drawLine(face, measure, line.text, x, baseline, coverage);
     }
 
-    auto* texture = new Texture2D();
-    if (texture->initWithSize(texW, texH)) {
-        pixman_image_t* image = texture->getPixmanImage();
-        uint32_t* bits = pixman_image_get_data(image);
-        const int stride = pixman_image_get_stride(image) / 4;
-        for (int y = 0; y < texH; ++y) {
-            for (int x = 0; x < texW; ++x) {
-                const uint32_t a = coverage[static_cast<size_t>(y) * texW + x];
-                bits[static_cast<size_t>(y) * stride + x] = (a << 24) | (a << 16) | (a << 8) | a;
-            }
-        }
-        texture->markChanged();
-        _texture = texture;
-    }
-    texture->release();
+    _texture = coverageTexture(coverage);
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& transform, const RenderState& state) {
+    layOut();
+    if (!_rasterised) {
+        rasterise();
+    }
     if (!_texture || _lineCount == 0) {
         return;
     }

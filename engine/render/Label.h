@@ -8,8 +8,11 @@
 // default font is used instead, so the text never disappears.
 //
 // The text is rasterised at the view's pixel density, so it stays sharp on large frames.
+// Setters only note what changed: the text is laid out once when its size or line count is
+// asked for (or it is drawn), and rasterised once when it is drawn.
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Node.h"
@@ -30,7 +33,7 @@ public:
                                 TextHAlignment hAlignment = TextHAlignment::LEFT,
                                 TextVAlignment vAlignment = TextVAlignment::TOP);
 
-    // Sets font, size, box and alignment.
+    // Sets text, font, size, box and alignment.
     virtual bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                              const Size& dimensions, TextHAlignment hAlignment,
                              TextVAlignment vAlignment);
@@ -38,6 +41,12 @@ public:
     // Replaces the text (UTF-8).
     virtual void setString(const std::string& text);
     const std::string& getString() const { return _text; }
+    // The font file, found through the search paths ("" or a font that cannot be loaded: the
+    // default font, with one log line for the latter).
+    void setFontFile(const std::string& fontFile);
+    // Letter size in units (not positive: 12).
+    void setFontSize(float size);
+    float getFontSize() const { return _fontSize; }
     // Colour of the letters; the node's colour and opacity multiply it.
     void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return _textColor; }
@@ -53,7 +62,7 @@ public:
     // The font file actually in use (the default font's when the asked one failed).
     const std::string& getFontFile() const { return _fontPath; }
     // Number of lines after wrapping.
-    int getLineCount() const { return _lineCount; }
+    int getLineCount() const;
 
     // The font used when a label's own font cannot be loaded.
     static const std::string& getDefaultFontPath();
@@ -65,9 +74,20 @@ public:
 
 protected:
     Label() = default;
+    void computeContentSize() override;
 
 private:
-    void layout();
+    struct Line {
+        std::u32string text;
+        double width = 0;  // in pixels
+    };
+
+    // Something that shapes the text changed: lay out and rasterise again when needed.
+    void invalidate();
+    // Breaks the text into lines and sizes the label, if that is not done yet.
+    void layOut();
+    // Draws the laid-out lines into the texture.
+    void rasterise();
 
     std::string _text;
     std::string _fontPath;
@@ -77,8 +97,14 @@ private:
     TextVAlignment _vAlignment = TextVAlignment::TOP;
     Color4B _textColor = Color4B::WHITE;
     RefPtr<Texture2D> _texture;
-    Size _textureSize;  // in units: the drawn box
+    // The last layout: lines, the pixel size they were measured at and the picture's size.
+    std::vector<Line> _lines;
+    unsigned _pixelSize = 0;
+    int _textureWidth = 0;
+    int _textureHeight = 0;
     int _lineCount = 0;
+    bool _laidOut = false;
+    bool _rasterised = false;
 };
 
 }  // namespace eng

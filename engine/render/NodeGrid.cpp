@@ -11,7 +11,7 @@ namespace eng {
 namespace {
 
 float pixelDensity() {
-    View* view = Director::getInstance()->getOpenGLView();
+    View* view = Director::getInstance()->getView();
     const float scale = view ? view->getScaleX() : 1.f;
     return scale > 0.f ? scale : 1.f;
 }

@@ -24,53 +24,55 @@ namespace {
 
 using nlohmann::json;
 
-std::string str(const json& j, const char* key, const std::string& def = "") {
-    auto it = j.find(key);
-    return it == j.end() ? def : it->get<std::string>();
-}
+// A widget being read: each value is the file's or, when the file leaves it out, the format's
+// default for that kind (LayoutSchema's tables). The file was validated, so only the types a
+// key may have are met here.
+struct WidgetSpec {
+    const json& j;
+    std::string kind;
 
-bool flag(const json& j, const char* key, bool def) {
-    auto it = j.find(key);
-    return it == j.end() ? def : it->get<bool>();
-}
-
-float num(const json& j, const char* key, float def) {
-    auto it = j.find(key);
-    return it == j.end() ? def : it->get<float>();
-}
-
-bool has(const json& j, const char* key) {
-    return j.find(key) != j.end();
-}
-
-Vec2 point(const json& j, const char* key, const Vec2& def) {
-    auto it = j.find(key);
-    return it == j.end() ? def : Vec2((*it)[0].get<float>(), (*it)[1].get<float>());
-}
-
-Size size2(const json& j, const char* key) {
-    Vec2 p = point(j, key, Vec2::ZERO);
-    return Size(p.x, p.y);
-}
-
-Rect rect4(const json& j, const char* key) {
-    auto it = j.find(key);
-    if (it == j.end()) {
-        return Rect::ZERO;
+    const json& value(const char* key) const { return LayoutSchema::valueOf(j, kind, key); }
+    bool has(const char* key) const { return j.find(key) != j.end(); }
+    std::string str(const char* key) const {
+        const json& v = value(key);
+        return v.is_string() ? v.get<std::string>() : std::string();
     }
-    return Rect((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
-                (*it)[3].get<float>());
-}
-
-Color3B color(const json& j, const char* key, const Color3B& def) {
-    auto it = j.find(key);
-    if (it == j.end()) {
-        return def;
+    bool flag(const char* key) const {
+        const json& v = value(key);
+        return v.is_boolean() && v.get<bool>();
     }
-    unsigned char rgb[3];
-    LayoutSchema::parseColor(it->get<std::string>(), rgb);
-    return Color3B(rgb[0], rgb[1], rgb[2]);
-}
+    float num(const char* key) const {
+        const json& v = value(key);
+        return v.is_number() ? v.get<float>() : 0.f;
+    }
+    int integer(const char* key) const {
+        const json& v = value(key);
+        return v.is_number_integer() ? v.get<int>() : 0;
+    }
+    Vec2 point(const char* key) const {
+        const json& v = value(key);
+        return v.is_array() && v.size() == 2 ? Vec2(v[0].get<float>(), v[1].get<float>())
+                                             : Vec2::ZERO;
+    }
+    Size size(const char* key) const {
+        const Vec2 p = point(key);
+        return Size(p.x, p.y);
+    }
+    Rect rect(const char* key) const {
+        const json& v = value(key);
+        return v.is_array() && v.size() == 4 ? Rect(v[0].get<float>(), v[1].get<float>(),
+                                                    v[2].get<float>(), v[3].get<float>())
+                                             : Rect::ZERO;
+    }
+    Color3B color(const char* key) const {
+        const json& v = value(key);
+        unsigned char rgb[3] = {255, 255, 255};
+        if (v.is_string()) {
+            LayoutSchema::parseColor(v.get<std::string>(), rgb);
+        }
+        return Color3B(rgb[0], rgb[1], rgb[2]);
+    }
+};
 
 // How the root's direct children move when the root fits the screen: the root grows from
 // the size the file was laid out in to the visible size, and the surplus is shared out.
@@ -81,31 +83,35 @@ struct ScreenFit {
 
 ui::Widget* buildWidget(const json& j, const ScreenFit* fit = nullptr);
 
+// A stretched page view keeps each page's content centred, so on a wide screen the pages
+// slide in from the screen's edges rather than from inside the design frame.
+void recentrePages(ui::PageView* pageView, const ScreenFit& fit) {
+    const Vec2 half(fit.surplus.width * 0.5f, fit.surplus.height * 0.5f);
+    for (ui::Widget* page : pageView->getPages()) {
+        for (Node* item : page->getChildren()) {
+            item->setPosition(item->getPosition() + half);
+        }
+    }
+}
+
 // Moves a direct child of a fitting root: centred with the design frame by default, kept at
 // its distance to an edge when docked, or grown over the whole screen when stretched.
-void placeOnScreen(ui::Widget* child, const json& cj, const ScreenFit& fit) {
-    if (flag(cj, "stretch", false)) {
+void placeOnScreen(ui::Widget* child, const WidgetSpec& spec, const ScreenFit& fit) {
+    if (spec.flag("stretch")) {
         child->setContentSize(fit.visible);
         const Vec2& a = child->getAnchorPoint();
         child->setPosition(Vec2(a.x * fit.visible.width, a.y * fit.visible.height));
-        // A stretched page view keeps each page's content centred, so on a wide screen the
-        // pages slide in from the screen's edges rather than from inside the design frame.
         if (auto* pageView = dynamic_cast<ui::PageView*>(child)) {
-            const Vec2 half(fit.surplus.width * 0.5f, fit.surplus.height * 0.5f);
-            for (ui::Widget* page : pageView->getPages()) {
-                for (Node* item : page->getChildren()) {
-                    item->setPosition(item->getPosition() + half);
-                }
-            }
+            recentrePages(pageView, fit);
         }
         return;
     }
     float kx = 0.5f;
     float ky = 0.5f;
-    auto dock = cj.find("dock");
-    if (dock != cj.end()) {
-        const std::string h = (*dock)[0].get<std::string>();
-        const std::string v = (*dock)[1].get<std::string>();
+    const json& dock = spec.value("dock");
+    if (dock.is_array()) {
+        const std::string h = dock[0].get<std::string>();
+        const std::string v = dock[1].get<std::string>();
         kx = h == "left" ? 0.f : h == "right" ? 1.f : 0.5f;
         ky = v == "bottom" ? 0.f : v == "top" ? 1.f : 0.5f;
     }
@@ -113,180 +119,237 @@ void placeOnScreen(ui::Widget* child, const json& cj, const ScreenFit& fit) {
                        Vec2(kx * fit.surplus.width, ky * fit.surplus.height));
 }
 
-ui::Widget* createForKind(const std::string& kind, const json& j) {
-    if (kind == "Panel") {
-        return ui::Layout::create();
+// --- one maker per kind ---
+
+ui::Widget* makePanel(const WidgetSpec&) {
+    return ui::Layout::create();
+}
+
+ui::Widget* makeImageView(const WidgetSpec& s) {
+    auto* v = ui::ImageView::create();
+    v->setScale9Enabled(s.flag("scale9"));
+    v->setCapInsets(s.rect("capInsets"));
+    if (s.flag("scale9") && s.has("size")) {
+        v->setContentSize(s.size("size"));
     }
-    if (kind == "ImageView") {
-        auto* v = ui::ImageView::create();
-        v->setScale9Enabled(flag(j, "scale9", false));
-        v->setCapInsets(rect4(j, "capInsets"));
-        if (has(j, "scale9") && flag(j, "scale9", false) && has(j, "size")) {
-            v->setContentSize(size2(j, "size"));
+    v->loadTexture(s.str("image"));
+    return v;
+}
+
+ui::Widget* makeButton(const WidgetSpec& s) {
+    auto* b = ui::Button::create();
+    b->setScale9Enabled(s.flag("scale9"));
+    b->setCapInsets(s.rect("capInsets"));
+    b->loadTextures(s.str("normal"), s.str("pressed"), s.str("disabled"));
+    b->setPressedScale(s.num("pressedScale"));
+    b->setTitleFontName(s.str("titleFont"));
+    b->setTitleFontSize(s.num("titleFontSize"));
+    b->setTitleColor(s.color("titleColor"));
+    b->setTitleText(s.str("title"));
+    return b;
+}
+
+ui::Widget* makeCheckBox(const WidgetSpec& s) {
+    auto* c = ui::CheckBox::create();
+    c->loadTextures(s.str("box"), s.str("boxPressed"), s.str("boxDisabled"), s.str("tick"),
+                    s.str("tickDisabled"));
+    c->setSelected(s.flag("selected"));
+    return c;
+}
+
+ui::Widget* makeText(const WidgetSpec& s) {
+    auto* t = ui::Text::create(s.str("text"), s.str("font"), s.num("fontSize"));
+    t->setTextColor(Color4B(s.color("textColor"), 255));
+    const std::string h = s.str("hAlign");
+    const std::string v = s.str("vAlign");
+    t->setTextHorizontalAlignment(h == "center"  ? TextHAlignment::CENTER
+                                  : h == "right" ? TextHAlignment::RIGHT
+                                                 : TextHAlignment::LEFT);
+    t->setTextVerticalAlignment(v == "center"   ? TextVAlignment::CENTER
+                                : v == "bottom" ? TextVAlignment::BOTTOM
+                                                : TextVAlignment::TOP);
+    t->setTextAreaSize(s.size("area"));
+    return t;
+}
+
+ui::Widget* makePageView(const WidgetSpec& s) {
+    auto* p = ui::PageView::create();
+    p->setClippingEnabled(s.flag("clipping"));
+    return p;
+}
+
+void configureScroll(ui::ScrollView* scroll, const WidgetSpec& s) {
+    const std::string d = s.str("direction");
+    scroll->setDirection(d == "horizontal" ? ui::ScrollView::Direction::HORIZONTAL
+                         : d == "both"     ? ui::ScrollView::Direction::BOTH
+                                           : ui::ScrollView::Direction::VERTICAL);
+    scroll->setBounceEnabled(s.flag("bounce"));
+    scroll->setInertiaScrollEnabled(s.flag("inertia"));
+    scroll->setClippingEnabled(s.flag("clipping"));
+}
+
+ui::Widget* makeScrollView(const WidgetSpec& s) {
+    auto* scroll = ui::ScrollView::create();
+    configureScroll(scroll, s);
+    return scroll;
+}
+
+ui::Widget* makeListView(const WidgetSpec& s) {
+    auto* list = ui::ListView::create();
+    configureScroll(list, s);
+    list->setItemsMargin(s.num("itemsMargin"));
+    const std::string g = s.str("gravity");
+    using G = ui::ListView::Gravity;
+    G gravity = s.str("direction") == "horizontal" ? G::CENTER_VERTICAL : G::CENTER_HORIZONTAL;
+    if (g == "left") {
+        gravity = G::LEFT;
+    } else if (g == "right") {
+        gravity = G::RIGHT;
+    } else if (g == "top") {
+        gravity = G::TOP;
+    } else if (g == "bottom") {
+        gravity = G::BOTTOM;
+    }
+    list->setGravity(gravity);
+    return list;
+}
+
+ui::Widget* makeSlider(const WidgetSpec& s) {
+    auto* slider = ui::Slider::create(s.str("track"), s.str("progress"));
+    slider->loadSlidBallTextures(s.str("thumb"), s.str("thumbPressed"), s.str("thumbDisabled"));
+    return slider;
+}
+
+ui::Widget* createForKind(const WidgetSpec& s) {
+    using Maker = ui::Widget* (*)(const WidgetSpec&);
+    static const std::pair<const char*, Maker> kMakers[] = {
+        {"Panel", makePanel},           {"ImageView", makeImageView}, {"Button", makeButton},
+        {"CheckBox", makeCheckBox},     {"Text", makeText},           {"PageView", makePageView},
+        {"ScrollView", makeScrollView}, {"ListView", makeListView},   {"Slider", makeSlider},
+    };
+    for (const auto& [kind, make] : kMakers) {
+        if (s.kind == kind) {
+            return make(s);
         }
-        v->loadTexture(str(j, "image"));
-        return v;
-    }
-    if (kind == "Button") {
-        auto* b = ui::Button::create();
-        b->setScale9Enabled(flag(j, "scale9", false));
-        b->setCapInsets(rect4(j, "capInsets"));
-        b->loadTextures(str(j, "normal"), str(j, "pressed"), str(j, "disabled"));
-        b->setPressedScale(num(j, "pressedScale", 1.1f));
-        b->setTitleFontName(str(j, "titleFont"));
-        b->setTitleFontSize(num(j, "titleFontSize", 24.f));
-        b->setTitleColor(color(j, "titleColor", Color3B::WHITE));
-        b->setTitleText(str(j, "title"));
-        return b;
-    }
-    if (kind == "CheckBox") {
-        auto* c = ui::CheckBox::create();
-        c->loadTextures(str(j, "box"), str(j, "boxPressed"), str(j, "boxDisabled"), str(j, "tick"),
-                        str(j, "tickDisabled"));
-        c->setSelected(flag(j, "selected", false));
-        return c;
-    }
-    if (kind == "Text") {
-        auto* t = ui::Text::create(str(j, "text"), str(j, "font"), num(j, "fontSize", 20.f));
-        t->setTextColor(Color4B(color(j, "textColor", Color3B::WHITE), 255));
-        std::string h = str(j, "hAlign", "left");
-        std::string v = str(j, "vAlign", "top");
-        t->setTextHorizontalAlignment(h == "center"  ? TextHAlignment::CENTER
-                                      : h == "right" ? TextHAlignment::RIGHT
-                                                     : TextHAlignment::LEFT);
-        t->setTextVerticalAlignment(v == "center"   ? TextVAlignment::CENTER
-                                    : v == "bottom" ? TextVAlignment::BOTTOM
-                                                    : TextVAlignment::TOP);
-        t->setTextAreaSize(size2(j, "area"));
-        return t;
-    }
-    if (kind == "PageView") {
-        auto* p = ui::PageView::create();
-        p->setClippingEnabled(flag(j, "clipping", true));
-        return p;
-    }
-    if (kind == "ScrollView" || kind == "ListView") {
-        ui::ScrollView* s = kind == "ListView" ? ui::ListView::create() : ui::ScrollView::create();
-        std::string d = str(j, "direction", "vertical");
-        s->setDirection(d == "horizontal" ? ui::ScrollView::Direction::HORIZONTAL
-                        : d == "both"     ? ui::ScrollView::Direction::BOTH
-                                          : ui::ScrollView::Direction::VERTICAL);
-        s->setBounceEnabled(flag(j, "bounce", true));
-        s->setInertiaScrollEnabled(flag(j, "inertia", true));
-        s->setClippingEnabled(flag(j, "clipping", true));
-        if (auto* list = dynamic_cast<ui::ListView*>(s)) {
-            list->setItemsMargin(num(j, "itemsMargin", 0.f));
-            std::string g = str(j, "gravity", "center");
-            bool horizontal = d == "horizontal";
-            using G = ui::ListView::Gravity;
-            G gravity = horizontal ? G::CENTER_VERTICAL : G::CENTER_HORIZONTAL;
-            if (g == "left") {
-                gravity = G::LEFT;
-            } else if (g == "right") {
-                gravity = G::RIGHT;
-            } else if (g == "top") {
-                gravity = G::TOP;
-            } else if (g == "bottom") {
-                gravity = G::BOTTOM;
-            }
-            list->setGravity(gravity);
-        }
-        return s;
-    }
-    if (kind == "Slider") {
-        auto* s = ui::Slider::create(str(j, "track"), str(j, "progress"));
-        s->loadSlidBallTextures(str(j, "thumb"), str(j, "thumbPressed"), str(j, "thumbDisabled"));
-        return s;
     }
     return ui::Widget::create();
 }
 
-ui::Widget* buildWidget(const json& j, const ScreenFit* fit) {
-    const std::string kind = j["kind"].get<std::string>();
-    ui::Widget* w = createForKind(kind, j);
-    if (!w) {
-        return nullptr;
-    }
-    bool container = kind == "Widget" || kind == "Panel" || kind == "PageView" ||
-                     kind == "ScrollView" || kind == "ListView";
-    w->setAnchorPoint(point(j, "anchor", container ? Vec2::ZERO : Vec2(0.5f, 0.5f)));
-    if (has(j, "size")) {
-        w->setContentSize(size2(j, "size"));
+// --- what every widget reads, in the order it is applied ---
+
+// Anchor, size and what depends on the size: background, inner size, slider position.
+void applyFrame(ui::Widget* w, const WidgetSpec& s) {
+    w->setAnchorPoint(s.has("anchor")                     ? s.point("anchor")
+                      : LayoutSchema::isContainer(s.kind) ? Vec2::ZERO
+                                                          : Vec2(0.5f, 0.5f));
+    if (s.has("size")) {
+        w->setContentSize(s.size("size"));
     }
     if (auto* panel = dynamic_cast<ui::Layout*>(w)) {
-        if (has(j, "backgroundColor")) {
-            panel->setBackGroundColor(color(j, "backgroundColor", Color3B::WHITE));
+        const WidgetSpec background{s.j, "Panel"};  // every panel-like widget has these keys
+        if (background.has("backgroundColor")) {
+            panel->setBackGroundColor(background.color("backgroundColor"));
         }
-        panel->setBackGroundColorOpacity(static_cast<uint8_t>(num(j, "backgroundOpacity", 255.f)));
-        panel->setBackGroundImageCapInsets(rect4(j, "capInsets"));
-        panel->setBackGroundImageScale9Enabled(flag(j, "backgroundScale9", false));
-        panel->setBackGroundImage(str(j, "backgroundImage"));
-        if (kind == "Panel") {
-            panel->setClippingEnabled(flag(j, "clipping", false));
+        panel->setBackGroundColorOpacity(static_cast<uint8_t>(background.num("backgroundOpacity")));
+        panel->setBackGroundImageCapInsets(background.rect("capInsets"));
+        panel->setBackGroundImageScale9Enabled(background.flag("backgroundScale9"));
+        panel->setBackGroundImage(background.str("backgroundImage"));
+        if (s.kind == "Panel") {
+            panel->setClippingEnabled(s.flag("clipping"));
         }
     }
     auto* scroll = dynamic_cast<ui::ScrollView*>(w);
-    if (scroll && has(j, "innerSize")) {
-        scroll->setInnerContainerSize(size2(j, "innerSize"));
+    if (scroll && s.has("innerSize")) {
+        scroll->setInnerContainerSize(s.size("innerSize"));
     }
-    if (kind == "Slider") {
-        static_cast<ui::Slider*>(w)->setPercent(static_cast<int>(num(j, "percent", 0.f)));
+    if (s.kind == "Slider") {
+        static_cast<ui::Slider*>(w)->setPercent(static_cast<int>(s.num("percent")));
     }
+}
 
-    w->setName(str(j, "name"));
-    w->setTag(has(j, "tag") ? j["tag"].get<int>() : Node::INVALID_TAG);
-    w->setPosition(point(j, "position", Vec2::ZERO));
-    if (has(j, "scale")) {
-        const json& s = j["scale"];
-        if (s.is_number()) {
-            w->setScale(s.get<float>());
+// Name, tag, placement, state and look.
+void applyCommon(ui::Widget* w, const WidgetSpec& s) {
+    w->setName(s.str("name"));
+    w->setTag(s.has("tag") ? s.integer("tag") : Node::INVALID_TAG);
+    w->setPosition(s.point("position"));
+    if (s.has("scale")) {
+        const json& scale = s.value("scale");
+        if (scale.is_number()) {
+            w->setScale(scale.get<float>());
         } else {
-            w->setScale(s[0].get<float>(), s[1].get<float>());
+            w->setScale(scale[0].get<float>(), scale[1].get<float>());
         }
     }
-    w->setRotation(num(j, "rotation", 0.f));
-    w->setVisible(flag(j, "visible", true));
-    if (has(j, "touchEnabled")) {
-        w->setTouchEnabled(flag(j, "touchEnabled", false));
+    w->setRotation(s.num("rotation"));
+    w->setVisible(s.flag("visible"));
+    if (s.has("touchEnabled")) {
+        w->setTouchEnabled(s.flag("touchEnabled"));
     }
-    w->setEnabled(flag(j, "enabled", true));
-    w->setBright(flag(j, "bright", true));
-    w->setColor(color(j, "color", Color3B::WHITE));
-    w->setOpacity(static_cast<uint8_t>(num(j, "opacity", 255.f)));
-    w->setFlippedX(flag(j, "flipX", false));
-    w->setFlippedY(flag(j, "flipY", false));
+    w->setEnabled(s.flag("enabled"));
+    w->setBright(s.flag("bright"));
+    w->setColor(s.color("color"));
+    w->setOpacity(static_cast<uint8_t>(s.num("opacity")));
+    w->setFlippedX(s.flag("flipX"));
+    w->setFlippedY(s.flag("flipY"));
+}
 
+// A page view's pages; false when one cannot be built.
+bool addPages(ui::Widget* w, const WidgetSpec& s) {
     auto* pageView = dynamic_cast<ui::PageView*>(w);
-    if (pageView && has(j, "pages")) {
-        for (const json& pj : j["pages"]) {
-            ui::Widget* page = buildWidget(pj);
-            if (!page) {
-                return nullptr;
-            }
-            pageView->addPage(page);
-        }
-        pageView->setCurPageIndex(static_cast<int>(num(j, "page", 0.f)));
+    if (!pageView || !s.has("pages")) {
+        return true;
     }
-    if (has(j, "children")) {
-        auto* list = dynamic_cast<ui::ListView*>(w);
-        for (const json& cj : j["children"]) {
-            ui::Widget* child = buildWidget(cj);
-            if (!child) {
-                return nullptr;
-            }
-            int z = has(cj, "z") ? cj["z"].get<int>() : 0;
-            if (fit) {
-                placeOnScreen(child, cj, *fit);
-            }
-            if (list) {
-                child->setLocalZOrder(z);
-                list->pushBackCustomItem(child);
-            } else if (scroll) {
-                scroll->getInnerContainer()->addChild(child, z);
-            } else {
-                w->addChild(child, z);
-            }
+    for (const json& pj : s.value("pages")) {
+        ui::Widget* page = buildWidget(pj);
+        if (!page) {
+            return false;
         }
+        pageView->addPage(page);
+    }
+    pageView->setCurPageIndex(static_cast<int>(s.num("page")));
+    return true;
+}
+
+// The children, into a list's items, a scroll view's inner container or the widget itself;
+// false when one cannot be built.
+bool addChildren(ui::Widget* w, const WidgetSpec& s, const ScreenFit* fit) {
+    if (!s.has("children")) {
+        return true;
+    }
+    auto* list = dynamic_cast<ui::ListView*>(w);
+    auto* scroll = dynamic_cast<ui::ScrollView*>(w);
+    for (const json& cj : s.value("children")) {
+        ui::Widget* child = buildWidget(cj);
+        if (!child) {
+            return false;
+        }
+        const WidgetSpec childSpec{cj, cj["kind"].get<std::string>()};
+        const int z = childSpec.integer("z");
+        if (fit) {
+            placeOnScreen(child, childSpec, *fit);
+        }
+        if (list) {
+            child->setLocalZOrder(z);
+            list->pushBackCustomItem(child);
+        } else if (scroll) {
+            scroll->getInnerContainer()->addChild(child, z);
+        } else {
+            w->addChild(child, z);
+        }
+    }
+    return true;
+}
+
+ui::Widget* buildWidget(const json& j, const ScreenFit* fit) {
+    const WidgetSpec spec{j, j["kind"].get<std::string>()};
+    ui::Widget* w = createForKind(spec);
+    if (!w) {
+        return nullptr;
+    }
+    applyFrame(w, spec);
+    applyCommon(w, spec);
+    if (!addPages(w, spec) || !addChildren(w, spec, fit)) {
+        return nullptr;
     }
     return w;
 }
@@ -330,9 +393,10 @@ ui::Widget* GUIReader::widgetFromJsonString(const std::string& text,
     }
     const json& rootJson = doc["root"];
     ScreenFit fit;
-    const bool fits = str(rootJson, "fit") == "screen";
+    const WidgetSpec rootSpec{rootJson, rootJson["kind"].get<std::string>()};
+    const bool fits = rootSpec.str("fit") == "screen";
     if (fits) {
-        const Size design = size2(rootJson, "size");
+        const Size design = rootSpec.size("size");
         fit.visible = Director::getInstance()->getVisibleSize();
         fit.surplus = Size(fit.visible.width - design.width, fit.visible.height - design.height);
     }

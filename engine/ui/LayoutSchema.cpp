@@ -45,86 +45,121 @@ constexpr double kMaxSize = 16384.0;
 constexpr double kMaxFontSize = 400.0;
 constexpr double kMaxScale = 100.0;
 
+// One key a widget may have: its type and the value a widget without it gets (null: absent
+// means the widget is left as it was built).
 struct KeySpec {
     const char* key;
     VT type;
+    json fallback;
 };
+
+const json kNone = nullptr;
+const json kWhite = "#FFFFFF";
+json pair(double a, double b) {
+    return json::array({a, b});
+}
 
 const KeySpec kCommonKeys[] = {
-    {"kind", VT::String},    {"name", VT::String},       {"tag", VT::Int},
-    {"position", VT::Point}, {"anchor", VT::Point},      {"size", VT::Size},
-    {"scale", VT::Scale},    {"rotation", VT::Number},   {"z", VT::Int},
-    {"visible", VT::Bool},   {"touchEnabled", VT::Bool}, {"enabled", VT::Bool},
-    {"bright", VT::Bool},    {"color", VT::Color},       {"opacity", VT::Byte},
-    {"flipX", VT::Bool},     {"flipY", VT::Bool},        {"children", VT::Widgets},
-    {"comment", VT::Any},    {"fit", VT::Fit},           {"dock", VT::Dock},
-    {"stretch", VT::Bool},
+    {"kind", VT::String, kNone},      {"name", VT::String, ""},
+    {"tag", VT::Int, kNone},          {"position", VT::Point, pair(0, 0)},
+    {"anchor", VT::Point, kNone},  // by kind: see KindSpec::container
+    {"size", VT::Size, kNone},        {"scale", VT::Scale, kNone},
+    {"rotation", VT::Number, 0},      {"z", VT::Int, 0},
+    {"visible", VT::Bool, true},      {"touchEnabled", VT::Bool, kNone},
+    {"enabled", VT::Bool, true},      {"bright", VT::Bool, true},
+    {"color", VT::Color, kWhite},     {"opacity", VT::Byte, 255},
+    {"flipX", VT::Bool, false},       {"flipY", VT::Bool, false},
+    {"children", VT::Widgets, kNone}, {"comment", VT::Any, kNone},
+    {"fit", VT::Fit, kNone},          {"dock", VT::Dock, kNone},
+    {"stretch", VT::Bool, false},
 };
 
+// The background keys are the panel's; page, scroll and list views (panels too) are built
+// with them as well.
 const KeySpec kPanelKeys[] = {
-    {"backgroundColor", VT::Color},  {"backgroundOpacity", VT::Byte},
-    {"backgroundImage", VT::String}, {"backgroundScale9", VT::Bool},
-    {"capInsets", VT::Insets},       {"clipping", VT::Bool},
+    {"backgroundColor", VT::Color, kNone}, {"backgroundOpacity", VT::Byte, 255},
+    {"backgroundImage", VT::String, ""},   {"backgroundScale9", VT::Bool, false},
+    {"capInsets", VT::Insets, kNone},      {"clipping", VT::Bool, false},
 };
 const KeySpec kImageKeys[] = {
-    {"image", VT::String}, {"scale9", VT::Bool}, {"capInsets", VT::Insets}};
+    {"image", VT::String, ""}, {"scale9", VT::Bool, kNone}, {"capInsets", VT::Insets, kNone}};
 const KeySpec kButtonKeys[] = {
-    {"normal", VT::String},       {"pressed", VT::String},   {"disabled", VT::String},
-    {"pressedScale", VT::Number}, {"scale9", VT::Bool},      {"capInsets", VT::Insets},
-    {"title", VT::String},        {"titleFont", VT::String}, {"titleFontSize", VT::FontSize},
-    {"titleColor", VT::Color},
+    {"normal", VT::String, ""},          {"pressed", VT::String, ""},
+    {"disabled", VT::String, ""},        {"pressedScale", VT::Number, 1.1},
+    {"scale9", VT::Bool, false},         {"capInsets", VT::Insets, kNone},
+    {"title", VT::String, ""},           {"titleFont", VT::String, ""},
+    {"titleFontSize", VT::FontSize, 24}, {"titleColor", VT::Color, kWhite},
 };
 const KeySpec kCheckBoxKeys[] = {
-    {"box", VT::String},  {"boxPressed", VT::String},   {"boxDisabled", VT::String},
-    {"tick", VT::String}, {"tickDisabled", VT::String}, {"selected", VT::Bool},
+    {"box", VT::String, ""},  {"boxPressed", VT::String, ""},   {"boxDisabled", VT::String, ""},
+    {"tick", VT::String, ""}, {"tickDisabled", VT::String, ""}, {"selected", VT::Bool, false},
 };
 const KeySpec kTextKeys[] = {
-    {"text", VT::String},     {"font", VT::String}, {"fontSize", VT::FontSize},
-    {"textColor", VT::Color}, {"area", VT::Size},   {"hAlign", VT::HAlign},
-    {"vAlign", VT::VAlign},
+    {"text", VT::String, ""},       {"font", VT::String, ""},
+    {"fontSize", VT::FontSize, 20}, {"textColor", VT::Color, kWhite},
+    {"area", VT::Size, pair(0, 0)}, {"hAlign", VT::HAlign, "left"},
+    {"vAlign", VT::VAlign, "top"},
 };
-const KeySpec kPageViewKeys[] = {{"pages", VT::Widgets}, {"clipping", VT::Bool}, {"page", VT::Int}};
+const KeySpec kPageViewKeys[] = {
+    {"pages", VT::Widgets, kNone},
+    {"clipping", VT::Bool, true},
+    {"page", VT::Int, 0},
+};
 const KeySpec kScrollKeys[] = {
-    {"direction", VT::Direction}, {"innerSize", VT::Size}, {"bounce", VT::Bool},
-    {"inertia", VT::Bool},        {"clipping", VT::Bool},
+    {"direction", VT::Direction, "vertical"},
+    {"innerSize", VT::Size, kNone},
+    {"bounce", VT::Bool, true},
+    {"inertia", VT::Bool, true},
+    {"clipping", VT::Bool, true},
 };
 const KeySpec kListKeys[] = {
-    {"direction", VT::ListDirection},
-    {"innerSize", VT::Size},
-    {"bounce", VT::Bool},
-    {"inertia", VT::Bool},
-    {"clipping", VT::Bool},
-    {"itemsMargin", VT::Number},
-    {"gravity", VT::Gravity},
+    {"direction", VT::ListDirection, "vertical"},
+    {"innerSize", VT::Size, kNone},
+    {"bounce", VT::Bool, true},
+    {"inertia", VT::Bool, true},
+    {"clipping", VT::Bool, true},
+    {"itemsMargin", VT::Number, 0},
+    {"gravity", VT::Gravity, "center"},
 };
 const KeySpec kSliderKeys[] = {
-    {"track", VT::String},        {"progress", VT::String},      {"thumb", VT::String},
-    {"thumbPressed", VT::String}, {"thumbDisabled", VT::String}, {"percent", VT::Percent},
+    {"track", VT::String, ""},         {"progress", VT::String, ""},
+    {"thumb", VT::String, ""},         {"thumbPressed", VT::String, ""},
+    {"thumbDisabled", VT::String, ""}, {"percent", VT::Percent, 0},
 };
 
 struct KindSpec {
     const char* kind;
     const KeySpec* keys;
     size_t count;
+    bool container;  // groups children: anchored at its bottom-left unless the file says
 };
 
 template <size_t N>
-constexpr KindSpec kindOf(const char* name, const KeySpec (&keys)[N]) {
-    return {name, keys, N};
+KindSpec kindOf(const char* name, const KeySpec (&keys)[N], bool container) {
+    return {name, keys, N, container};
 }
 
 const KindSpec kKinds[] = {
-    {"Widget", nullptr, 0},
-    kindOf("Panel", kPanelKeys),
-    kindOf("ImageView", kImageKeys),
-    kindOf("Button", kButtonKeys),
-    kindOf("CheckBox", kCheckBoxKeys),
-    kindOf("Text", kTextKeys),
-    kindOf("PageView", kPageViewKeys),
-    kindOf("ScrollView", kScrollKeys),
-    kindOf("ListView", kListKeys),
-    kindOf("Slider", kSliderKeys),
+    {"Widget", nullptr, 0, true},
+    kindOf("Panel", kPanelKeys, true),
+    kindOf("ImageView", kImageKeys, false),
+    kindOf("Button", kButtonKeys, false),
+    kindOf("CheckBox", kCheckBoxKeys, false),
+    kindOf("Text", kTextKeys, false),
+    kindOf("PageView", kPageViewKeys, true),
+    kindOf("ScrollView", kScrollKeys, true),
+    kindOf("ListView", kListKeys, true),
+    kindOf("Slider", kSliderKeys, false),
 };
+
+const KindSpec* findKind(const std::string& kind) {
+    for (const auto& k : kKinds) {
+        if (kind == k.kind) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
 
 bool isNumberIn(const json& v, double lo, double hi) {
     if (!v.is_number()) {
@@ -291,6 +326,24 @@ bool LayoutSchema::parseColor(const std::string& text, unsigned char rgb[3]) {
     return true;
 }
 
+const json& LayoutSchema::valueOf(const json& widget, const std::string& kind, const char* key) {
+    auto it = widget.find(key);
+    if (it != widget.end()) {
+        return *it;
+    }
+    const KindSpec* kindInfo = findKind(kind);
+    const KeySpec* spec = kindInfo ? findKey(kindInfo->keys, kindInfo->count, key) : nullptr;
+    if (!spec) {
+        spec = findKey(kCommonKeys, std::size(kCommonKeys), key);
+    }
+    return spec ? spec->fallback : kNone;
+}
+
+bool LayoutSchema::isContainer(const std::string& kind) {
+    const KindSpec* kindInfo = findKind(kind);
+    return kindInfo && kindInfo->container;
+}
+
 std::string LayoutSchema::validateWidget(const json& widget, const std::string& path,
                                          std::string& warnings) {
     return validateWidgetIn(widget, path, warnings, path == "root", false, 0);
@@ -315,12 +368,7 @@ std::string LayoutSchema::validateWidgetIn(const json& widget, const std::string
         return path + ": missing \"kind\"";
     }
     const std::string kind = kindIt->get<std::string>();
-    const KindSpec* kindInfo = nullptr;
-    for (const auto& k : kKinds) {
-        if (kind == k.kind) {
-            kindInfo = &k;
-        }
-    }
+    const KindSpec* kindInfo = findKind(kind);
     if (!kindInfo) {
         return path + ": unknown kind \"" + kind + "\"";
     }

@@ -1,6 +1,8 @@
 #pragma once
-// LayoutSchema: checks a parsed layout file against docs/layout-format.md before any widget
-// is built, so a bad file is refused as a whole with one message naming the faulty widget.
+// LayoutSchema: the layout format's keys, their types and defaults, one table per widget kind
+// (docs/layout-format.md). It checks a parsed file before any widget is built, so a bad file
+// is refused as a whole with one message naming the faulty widget, and the reader takes each
+// value, or its default, from the same tables.
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +26,13 @@ public:
 
     // Parses "#RRGGBB"; false when the text is not of that form.
     static bool parseColor(const std::string& text, unsigned char rgb[3]);
+
+    // The value of `key` for a (validated) widget of `kind`: the file's, else the format's
+    // default for that kind; null for keys whose absence leaves the widget as it was built.
+    static const nlohmann::json& valueOf(const nlohmann::json& widget, const std::string& kind,
+                                         const char* key);
+    // Whether widgets of `kind` group children (then anchored at their bottom-left by default).
+    static bool isContainer(const std::string& kind);
 
 private:
     // validateWidget knowing where the widget sits: "fit" is for the root only, "dock" and

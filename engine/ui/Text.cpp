@@ -18,7 +18,15 @@ bool Text::initWithText(const std::string& text, const std::string& fontFile, fl
     _text = text;
     _fontFile = fontFile;
     _fontSize = fontSize;
-    rebuild();
+    _label = Label::createWithTTF(_text, fontFile.empty() ? Label::getDefaultFontPath() : fontFile,
+                                  _fontSize, labelBox(), _hAlign, _vAlign);
+    if (!_label) {
+        return false;
+    }
+    _label->setTextColor(_textColor);
+    _label->setAnchorPoint(Vec2(0.5f, 0.5f));
+    addOwnPart(_label, kRendererZ);
+    markContentSizePending();
     return true;
 }
 
@@ -26,70 +34,53 @@ bool Text::init() {
     return Widget::init();
 }
 
+Size Text::labelBox() const {
+    return (_area.width > 0.f && _area.height > 0.f) ? _area : Size::ZERO;
+}
+
+void Text::computeContentSize() {
+    const Size box = labelBox();
+    setContentSize(box.width > 0.f ? box : _label->getContentSize());
+}
+
 void Text::setString(const std::string& text) {
     _text = text;
-    if (_label) {
-        _label->setString(text);
-        if (_area.width <= 0.f) {
-            _layingOut = true;
-            setContentSize(_label->getContentSize());
-            _layingOut = false;
-        }
-        onSizeChanged();
-    } else {
-        rebuild();
-    }
+    _label->setString(text);
+    markContentSizePending();
 }
 
 void Text::setFontName(const std::string& fontFile) {
     _fontFile = fontFile;
-    rebuild();
+    _label->setFontFile(fontFile.empty() ? Label::getDefaultFontPath() : fontFile);
+    markContentSizePending();
 }
 
 void Text::setFontSize(float size) {
     _fontSize = size;
-    rebuild();
+    _label->setFontSize(size);
+    markContentSizePending();
 }
 
 void Text::setTextColor(const Color4B& color) {
     _textColor = color;
-    if (_label) {
-        _label->setTextColor(color);
-    }
+    _label->setTextColor(color);
 }
 
 void Text::setTextAreaSize(const Size& size) {
     _area = size;
-    rebuild();
+    const Size box = labelBox();
+    _label->setDimensions(box.width, box.height);
+    markContentSizePending();
 }
 
 void Text::setTextHorizontalAlignment(TextHAlignment alignment) {
-    _hAlign = static_cast<int>(alignment);
-    rebuild();
+    _hAlign = alignment;
+    _label->setHorizontalAlignment(alignment);
 }
 
 void Text::setTextVerticalAlignment(TextVAlignment alignment) {
-    _vAlign = static_cast<int>(alignment);
-    rebuild();
-}
-
-void Text::rebuild() {
-    removeOwnPart(_label);
-    _label = nullptr;
-    const std::string& font = _fontFile.empty() ? Label::getDefaultFontPath() : _fontFile;
-    Size box = (_area.width > 0.f && _area.height > 0.f) ? _area : Size::ZERO;
-    _label = Label::createWithTTF(_text, font, _fontSize, box, static_cast<TextHAlignment>(_hAlign),
-                                  static_cast<TextVAlignment>(_vAlign));
-    if (!_label) {
-        return;
-    }
-    _label->setTextColor(_textColor);
-    _label->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addOwnPart(_label, kRendererZ);
-    _layingOut = true;
-    setContentSize(box.width > 0.f ? box : _label->getContentSize());
-    _layingOut = false;
-    onSizeChanged();
+    _vAlign = alignment;
+    _label->setVerticalAlignment(alignment);
 }
 
 void Text::onSizeChanged() {

@@ -1,7 +1,8 @@
 #pragma once
 // ui::Text: a text widget — one line of its own size, or a block wrapped into a text area
 // with horizontal and vertical alignment. The font is a font file found through the search
-// paths; "" uses the engine's default font.
+// paths; "" uses the engine's default font. It keeps one label and hands each change to it;
+// the text is laid out once when its size is needed and rasterised once when drawn.
 
 #include "engine/ui/Widget.h"
 
@@ -31,15 +32,19 @@ public:
     void setTextAreaSize(const Size& size);
     const Size& getTextAreaSize() const { return _area; }
     void setTextHorizontalAlignment(TextHAlignment alignment);
+    TextHAlignment getTextHorizontalAlignment() const { return _hAlign; }
     void setTextVerticalAlignment(TextVAlignment alignment);
+    TextVAlignment getTextVerticalAlignment() const { return _vAlign; }
     // The label that draws the text.
     Label* getVirtualRenderer() const { return _label; }
 
 protected:
     Text() = default;
     bool initWithText(const std::string& text, const std::string& fontFile, float fontSize);
-    void rebuild();
     void onSizeChanged() override;
+    void computeContentSize() override;
+    // The box the label wraps into: the text area when it has both sides, else none.
+    Size labelBox() const;
 
     Label* _label = nullptr;
     std::string _text;
@@ -47,9 +52,8 @@ protected:
     float _fontSize = 20.f;
     Color4B _textColor = Color4B::WHITE;
     Size _area;
-    int _hAlign = 0;
-    int _vAlign = 0;
-    bool _layingOut = false;
+    TextHAlignment _hAlign = TextHAlignment::LEFT;
+    TextVAlignment _vAlign = TextVAlignment::TOP;
 };
 
 }  // namespace ui

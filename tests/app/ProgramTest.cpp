@@ -111,7 +111,7 @@ public:
         // Relative to the resource root the program was given.
         eng::FileUtils::getInstance()->setSearchPaths({"audio"});
         // Like the real game: the design resolution keeps the frame's aspect ratio.
-        eng::View* view = eng::Director::getInstance()->getOpenGLView();
+        eng::View* view = eng::Director::getInstance()->getView();
         eng::Size frame = view->getFrameSize();
         float scale = std::min(frame.width / 960.f, frame.height / 640.f);
         view->setDesignResolutionSize(frame.width / scale, frame.height / scale,

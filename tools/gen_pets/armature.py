@@ -16,7 +16,7 @@ class Bone:
         self.rotation = rotation  # rest rotation, degrees clockwise; pictures are drawn unrotated
         self.origin = origin  # for a root bone: the design point (y down) its movement is placed at
         self.pivot = pivot  # design frame, y down
-        self.displays = displays  # list of svg.Picture or None (empty display)
+        self.displays = displays  # list of svgkit.Picture or None (empty display)
         self.parent = parent
         self.display = display
 

@@ -16,10 +16,11 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))  # the shared svgkit
 
 import armature  # noqa: E402
 import pet_moves  # noqa: E402
-import svg  # noqa: E402
+import svgkit  # noqa: E402
 import tool_moves  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -42,15 +43,15 @@ def emit(arm, json_rel, extra_pictures=()):
                 continue
             seen.add(pic.name)
             names[pic.name] = pic.name + ".png"
-            svg.rasterise(pic, os.path.join(SVG_OUT, folder_rel, pic.name + ".svg"),
+            svgkit.rasterise(pic, os.path.join(SVG_OUT, folder_rel, pic.name + ".svg"),
                           os.path.join(folder, pic.name + ".png"))
     armature.write_json(armature.serialise(arm, names), os.path.join(RES, json_rel))
     for rel, pic in extra_pictures:
-        svg.rasterise(pic, os.path.join(SVG_OUT, rel[:-4] + ".svg"), os.path.join(RES, rel))
+        svgkit.rasterise(pic, os.path.join(SVG_OUT, rel[:-4] + ".svg"), os.path.join(RES, rel))
 
 
 def main():
-    svg.load_palette(os.path.join(ROOT, "assets", "palette.json"))
+    svgkit.load_palette(os.path.join(ROOT, "assets", "palette.json"))
     with open(os.path.join(ROOT, "assets", "pets", "pets.json"), encoding="utf-8") as f:
         pets = json.load(f)["pets"]
     xray_dir = os.path.join(RES, "content", "game", "x_ray")

@@ -4,7 +4,7 @@ Each part becomes one bone of the pet's armature: a pivot (where it turns), a
 parent, and one or more display pictures. The list order is the drawing order.
 """
 
-from svg import (Picture, circle, clip_group, ellipse, line, path, rrect, smooth_blob,
+from svgkit import (Picture, circle, clip_group, ellipse, segment, path, rrect, smooth_blob,
                  smooth_open, tube, OUTLINE_W)
 
 
@@ -35,10 +35,10 @@ def leg_shapes(p, x, fill, far=False, socks=None):
     shapes.append(ellipse(x - w * 0.08, ground - 14, w * 0.62, 17, paw_fill))
     if socks:
         shapes.append(rrect(x - w / 2 + 3, ground - 62, w - 6, 46, 8, socks, None))
-        shapes.append(line(x - w / 2, ground - 62, x + w / 2, ground - 62, "outline", 4))
+        shapes.append(segment(x - w / 2, ground - 62, x + w / 2, ground - 62, "outline", 4))
     # toes
     for dx in (-0.22, 0.1):
-        shapes.append(line(x + dx * w, ground - 22, x + dx * w, ground - 9, "outline", 4))
+        shapes.append(segment(x + dx * w, ground - 22, x + dx * w, ground - 9, "outline", 4))
     if far:
         shapes.append(rrect(x - w / 2, top, w, ground - top - 6, w / 2, "shadow", None))
         shapes.append(ellipse(x - w * 0.08, ground - 14, w * 0.62, 17, "shadow", None))
@@ -99,7 +99,7 @@ def head_shapes(p):
             for dy, ang in ((0.34, -6), (0.46, 6)):
                 x0 = hx + s * hrx * 0.36
                 y0 = hy + hry * dy
-                shapes.append(line(x0, y0, x0 + s * hrx * 0.55, y0 + ang, "outline", 3.5))
+                shapes.append(segment(x0, y0, x0 + s * hrx * 0.55, y0 + ang, "outline", 3.5))
     for s in (-1, 1):
         shapes.append(ellipse(hx + s * hrx * 0.58, hy + hry * 0.3, hrx * 0.13, hry * 0.09, "pink", None,
                               opacity=0.8))
@@ -151,14 +151,14 @@ def mouth_pictures(p):
     w = hrx * (0.22 if p["kind"] == "dog" else 0.16)
     smile = [smooth_open([(mx - w, my - 4), (mx - w * 0.5, my + 8), (mx, my - 2)], "outline", 4.5),
              smooth_open([(mx, my - 2), (mx + w * 0.5, my + 8), (mx + w, my - 4)], "outline", 4.5),
-             line(mx, my - 14, mx, my - 2, "outline", 4.5)]
+             segment(mx, my - 14, mx, my - 2, "outline", 4.5)]
     open_ = [smooth_blob([(mx - w, my - 6), (mx + w, my - 6), (mx + w * 0.7, my + 24), (mx - w * 0.7, my + 24)],
                          "outline", "outline", 4),
              ellipse(mx, my + 15, w * 0.55, 8, "coral", None)]
-    tongue = smile[:2] + [line(mx, my - 14, mx, my - 2, "outline", 4.5),
+    tongue = smile[:2] + [segment(mx, my - 14, mx, my - 2, "outline", 4.5),
                           path([("M", mx - w * 0.45, my + 2), ("Q", mx - w * 0.5, my + 34, mx, my + 34),
                                 ("Q", mx + w * 0.5, my + 34, mx + w * 0.45, my + 2)], "pink", "outline", 4),
-                          line(mx, my + 8, mx, my + 24, "coral", 3)]
+                          segment(mx, my + 8, mx, my + 24, "coral", 3)]
     box = (mx - w - 8, my - 20, mx + w + 8, my + 40)
     key = p["key"]
     return (mx, my), [Picture(key + "_mouth_smile", smile, box=box), Picture(key + "_mouth_open", open_, box=box),
@@ -306,7 +306,7 @@ def louse_shapes(x, y, s=1.0, rot=0.0):
     shapes = []
     for dy in (-5, 1, 7):
         for side in (-1, 1):
-            shapes.append(line(x + side * 6 * s, y + dy * s, x + side * 15 * s, y + (dy + 4) * s, "outline", 2.5))
+            shapes.append(segment(x + side * 6 * s, y + dy * s, x + side * 15 * s, y + (dy + 4) * s, "outline", 2.5))
     shapes.append(ellipse(x, y + 2 * s, 9 * s, 12 * s, "chocolate", "outline", 3))
     shapes.append(circle(x, y - 11 * s, 6 * s, "chocolate", "outline", 3))
     shapes.append(circle(x - 2.5 * s, y - 12 * s, 1.6 * s, "white", None))
@@ -428,7 +428,7 @@ def xray_pictures(p):
              ellipse(hx + hrx * 0.3, hy - hry * 0.08, hrx * 0.15, hry * 0.17, "outline", None),
              ellipse(hx, hy + hry * 0.26, hrx * 0.07, hry * 0.06, "outline", None)]
     for dx in (-0.2, -0.07, 0.07, 0.2):
-        skull.append(line(hx + dx * hrx, hy + hry * 0.5, hx + dx * hrx, hy + hry * 0.62, "outline", 3))
+        skull.append(segment(hx + dx * hrx, hy + hry * 0.5, hx + dx * hrx, hy + hry * 0.62, "outline", 3))
     bones += skull
     # legs
     y0, y1 = leg_bone_span(p)
@@ -455,7 +455,7 @@ def xray_pictures(p):
         import math
         a = math.radians(ang + 30)
         r0, r1 = w * 1.15, w * 1.55
-        crack.append(line(x + r0 * math.cos(a), mid + r0 * math.sin(a), x + r1 * math.cos(a),
+        crack.append(segment(x + r0 * math.cos(a), mid + r0 * math.sin(a), x + r1 * math.cos(a),
                           mid + r1 * math.sin(a), "red", 4))
     for dx in (-0.25, 0.0, 0.25):
         lower.append(circle(x + dx * p["leg_w"] - 4, p["ground"] - 16, 5, **glow))

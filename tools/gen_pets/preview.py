@@ -1,11 +1,12 @@
 """Draws every pet in its rest pose into build/ for a look (not part of the resources)."""
 import json, os, subprocess, sys
 sys.path.insert(0, os.path.dirname(__file__))
-import svg
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+import svgkit
 import pet_art
 
 root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-svg.load_palette(os.path.join(root, "assets", "palette.json"))
+svgkit.load_palette(os.path.join(root, "assets", "palette.json"))
 pets = json.load(open(os.path.join(root, "assets", "pets", "pets.json")))["pets"]
 out = os.path.join(root, "build", "gen_pets", "preview")
 os.makedirs(out, exist_ok=True)

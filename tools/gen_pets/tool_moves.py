@@ -13,7 +13,7 @@ import math
 
 from armature import Armature, Bone
 import pet_art
-from svg import Picture, circle, ellipse, line, path, rrect, smooth_blob, smooth_open, tube, raw
+from svgkit import Picture, circle, ellipse, segment, path, rrect, smooth_blob, smooth_open, tube, raw
 
 CORNER = (720, 480)
 
@@ -56,7 +56,7 @@ def glyph(ch, x, y, w, h, colour, sw=9):
     pts = {"a": ((x, y), (x + w, y)), "b": ((x + w, y), (x + w, y + h / 2)), "c": ((x + w, y + h / 2), (x + w, y + h)),
            "d": ((x, y + h), (x + w, y + h)), "e": ((x, y + h / 2), (x, y + h)), "f": ((x, y), (x, y + h / 2)),
            "g": ((x, y + h / 2), (x + w * (0.8 if ch == "F" else 1), y + h / 2))}
-    return [line(p[0][0], p[0][1], p[1][0], p[1][1], colour, sw) for p in (pts[s] for s in SEGMENTS[ch])]
+    return [segment(p[0][0], p[0][1], p[1][0], p[1][1], colour, sw) for p in (pts[s] for s in SEGMENTS[ch])]
 
 
 def text_shapes(text, cx, cy, h, colour):
@@ -68,8 +68,8 @@ def text_shapes(text, cx, cy, h, colour):
     shapes = []
     for ch, cw in zip(text, widths):
         if ch == "1":
-            shapes += [line(x + cw / 2, cy - h / 2, x + cw / 2, cy + h / 2, colour, 9),
-                       line(x + cw / 2, cy - h / 2, x - cw * 0.4, cy - h / 2 + 10, colour, 9)]
+            shapes += [segment(x + cw / 2, cy - h / 2, x + cw / 2, cy + h / 2, colour, 9),
+                       segment(x + cw / 2, cy - h / 2, x - cw * 0.4, cy - h / 2 + 10, colour, 9)]
         else:
             shapes += glyph(ch, x, cy - h / 2, cw if ch != "°" else w, h, colour)
         x += cw + gap
@@ -103,7 +103,7 @@ def doctor_bones(prefix):
             ellipse(170, 556, 26, 12, "chocolate"), ellipse(232, 556, 26, 12, "chocolate"),
             smooth_blob([(150, 306), (250, 306), (276, 430), (288, 520), (200, 530), (112, 520), (124, 430)], "white"),
             path([("M", 176, 306), ("L", 200, 356), ("L", 224, 306)], "sky", "outline", 5),
-            line(200, 356, 200, 520, "outline", 4),
+            segment(200, 356, 200, 520, "outline", 4),
             rrect(214, 440, 44, 34, 8, "white", "outline", 4),
             circle(242, 378, 17, "white", "outline", 4),
             rrect(237, 368, 10, 20, 2, "red", None), rrect(232, 373, 20, 10, 2, "red", None),
@@ -111,7 +111,7 @@ def doctor_bones(prefix):
             smooth_open([(222, 312), (214, 350), (196, 398)], "charcoal", 6),
             circle(190, 404, 12, "grey", "outline", 4)]
     arm = [rrect(84, 410, 62, 76, 8, "brown"), rrect(92, 418, 46, 58, 4, "white", None),
-           line(100, 432, 130, 432, "grey", 4), line(100, 446, 130, 446, "grey", 4), line(100, 460, 122, 460, "grey", 4)]
+           segment(100, 432, 130, 432, "grey", 4), segment(100, 446, 130, 446, "grey", 4), segment(100, 460, 122, 460, "grey", 4)]
     arm = tube([(146, 324), (132, 380), (124, 428)], 34, "white") + [circle(124, 440, 18, "peach")] + arm
     wave = tube([(256, 326), (292, 296), (306, 262)], 34, "white") + [circle(310, 240, 20, "peach"),
                                                                        ellipse(296, 236, 7, 12, "peach", "outline", 4, rot=-30)]
@@ -119,7 +119,7 @@ def doctor_bones(prefix):
             smooth_blob([(132, 228), (140, 184), (178, 164), (228, 166), (262, 190), (268, 228), (244, 204),
                          (206, 196), (162, 206)], "chocolate"),
             ellipse(150, 258, 11, 8, "pink", None, opacity=0.9), ellipse(250, 258, 11, 8, "pink", None, opacity=0.9),
-            line(146, 196, 254, 196, "white", 7), circle(200, 194, 17, "grey", "outline", 4),
+            segment(146, 196, 254, 196, "white", 7), circle(200, 194, 17, "grey", "outline", 4),
             circle(200, 194, 9, "sky", None)]
     eyes_open = [ellipse(176, 236, 8, 11, "outline", None), ellipse(224, 236, 8, 11, "outline", None),
                  circle(173, 232, 3, "white", None), circle(221, 232, 3, "white", None)]
@@ -153,7 +153,7 @@ def wrap_region(p, leg):
 def band(x, y, w, h, tilt):
     return [path([("M", x - w / 2, y - h / 2 + tilt), ("L", x + w / 2, y - h / 2 - tilt),
                   ("L", x + w / 2, y + h / 2 - tilt), ("L", x - w / 2, y + h / 2 + tilt)], "white", "outline", 4),
-            line(x - w / 2 + 6, y + tilt * 0.6, x + w / 2 - 6, y - tilt * 0.6, "sky", 3)]
+            segment(x - w / 2 + 6, y + tilt * 0.6, x + w / 2 - 6, y - tilt * 0.6, "sky", 3)]
 
 
 def bandage_pictures(p, leg, key):
@@ -178,16 +178,16 @@ def bandage_pictures(p, leg, key):
 
 def roll_picture(cx, cy, name):
     shapes = [rrect(cx - 24, cy - 20, 44, 40, 10, "white"), ellipse(cx + 20, cy, 10, 20, "white"),
-              ellipse(cx + 20, cy, 4, 8, "sky", None), line(cx - 16, cy - 8, cx + 10, cy - 8, "sky", 3)]
+              ellipse(cx + 20, cy, 4, 8, "sky", None), segment(cx - 16, cy - 8, cx + 10, cy - 8, "sky", 3)]
     return Picture(name, shapes)
 
 
 def syringe_pictures(tip):
     x, y = tip
-    barrel = [line(x, y, x + 44, y, "grey", 5), rrect(x + 40, y - 8, 12, 16, 3, "sky_deep", "outline", 4),
+    barrel = [segment(x, y, x + 44, y, "grey", 5), rrect(x + 40, y - 8, 12, 16, 3, "sky_deep", "outline", 4),
               rrect(x + 50, y - 20, 104, 40, 12, "white"), rrect(x + 56, y - 13, 60, 26, 8, "sky", None),
-              line(x + 74, y - 20, x + 74, y - 8, "outline", 3), line(x + 94, y - 20, x + 94, y - 8, "outline", 3),
-              line(x + 114, y - 20, x + 114, y - 8, "outline", 3), rrect(x + 150, y - 32, 14, 64, 6, "lavender")]
+              segment(x + 74, y - 20, x + 74, y - 8, "outline", 3), segment(x + 94, y - 20, x + 94, y - 8, "outline", 3),
+              segment(x + 114, y - 20, x + 114, y - 8, "outline", 3), rrect(x + 150, y - 32, 14, 64, 6, "lavender")]
     plunger = [rrect(x + 150, y - 7, 64, 14, 6, "grey"), rrect(x + 210, y - 24, 14, 48, 6, "purple")]
     return Picture("needle_syringe", barrel), Picture("needle_plunger", plunger)
 
@@ -398,7 +398,7 @@ def build_thermometer():
              ellipse(bx - 150, by - 8, 40, 4, "white", None, opacity=0.7)]
     for i in range(9):
         x = bx - 40 - i * 20
-        glass.append(line(x, by - 16, x, by - 8, "outline", 3))
+        glass.append(segment(x, by - 16, x, by - 8, "outline", 3))
     glass.append(rrect(bx - tube_len - 8, by - 20, 24, 40, 10, "sky_deep"))
     glass += [circle(bx, by, 21, "red"), ellipse(bx - 7, by - 7, 6, 4, "white", None, opacity=0.7)]
     column = [rrect(bx - 190, by - 6, 190, 12, 6, "red", None)]

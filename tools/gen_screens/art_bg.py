@@ -6,7 +6,7 @@ y 70..710 in picture pixels), the rest keeps wider and taller screens filled wit
 """
 import math
 
-from svglib import (bone, circle, cloud, cross, doc, ellipse, g, heart, line, n, path, paw, poly,
+from svgkit import (bone, circle, cloud, cross, doc, ellipse, g, heart, line, n, path, paw, poly,
                     rect, shine, star, tr, Rng, outlined_stroke)
 
 W, H = 1400, 780

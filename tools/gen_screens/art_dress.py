@@ -8,7 +8,7 @@ bottom centre.
 """
 import math
 
-from svglib import (OUT as OUT_C, bone, circle, cloud, cross, doc, ellipse, g, heart, line, n, path, paw, poly,
+from svgkit import (OUT as OUT_C, bone, circle, cloud, cross, doc, ellipse, g, heart, line, n, path, paw, poly,
                     rect, shine, star, star_pts, tr)
 
 DW, DH = 234, 160

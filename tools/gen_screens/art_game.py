@@ -6,7 +6,7 @@ height H covers SVG rows H-y-h .. H-y).
 """
 import math
 
-from svglib import (bone, circle, cross, doc, ellipse, g, line, n, path, poly, rect, shine, star,
+from svgkit import (bone, circle, cross, doc, ellipse, g, line, n, path, poly, rect, shine, star,
                     tr, ground_shadow, Rng)
 
 

@@ -9,7 +9,7 @@ import math
 import os
 import re
 
-from svglib import (ROOT, bone, circle, cloud, cross, doc, ellipse, g, heart, line, n, path, paw, poly,
+from svgkit import (ROOT, bone, circle, cloud, cross, doc, ellipse, g, heart, line, n, path, paw, poly,
                     rect, shine, star, tr, Rng)
 import art_ui
 

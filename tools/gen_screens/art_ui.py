@@ -5,7 +5,7 @@ outline, a white top shine and a white icon; at least 96 units across for small 
 """
 import math
 
-from svglib import (bone, circle, cloud, cross, doc, ellipse, g, heart, line, n, path, paw, poly,
+from svgkit import (bone, circle, cloud, cross, doc, ellipse, g, heart, line, n, path, paw, poly,
                     rect, shine, star, star_pts, tr)
 import pets
 

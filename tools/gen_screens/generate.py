@@ -21,10 +21,12 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The shared svgkit.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-import svglib  # noqa: E402
+import svgkit  # noqa: E402
 
-ROOT = svglib.ROOT
+ROOT = svgkit.ROOT
 RES = os.path.join(ROOT, "Resources", "res-normal")
 SVG_DIR = os.path.join(ROOT, "assets", "screens", "svg")
 MANIFEST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "manifest.txt")

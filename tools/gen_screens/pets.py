@@ -4,7 +4,7 @@ Drawn like the pets of the examination: Rover a big sandy dog with long floppy e
 an orange tabby cat, Ringo a small white pup with chocolate spots, folded-over button ears and a red collar, Miss
 Pirss a grey cat with a white chest and dark socks.
 """
-from svglib import circle, ellipse, g, line, path, poly, shine, tr
+from svgkit import circle, ellipse, g, line, path, poly, shine, tr
 
 PETS = {
     0: dict(key="dog1", name="Rover", kind="dog", fur="sand", dark="chocolate", ears="floppy"),

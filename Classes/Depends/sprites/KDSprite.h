@@ -69,12 +69,17 @@ public:
     // Picture names shown at the next state change.
     void setStillTexture(const std::string& fileName);
     void setMovingTexture(const std::string& fileName);
+    // The picture names shown at rest and while dragged.
+    const std::string& getStillTexture() const { return m_strStillTexture; }
+    const std::string& getMovingTexture() const { return m_strMovingTexture; }
     // Limits where a touch may grab the sprite (own coordinates); ignored without area.
     void setActionRect(const eng::Rect& rect);
     KDSpriteState getState() const { return m_eState; }
 
     // Glides back to the start location in 0.2 s; refused while the finger drags the sprite.
     void backToStartLocation();
+    // True while a glide back to the start location runs.
+    bool isGoingBack() const { return m_pReturnAction != nullptr; }
 
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onTouchMoved(eng::Touch* touch, eng::Event* event) override;

@@ -92,68 +92,111 @@ void SdlInput::windowEvent(const SDL_WindowEvent& event, std::vector<SdlInputAct
     }
 }
 
+void SdlInput::mouseEvent(const SDL_Event& event, std::vector<SdlInputAction>& out) {
+    // Mouse events SDL makes up from touches would count the finger twice.
+    const bool fromTouch = event.type == SDL_MOUSEMOTION ? event.motion.which == SDL_TOUCH_MOUSEID
+                                                         : event.button.which == SDL_TOUCH_MOUSEID;
+    if (fromTouch) {
+        return;
+    }
+    if (event.type == SDL_MOUSEMOTION) {
+        // The wheel scrolls what is under the pointer.
+        _pointerX = mouseX(event.motion.x);
+        _pointerY = mouseY(event.motion.y);
+        if (_source == Source::Mouse) {
+            push(out, Kind::TouchMove, mouseX(event.motion.x), mouseY(event.motion.y));
+        }
+        return;
+    }
+    if (event.button.button != SDL_BUTTON_LEFT) {
+        return;
+    }
+    const float x = mouseX(event.button.x);
+    const float y = mouseY(event.button.y);
+    if (event.type == SDL_MOUSEBUTTONDOWN && _source != Source::Finger) {
+        begin(out, Source::Mouse, x, y);
+    } else if (event.type == SDL_MOUSEBUTTONUP && _source == Source::Mouse) {
+        _source = Source::None;
+        push(out, Kind::TouchEnd, x, y);
+    }
+}
+
+void SdlInput::fingerEvent(const SDL_TouchFingerEvent& event, Uint32 type,
+                           std::vector<SdlInputAction>& out) {
+    if (event.touchId == SDL_MOUSE_TOUCHID) {
+        return;
+    }
+    const float x = event.x * static_cast<float>(_frameWidth);
+    const float y = event.y * static_cast<float>(_frameHeight);
+    if (type == SDL_FINGERDOWN) {
+        if (_source == Source::None || (_source == Source::Finger && event.fingerId == _finger)) {
+            _finger = event.fingerId;
+            begin(out, Source::Finger, x, y);
+        }
+        return;
+    }
+    if (_source != Source::Finger || event.fingerId != _finger) {
+        return;
+    }
+    const bool up = type == SDL_FINGERUP;
+    if (up) {
+        _source = Source::None;
+    }
+    push(out, up ? Kind::TouchEnd : Kind::TouchMove, x, y);
+}
+
+void SdlInput::keyEvent(const SDL_KeyboardEvent& event, std::vector<SdlInputAction>& out) {
+    const SDL_Keycode key = event.keysym.sym;
+    const bool down = event.type == SDL_KEYDOWN;
+    SdlInputAction action;
+    if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
+        if (down && event.repeat) {
+            return;
+        }
+        action.kind = Kind::BackKey;
+        action.pressed = down;
+    } else if (key == SDLK_F11 && down && !event.repeat) {
+        action.kind = Kind::ToggleFullscreen;
+    } else {
+        return;
+    }
+    out.push_back(action);
+}
+
 std::vector<SdlInputAction> SdlInput::translate(const SDL_Event& event) {
     std::vector<SdlInputAction> out;
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
-            // Mouse events SDL makes up from touches would count the finger twice.
-            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
-                _source != Source::Finger) {
-                begin(out, Source::Mouse, mouseX(event.button.x), mouseY(event.button.y));
-            }
-            break;
         case SDL_MOUSEMOTION:
-            if (event.motion.which != SDL_TOUCH_MOUSEID && _source == Source::Mouse) {
-                push(out, Kind::TouchMove, mouseX(event.motion.x), mouseY(event.motion.y));
-            }
-            break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
-                _source == Source::Mouse) {
-                _source = Source::None;
-                push(out, Kind::TouchEnd, mouseX(event.button.x), mouseY(event.button.y));
-            }
+            mouseEvent(event, out);
             break;
-        case SDL_FINGERDOWN:
-            if (event.tfinger.touchId != SDL_MOUSE_TOUCHID &&
-                (_source == Source::None ||
-                 (_source == Source::Finger && event.tfinger.fingerId == _finger))) {
-                _finger = event.tfinger.fingerId;
-                begin(out, Source::Finger, event.tfinger.x * static_cast<float>(_frameWidth),
-                      event.tfinger.y * static_cast<float>(_frameHeight));
-            }
-            break;
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP:
-            if (_source == Source::Finger && event.tfinger.fingerId == _finger &&
-                event.tfinger.touchId != SDL_MOUSE_TOUCHID) {
-                const bool up = event.type == SDL_FINGERUP;
-                if (up) {
-                    _source = Source::None;
-                }
-                push(out, up ? Kind::TouchEnd : Kind::TouchMove,
-                     event.tfinger.x * static_cast<float>(_frameWidth),
-                     event.tfinger.y * static_cast<float>(_frameHeight));
-            }
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const SDL_Keycode key = event.key.keysym.sym;
-            const bool down = event.type == SDL_KEYDOWN;
-            if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
-                if (!(down && event.key.repeat)) {
-                    SdlInputAction action;
-                    action.kind = Kind::BackKey;
-                    action.pressed = down;
-                    out.push_back(action);
-                }
-            } else if (key == SDLK_F11 && down && !event.key.repeat) {
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which != SDL_TOUCH_MOUSEID &&
+                (event.wheel.x != 0 || event.wheel.y != 0)) {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+                _pointerX = mouseX(event.wheel.mouseX);
+                _pointerY = mouseY(event.wheel.mouseY);
+#endif
+                const int sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
                 SdlInputAction action;
-                action.kind = Kind::ToggleFullscreen;
+                action.kind = Kind::Wheel;
+                action.x = _pointerX;
+                action.y = _pointerY;
+                action.scrollX = static_cast<float>(sign * event.wheel.x);
+                action.scrollY = static_cast<float>(sign * event.wheel.y);
                 out.push_back(action);
             }
             break;
-        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            fingerEvent(event.tfinger, event.type, out);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            keyEvent(event.key, out);
+            break;
         case SDL_WINDOWEVENT:
             windowEvent(event.window, out);
             break;

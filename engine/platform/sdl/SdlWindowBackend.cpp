@@ -30,7 +30,7 @@ namespace {
 const char* const kLoseFocusNotification = "NotifyGLViewWillLoseFocus";
 
 View* view() {
-    return Director::getInstance()->getOpenGLView();
+    return Director::getInstance()->getView();
 }
 
 // Whether an SDL renderer draws on the CPU after all: SDL's own software renderer, or OpenGL
@@ -273,6 +273,9 @@ void SdlWindowBackend::apply(const SdlInputAction& action) {
             break;
         case Kind::TouchCancel:
             v->handleTouchCancel(SdlInput::kTouchId, action.x, action.y);
+            break;
+        case Kind::Wheel:
+            v->handleMouseScroll(action.x, action.y, action.scrollX, action.scrollY);
             break;
         case Kind::BackKey:
             v->handleKey(EventKeyboard::KeyCode::KEY_BACK, action.pressed);

@@ -182,7 +182,7 @@ TEST_F(TouchDispatch, CancelAllTouchesGoesToClaimersOnly) {
 }
 
 TEST_F(TouchDispatch, ViewConvertsFramePixelsAndQueuesUntilTheNextStep) {
-    View* view = Director::getInstance()->getOpenGLView();
+    View* view = Director::getInstance()->getView();
     view->setFrameSize(1920, 1080);
     view->setDesignResolutionSize(1920 / 1.6875f, 640, ResolutionPolicy::NO_BORDER);
     Node* n = addTarget("node", 0, 0, 0, true);
@@ -214,6 +214,60 @@ TEST_F(TouchDispatch, ViewConvertsFramePixelsAndQueuesUntilTheNextStep) {
     EXPECT_NEAR(d.y, 630, 1e-3);
 }
 
+TEST_F(TouchDispatch, WheelTurnsGoTopmostFirstUntilOneStopsThem) {
+    View* view = Director::getInstance()->getView();
+    view->setFrameSize(960, 640);
+    view->setDesignResolutionSize(480, 320, ResolutionPolicy::NO_BORDER);
+    Node* below = Node::create();
+    Node* above = Node::create();
+    scene->addChild(below, 0);
+    scene->addChild(above, 1);
+    struct Heard {
+        std::string who;
+        Vec2 at;
+        float dy;
+    };
+    std::vector<Heard> heard;
+    auto wheelOn = [&](Node* n, const std::string& who, bool stop) {
+        auto* l = EventListenerMouse::create();
+        l->onMouseScroll = [&heard, who, stop](EventMouse* e) {
+            heard.push_back({who, e->getLocation(), e->getScrollY()});
+            if (stop) {
+                e->stopPropagation();
+            }
+        };
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+        return l;
+    };
+    wheelOn(below, "below", false);
+    EventListenerMouse* top = wheelOn(above, "above", false);
+
+    // Frame pixels (y down) become design units (y up), at the next step.
+    view->handleMouseScroll(100, 640, 0, -2);
+    EXPECT_TRUE(heard.empty());
+    step();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].who, "above");
+    EXPECT_EQ(heard[1].who, "below");
+    EXPECT_NEAR(heard[0].at.x, 50, 1e-3);
+    EXPECT_NEAR(heard[0].at.y, 0, 1e-3);
+    EXPECT_FLOAT_EQ(heard[0].dy, -2);
+
+    // A listener that used the turn keeps it from the ones beneath.
+    dispatcher()->removeEventListener(top);
+    wheelOn(above, "above", true);
+    heard.clear();
+    dispatcher()->dispatchMouseScroll(Vec2(1, 1), 0, 1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].who, "above");
+
+    // Touch and key listeners never hear wheel turns, and a wheel listener needs a handler.
+    auto* empty = EventListenerMouse::create();
+    size_t before = dispatcher()->getListenerCount();
+    dispatcher()->addEventListenerWithFixedPriority(empty, 1);
+    EXPECT_EQ(dispatcher()->getListenerCount(), before);
+}
+
 TEST(KeyboardAndCustom, BackKeyIsSixAndListenersRunInPriorityOrder) {
     EXPECT_EQ(static_cast<int>(EventKeyboard::KeyCode::KEY_BACK), 6);
     Director::getInstance()->reset();
@@ -239,6 +293,48 @@ TEST(KeyboardAndCustom, BackKeyIsSixAndListenersRunInPriorityOrder) {
     d->dispatchCustomEvent("pong", &payload);
     EXPECT_EQ(got, 5);
     Director::getInstance()->reset();
+}
+
+// A handler that stops propagation keeps the event from every listener after it, whatever
+// kind of event it is; the next event goes round again.
+TEST_F(TouchDispatch, StopPropagationEndsTheRoundForEveryKindOfEvent) {
+    auto* first = EventListenerTouchOneByOne::create();
+    first->setSwallowTouches(false);
+    first->onTouchBegan = [&](Touch*, Event* e) {
+        log.push_back("first");
+        e->stopPropagation();
+        return true;
+    };
+    first->onTouchEnded = [&](Touch*, Event*) { log.push_back("first.ended"); };
+    dispatcher()->addEventListenerWithFixedPriority(first, -2);
+    fixed("second", -1, true);
+    auto* keyStopper = EventListenerKeyboard::create();
+    keyStopper->onKeyReleased = [&](EventKeyboard::KeyCode, Event* e) {
+        log.push_back("key1");
+        e->stopPropagation();
+    };
+    auto* keyLater = EventListenerKeyboard::create();
+    keyLater->onKeyReleased = [&](EventKeyboard::KeyCode, Event*) { log.push_back("key2"); };
+    dispatcher()->addEventListenerWithFixedPriority(keyStopper, 1);
+    dispatcher()->addEventListenerWithFixedPriority(keyLater, 2);
+    int custom = 0;
+    auto* customStopper = dispatcher()->addCustomEventListener("bath", [&](EventCustom* e) {
+        ++custom;
+        e->stopPropagation();
+    });
+    dispatcher()->addCustomEventListener("bath", [&](EventCustom*) { custom += 10; });
+
+    for (int round = 0; round < 2; ++round) {
+        dispatcher()->dispatchTouchBegan(0, Vec2(10, 10));
+        dispatcher()->dispatchTouchEnded(0, Vec2(10, 10));
+        dispatcher()->dispatchKeyboard(EventKeyboard::KeyCode::KEY_BACK, false);
+        dispatcher()->dispatchCustomEvent("bath");
+    }
+    EXPECT_EQ(log, (Log{"first", "first.ended", "key1", "first", "first.ended", "key1"}));
+    EXPECT_EQ(custom, 2);
+    dispatcher()->removeEventListener(customStopper);
+    dispatcher()->dispatchCustomEvent("bath");
+    EXPECT_EQ(custom, 12);
 }
 
 TEST(Notifications, ObserversBySenderAndRemovalDuringPost) {

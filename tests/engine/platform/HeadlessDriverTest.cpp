@@ -21,7 +21,7 @@ namespace {
 class TestApp : public Application {
 public:
     bool applicationDidFinishLaunching() override {
-        View* view = Director::getInstance()->getOpenGLView();
+        View* view = Director::getInstance()->getView();
         Size frame = view->getFrameSize();
         float scale = std::min(frame.width / 960.f, frame.height / 640.f);
         view->setDesignResolutionSize(frame.width / scale, frame.height / scale,

@@ -74,7 +74,7 @@ protected:
     // Frame of width × height pixels showing (width / scale) × (height / scale) design units.
     void setUpFrame(int width, int height, float scale) {
         eng::Director::getInstance()->reset();
-        eng::View* view = eng::Director::getInstance()->getOpenGLView();
+        eng::View* view = eng::Director::getInstance()->getView();
         view->setFrameSize(float(width), float(height));
         view->setDesignResolutionSize(width / scale, height / scale,
                                       eng::ResolutionPolicy::NO_BORDER);

@@ -58,6 +58,24 @@ SDL_Event window(Uint8 event, int w = 0, int h = 0) {
     e.window.data2 = h;
     return e;
 }
+// A wheel turn of (x, y) notches with the pointer at window point (px, py).
+SDL_Event wheel(int x, int y, int px, int py, Uint32 direction = SDL_MOUSEWHEEL_NORMAL,
+                Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.x = x;
+    e.wheel.y = y;
+    e.wheel.direction = direction;
+    e.wheel.which = which;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    e.wheel.mouseX = px;
+    e.wheel.mouseY = py;
+#else
+    (void)px;
+    (void)py;
+#endif
+    return e;
+}
 SDL_Event plain(Uint32 type) {
     SDL_Event e{};
     e.type = type;
@@ -81,6 +99,9 @@ std::string describe(const std::vector<SdlInputAction>& actions) {
                 break;
             case Kind::TouchCancel:
                 out << "cancel " << a.x << "," << a.y;
+                break;
+            case Kind::Wheel:
+                out << "wheel " << a.x << "," << a.y << " " << a.scrollX << "," << a.scrollY;
                 break;
             case Kind::BackKey:
                 out << (a.pressed ? "back-down" : "back-up");
@@ -161,6 +182,14 @@ TEST(SdlInputTest, TranslatesEventSequences) {
          200,
          {mouseDown(1, 2), mouseMove(3, 4), mouseDown(5, 6)},
          "begin 2,4; move 6,8; end 6,8; begin 10,12; "},
+        {"wheel turns over the pointer, natural scrolling undone, touch-made and empty ones "
+         "dropped",
+         200,
+         200,
+         {mouseMove(10, 20), wheel(0, -1, 10, 20), wheel(0, 2, 30, 40, SDL_MOUSEWHEEL_FLIPPED),
+          wheel(1, 0, 30, 40), wheel(0, 1, 5, 5, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID),
+          wheel(0, 0, 5, 5)},
+         "wheel 20,40 0,-1; wheel 60,80 0,-2; wheel 60,80 1,0; "},
         {"back keys, key repeat ignored",
          200,
          200,

@@ -71,7 +71,7 @@ protected:
         eng::NotificationCenter::getInstance()->reset();
     }
 
-    eng::View* view() { return Director::getInstance()->getOpenGLView(); }
+    eng::View* view() { return Director::getInstance()->getView(); }
 
     std::unique_ptr<SdlWindowBackend> backend;
 };
@@ -108,6 +108,33 @@ TEST_F(SdlWindowBackendTest, MouseReachesTheSceneAsOneTouchInDesignUnits) {
     push(mouse(SDL_MOUSEBUTTONUP, 210, 100));
     EXPECT_TRUE(backend->runFrame(1.0f / 60));
     EXPECT_EQ(seen, (std::vector<std::string>{"began 100,270", "moved", "ended"}));
+}
+
+TEST_F(SdlWindowBackendTest, WheelReachesWheelListenersOverThePointer) {
+    view()->setDesignResolutionSize(568.0f, 320.0f, eng::ResolutionPolicy::NO_BORDER);
+    auto* scene = eng::Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    std::vector<std::string> seen;
+    auto* listener = eng::EventListenerMouse::create();
+    listener->onMouseScroll = [&](eng::EventMouse* e) {
+        seen.push_back(std::to_string(int(e->getLocation().x)) + "," +
+                       std::to_string(int(e->getLocation().y)) + " " +
+                       std::to_string(int(e->getScrollY())));
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+
+    push(mouse(SDL_MOUSEMOTION, 200, 100));
+    SDL_Event turn{};
+    turn.type = SDL_MOUSEWHEEL;
+    turn.wheel.y = -1;
+    turn.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    turn.wheel.mouseX = 200;
+    turn.wheel.mouseY = 100;
+#endif
+    push(turn);
+    EXPECT_TRUE(backend->runFrame(1.0f / 60));
+    EXPECT_EQ(seen, (std::vector<std::string>{"100,270 -1"}));
 }
 
 // A finger-drawing canvas joins consecutive points: every motion of a frame must arrive, in

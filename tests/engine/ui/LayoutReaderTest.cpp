@@ -199,7 +199,7 @@ TEST_F(LayoutReaderTest, FitScreenCentresOrDocksTheRootsChildren) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.visible.width << " x " << c.visible.height);
-        auto* view = Director::getInstance()->getOpenGLView();
+        auto* view = Director::getInstance()->getView();
         view->setFrameSize(c.visible.width, c.visible.height);
         view->setDesignResolutionSize(c.visible.width, c.visible.height,
                                       ResolutionPolicy::NO_BORDER);
@@ -233,7 +233,7 @@ TEST_F(LayoutReaderTest, FitScreenCentresOrDocksTheRootsChildren) {
 // Files without "fit" load as before on any screen: the root keeps its own size and nothing
 // moves.
 TEST_F(LayoutReaderTest, FilesWithoutFitIgnoreTheScreenSize) {
-    auto* view = Director::getInstance()->getOpenGLView();
+    auto* view = Director::getInstance()->getView();
     view->setFrameSize(1136, 640);
     view->setDesignResolutionSize(1136, 640, ResolutionPolicy::NO_BORDER);
     ui::Widget* root = GUIReader::getInstance()->widgetFromJsonFile("layout_valid.json");

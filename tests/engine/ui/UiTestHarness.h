@@ -43,22 +43,22 @@ protected:
 
     // Design point (y up) to the frame pixel the view expects (y down).
     static float frameY(float y) {
-        return eng::Director::getInstance()->getOpenGLView()->getFrameSize().height - y;
+        return eng::Director::getInstance()->getView()->getFrameSize().height - y;
     }
     void touchDown(float x, float y, int id = 1) {
-        eng::Director::getInstance()->getOpenGLView()->handleTouchBegin(id, x, frameY(y));
+        eng::Director::getInstance()->getView()->handleTouchBegin(id, x, frameY(y));
         step();
     }
     void touchMove(float x, float y, int id = 1) {
-        eng::Director::getInstance()->getOpenGLView()->handleTouchMove(id, x, frameY(y));
+        eng::Director::getInstance()->getView()->handleTouchMove(id, x, frameY(y));
         step();
     }
     void touchUp(float x, float y, int id = 1) {
-        eng::Director::getInstance()->getOpenGLView()->handleTouchEnd(id, x, frameY(y));
+        eng::Director::getInstance()->getView()->handleTouchEnd(id, x, frameY(y));
         step();
     }
     void touchCancel(float x, float y, int id = 1) {
-        eng::Director::getInstance()->getOpenGLView()->handleTouchCancel(id, x, frameY(y));
+        eng::Director::getInstance()->getView()->handleTouchCancel(id, x, frameY(y));
         step();
     }
     void tap(float x, float y) {

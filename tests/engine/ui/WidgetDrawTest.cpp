@@ -146,4 +146,66 @@ TEST_F(WidgetDrawTest, RemoveAllChildrenKeepsTheWidgetsOwnParts) {
     }
 }
 
+// Setters only note changes now: a text changed one setter at a time must measure and draw
+// like one made in one go, whatever was asked in between, and a size the game gives a label
+// after a change stays.
+TEST_F(WidgetDrawTest, TextChangedSetterBySetterMatchesOneMadeAtOnce) {
+    auto frameOf = [this](Node* node) {
+        CairoRenderer renderer;
+        renderer.setFrame(100, 100, 1.f);
+        renderer.renderScene(node);
+        RefPtr<Image> frame(renderer.readFrame());
+        frame->release();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                pixels.push_back(frame->getPixel(x, y));
+            }
+        }
+        return pixels;
+    };
+    auto* once = ui::Text::create("Wash the kitten", "", 12.f);
+    once->setTextAreaSize(Size(60, 50));
+    once->setTextHorizontalAlignment(TextHAlignment::RIGHT);
+    once->setTextVerticalAlignment(TextVAlignment::BOTTOM);
+    once->setPosition(Vec2(50, 50));
+
+    for (bool peek : {false, true}) {
+        SCOPED_TRACE(peek ? "measured between setters" : "measured at the end");
+        auto* stepwise = ui::Text::create("x", "", 30.f);
+        stepwise->setPosition(Vec2(50, 50));
+        auto look = [&] {
+            if (peek) {
+                frameOf(stepwise);
+                EXPECT_GT(stepwise->getVirtualRenderer()->getLineCount(), 0);
+            }
+        };
+        look();
+        stepwise->setFontSize(12.f);
+        look();
+        stepwise->setString("Wash the kitten");
+        look();
+        stepwise->setTextAreaSize(Size(60, 50));
+        look();
+        stepwise->setTextHorizontalAlignment(TextHAlignment::RIGHT);
+        look();
+        stepwise->setTextVerticalAlignment(TextVAlignment::BOTTOM);
+        EXPECT_EQ(stepwise->getContentSize().width, once->getContentSize().width);
+        EXPECT_EQ(stepwise->getContentSize().height, once->getContentSize().height);
+        EXPECT_EQ(stepwise->getVirtualRenderer()->getLineCount(),
+                  once->getVirtualRenderer()->getLineCount());
+        EXPECT_GT(once->getVirtualRenderer()->getLineCount(), 1);  // the area wraps it
+        EXPECT_EQ(frameOf(stepwise), frameOf(once));
+    }
+
+    Label* label = Label::createWithTTF("Hello", "", 12.f);
+    label->setString("Hello there");
+    label->setContentSize(Size(7, 7));
+    EXPECT_EQ(label->getContentSize().width, 7.f);
+    frameOf(label);
+    EXPECT_EQ(label->getContentSize().width, 7.f);
+    label->setString("Bye");
+    EXPECT_NE(label->getContentSize().width, 7.f);
+}
+
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(LaunchTest, DesignSpaceFollowsTheFrame) {
         EXPECT_NEAR(centre.x, c.screenW / 2, 1e-2);
         EXPECT_NEAR(centre.y, c.screenH / 2, 1e-2);
         // The engine shows the whole visible screen, nothing cropped.
-        eng::View* view = eng::Director::getInstance()->getOpenGLView();
+        eng::View* view = eng::Director::getInstance()->getView();
         EXPECT_NEAR(view->getVisibleSize().width, SCREEN_SIZE.width, 1e-2);
         EXPECT_NEAR(view->getVisibleSize().height, SCREEN_SIZE.height, 1e-2);
         EXPECT_DOUBLE_EQ(eng::Director::getInstance()->getAnimationInterval(), 1.0 / 60.0);
@@ -54,7 +54,7 @@ TEST_F(LaunchTest, DesignSpaceFollowsTheFrame) {
 
 TEST_F(LaunchTest, FrameResizeRecomputesTheDesignSpace) {
     launch(960, 640);
-    eng::Director::getInstance()->getOpenGLView()->setFrameSize(1920, 1080);
+    eng::Director::getInstance()->getView()->setFrameSize(1920, 1080);
     app->onFrameResized();
     EXPECT_NEAR(SCREEN_SIZE.width, 1137.78f, 1e-2);
     EXPECT_NEAR(DESIGN_OFFSET.width, 88.89f, 1e-2);

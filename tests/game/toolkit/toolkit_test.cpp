@@ -71,9 +71,8 @@ protected:
     void SetUp() override {
         auto* director = eng::Director::getInstance();
         director->reset();
-        director->getOpenGLView()->setFrameSize(960, 640);
-        director->getOpenGLView()->setDesignResolutionSize(960, 640,
-                                                           eng::ResolutionPolicy::NO_BORDER);
+        director->getView()->setFrameSize(960, 640);
+        director->getView()->setDesignResolutionSize(960, 640, eng::ResolutionPolicy::NO_BORDER);
         SCREEN_SIZE = eng::Size(960, 640);
         eng::FileUtils::getInstance()->setResourceRoot(KV_TEST_FIXTURES);
         eng::FileUtils::getInstance()->setSearchPaths({""});
@@ -121,7 +120,7 @@ protected:
         if (lift)
             up(p.x, p.y);
     }
-    eng::View* view() { return eng::Director::getInstance()->getOpenGLView(); }
+    eng::View* view() { return eng::Director::getInstance()->getView(); }
 
     KDTargetRectSprite* makeTool(eng::Vec2 at, Recorder* recorder) {
         auto* tool = KDTargetRectSprite::create("tool.png");

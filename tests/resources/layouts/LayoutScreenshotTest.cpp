@@ -144,7 +144,7 @@ protected:
         Director::getInstance()->reset();
         float scale = std::min(d.width / 960.f, d.height / 640.f);
         Size screen(d.width / scale, d.height / scale);
-        View* view = Director::getInstance()->getOpenGLView();
+        View* view = Director::getInstance()->getView();
         view->setFrameSize(float(d.width), float(d.height));
         view->setDesignResolutionSize(screen.width, screen.height, ResolutionPolicy::NO_BORDER);
         return screen;

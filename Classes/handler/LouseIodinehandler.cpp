@@ -1,0 +1,51 @@
+#include "Classes/handler/LouseIodinehandler.h"
+
+#include "Classes/layers/TreatLayer.h"
+#include "Classes/layers/TreatTools.h"
+#include "Classes/views/IdoineTweezer.h"
+#include "engine/render/Render.h"
+
+bool LouseIodinehandler::init(eng::Sprite* spot, eng::Sprite* bottle, IdoineTweezer* swab,
+                              TreatLayer* treatLayer) {
+    m_pSpot = spot;
+    m_pBottle = bottle;
+    m_pSwab = swab;
+    m_pTreatLayer = treatLayer;
+    m_bDone = false;
+    m_pSwab->setKDTargetRectSpriteDelegate(this);
+    return true;
+}
+
+void LouseIodinehandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
+                                                kids::KDTargetRectSpriteParam /*param*/) {
+    if (index == kTargetBottle) {
+        if (sprite->getCurrentTarget() != kTargetBottle) {
+            TreatTools::emitStep("lice", "swab_dipped");
+        }
+        m_pSwab->setTweezerStatus(IdoineTweezer::IdoineTweezerStatusIodine);
+        return;
+    }
+    if (index != kTargetSpot) {
+        return;
+    }
+    eng::Node* louse = m_pTreatLayer->getChildByName("Louse");
+    const bool picked = louse != nullptr && !louse->isVisible();
+    if (m_pSwab->getTweezerStatus() != IdoineTweezer::IdoineTweezerStatusIodine || !picked) {
+        return;
+    }
+    const int opacity = m_pSpot->getOpacity();
+    if (opacity > kLastFade) {
+        m_pSpot->setOpacity(static_cast<uint8_t>(opacity - kFadePerStep));
+        TreatTools::emitStep("lice", "spot_dabbed", {{"opacity", opacity - kFadePerStep}});
+        return;
+    }
+    m_pSpot->setOpacity(0);
+    if (m_bDone) {
+        return;
+    }
+    m_bDone = true;
+    TreatTools::emitStep("lice", "spot_dabbed", {{"opacity", 0}});
+    // Takes the tray with the swab in the finger; the dispatcher keeps the swab alive until
+    // this move has been handled.
+    m_pTreatLayer->treatEnd();
+}

@@ -1,0 +1,43 @@
+#include "Classes/handler/TeethToolHandler.h"
+
+#include "Classes/layers/TreatLayer.h"
+#include "Classes/layers/TreatTools.h"
+#include "engine/render/Render.h"
+
+bool TeethToolHandler::init(ModelLayer* model, kids::KDTargetRectSprite* tool, eng::Sprite* stain,
+                            eng::Sprite* mouth, TreatLayer* treatLayer) {
+    m_pModelLayer = model;
+    m_pTool = tool;
+    m_pStain = stain;
+    m_pMouth = mouth;
+    m_pTreatLayer = treatLayer;
+    m_bDone = false;
+    m_pTool->setKDTargetRectSpriteDelegate(this);
+    return true;
+}
+
+void TeethToolHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* /*sprite*/, int /*index*/,
+                                              kids::KDTargetRectSpriteParam /*param*/) {
+    const int opacity = m_pStain->getOpacity();
+    if (opacity > kLastWipe) {
+        m_pStain->setOpacity(static_cast<uint8_t>(opacity - kWipePerStep));
+        TreatTools::emitStep("breath", "brushed", {{"opacity", opacity - kWipePerStep}});
+        return;
+    }
+    m_pStain->setOpacity(0);
+    if (m_bDone) {
+        return;
+    }
+    m_bDone = true;
+    TreatTools::emitStep("breath", "brushed", {{"opacity", 0}});
+    // Takes the tray, and the brush in the finger with it; the dispatcher keeps the brush
+    // alive until this move has been handled.
+    m_pTreatLayer->treatEnd();
+}
+
+void TeethToolHandler::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* sprite) {
+    // Moves add up: a second glide on top of the brush's own would carry it past the tray.
+    if (!sprite->isGoingBack()) {
+        sprite->backToStartLocation();
+    }
+}

@@ -1,0 +1,39 @@
+// The toothbrush of the bad-breath treatment: every move step over the stains wipes them a
+// little; the last wipe ends the treatment while the child is still brushing.
+#pragma once
+
+#include "Classes/Depends/sprites/KDTargetRectSprite.h"
+
+namespace eng {
+class Sprite;
+}
+class ModelLayer;
+class TreatLayer;
+
+class TeethToolHandler : public kids::KDTargetRectSpriteDelegate {
+public:
+    // Opacity units one brushing step wipes off the stains.
+    static constexpr int kWipePerStep = 5;
+    // At or below this opacity the next step wipes the rest.
+    static constexpr int kLastWipe = 10;
+
+    // Keeps the arguments and becomes the brush's delegate.
+    bool init(ModelLayer* model, kids::KDTargetRectSprite* tool, eng::Sprite* stain,
+              eng::Sprite* mouth, TreatLayer* treatLayer);
+
+    // One brushing step over the stains.
+    void onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
+                                kids::KDTargetRectSpriteParam param) override;
+    // Let go beside the mouth: back to the tray.
+    void onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* sprite) override;
+
+    bool isDone() const { return m_bDone; }
+
+private:
+    eng::Sprite* m_pStain = nullptr;
+    ModelLayer* m_pModelLayer = nullptr;
+    kids::KDTargetRectSprite* m_pTool = nullptr;
+    bool m_bDone = false;
+    eng::Sprite* m_pMouth = nullptr;
+    TreatLayer* m_pTreatLayer = nullptr;
+};

@@ -1,0 +1,350 @@
+#include "Classes/layers/DesignLayer.h"
+
+#include <cstdio>
+
+#include "Classes/DesignSpace.h"
+#include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/Depends/util/KDUtil.h"
+#include "Classes/base/KDAudioPlayer.h"
+#include "Classes/bridge/PlatformBridge.h"
+#include "Classes/draw/WriteTouchNode.h"
+#include "Classes/events/GameEvents.h"
+#include "Classes/layers/SelectLayer.h"
+#include "Classes/views/PenSelectLayer.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
+
+const char* const DesignLayer::kMusic = "bg/soft-raindrops.m4a";
+const char* const DesignLayer::kAlbumName = "Mellowby";
+const char* const DesignLayer::kSavedMessage = "Your image was saved to your Camera Roll! ";
+const char* const DesignLayer::kSaveFailedMessage =
+    "Your image was unable to be saved. Please check your device storage and try again. ";
+
+namespace {
+
+// Has the renderers execute whatever drawing is queued, so the picture is complete now.
+void flushDrawing() {
+    eng::RenderTexture::getOffscreenRenderer().flush();
+    if (eng::Renderer* renderer = eng::Director::getInstance()->getRenderer()) {
+        renderer->flush();
+    }
+}
+
+const char* const kBackDialogName = "back";
+const char* const kSaveDialogName = "saveImage";
+const char* const kBackMessage =
+    "Are you sure you want to choose another character? Your current progress will be lost. ";
+const char* const kPenTable = "write/PenInfo.plist";
+
+std::string framePicture(int number) {
+    char buffer[64];
+    snprintf(buffer, sizeof buffer, "content/share/%d.png", number);
+    return buffer;
+}
+
+}  // namespace
+
+DesignLayer* DesignLayer::create(const std::string& layoutFile, eng::RenderTexture* picture) {
+    auto* layer = new DesignLayer();
+    if (!layer->initWithFile(layoutFile, picture)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+DesignLayer::~DesignLayer() {
+    eng::Director::getInstance()->purgeCachedData();
+    m_pPenSelectLayer = nullptr;
+    m_penInfo.clear();
+}
+
+eng::Scene* DesignLayer::createScene() {
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(this);
+    return scene;
+}
+
+bool DesignLayer::initWithFile(const std::string& layoutFile, eng::RenderTexture* picture) {
+    if (!StudioLayer::initWithFile(layoutFile)) {
+        return false;
+    }
+    for (const char* name : {"public_btn_back", "design_btn_save", "design_btn_scrawl",
+                             "design_btn_photoframe", "design_btn_reset", "Button_51", "Button_52",
+                             "Button_53", "Button_54", "Button_55", "Button_56"}) {
+        bindButtonEvent(name);
+    }
+
+    m_pPicture = picture;
+    if (m_pPicture != nullptr) {
+        m_pPicture->setScale(0.623f);
+        m_pPicture->setRotation(-32);
+        m_pPicture->setPosition(CFVec2(386, 293, false, true));
+        addChild(m_pPicture, 0);
+    } else {
+        eng::log("DesignLayer::initWithFile: no photo to show");
+    }
+    setBackground("content/share/share_bg.png");
+
+    m_pFrame = eng::Sprite::create(framePicture(getFrameNumber()));
+    if (m_pFrame != nullptr) {
+        m_pFrame->setPosition(eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
+        addChild(m_pFrame, 100);
+    } else {
+        eng::log("DesignLayer::initWithFile: no frame picture");
+    }
+
+    m_pWriteNode = WriteTouchNode::create(SCREEN_SIZE);
+    if (m_pWriteNode == nullptr) {
+        eng::logWarning("DesignLayer::initWithFile: the drawing canvas could not be built");
+        return false;
+    }
+    m_pWriteNode->setPenType(WriteNode::PenTypeNone, "", "");
+    addChild(m_pWriteNode, 100);
+
+    m_pPenSelectLayer = PenSelectLayer::create(kPenTable);
+    if (m_pPenSelectLayer != nullptr) {
+        m_pPenSelectLayer->m_sliderCallback = [this](float value) { ControSliderChanage(value); };
+        m_pPenSelectLayer->m_selectCallback = [this](const std::string& kind, int index) {
+            onPenSelect(kind, index);
+        };
+    } else {
+        eng::log("DesignLayer::initWithFile: the pen picker could not be built");
+    }
+    m_penInfo = eng::FileUtils::getInstance()->getValueMapFromFile(kPenTable);
+    if (m_penInfo.empty()) {
+        eng::log("DesignLayer::initWithFile: no pen colours in %s", kPenTable);
+    }
+    return true;
+}
+
+void DesignLayer::bindButtonEvent(const std::string& name) {
+    auto* button = dynamic_cast<eng::ui::Button*>(getUIChildByName(name));
+    if (button == nullptr) {
+        eng::log("DesignLayer::bindButtonEvent: no button %s", name.c_str());
+        return;
+    }
+    button->addTouchEventListener([this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+        onUIButtonClicked(sender, type);
+    });
+    button->setName(name);
+}
+
+int DesignLayer::getFrameNumber() const {
+    return m_iFrameIndex % kFrameCount + 1;
+}
+
+void DesignLayer::showFrame() {
+    const int number = getFrameNumber();
+    if (m_pFrame != nullptr) {
+        if (eng::Sprite* picture = eng::Sprite::create(framePicture(number))) {
+            m_pFrame->setSpriteFrame(picture->getSpriteFrame());
+        } else {
+            eng::log("DesignLayer: no frame picture %d", number);
+        }
+    }
+    GameEvents::emit("frame_shown", {{"frame", number}});
+}
+
+void DesignLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+    if (type != eng::ui::Widget::TouchEventType::ENDED || !m_bCanClick) {
+        return;
+    }
+    auto* button = dynamic_cast<eng::ui::Button*>(sender);
+    if (button == nullptr) {
+        return;
+    }
+    setButtonFuncDisableAutoEnable(button);
+    const std::string name = button->getName();
+    auto showPicker = [this](const char* kind) {
+        if (m_pPenSelectLayer != nullptr) {
+            m_pPenSelectLayer->show(this, kind);
+        }
+    };
+    if (name == "public_btn_back") {
+        onKeyReleased();
+    } else if (name == "design_btn_photoframe") {
+        // Wraps long before the counter could overflow; the frame shown is the same.
+        m_iFrameIndex = (m_iFrameIndex + 1) % kFrameCount;
+        showFrame();
+        KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
+    } else if (name == "design_btn_save") {
+        save();
+    } else if (name == "Button_51") {
+        showPicker("chalk");
+    } else if (name == "Button_52") {
+        m_pWriteNode->setPenType(WriteNode::PenTypeNormal, "pen/pen_brush_1.png", "");
+        m_pWriteNode->setPenColor(eng::Color4B(0, 0, 0, 255));
+        m_pWriteNode->setPenScale(1.0f);
+    } else if (name == "Button_53") {
+        showPicker("bicolor");
+    } else if (name == "Button_54") {
+        showPicker("watercolour");
+    } else if (name == "Button_55") {
+        showPicker("highlighters");
+    } else if (name == "Button_56") {
+        showPicker("magic_pen");
+    } else if (name == "design_btn_reset") {
+        m_pWriteNode->reset();
+        m_iFrameIndex = 0;
+        showFrame();
+    }
+    // "design_btn_scrawl" has no action of its own.
+}
+
+void DesignLayer::onPenSelect(const std::string& kind, int index) {
+    if (kind == "magic_pen") {
+        char buffer[128];
+        snprintf(buffer, sizeof buffer, "write/%s/icon_%s_%d.png", kind.c_str(), kind.c_str(),
+                 index + 1);
+        m_pWriteNode->setPenType(WriteNode::PenTypeMagic, buffer, "");
+        return;
+    }
+    auto found = m_penInfo.find(kind);
+    const eng::ValueVector* entries =
+        found != m_penInfo.end() ? &found->second.asValueVector() : nullptr;
+    if (entries == nullptr || index < 0 || index >= static_cast<int>(entries->size())) {
+        // A table without this colour leaves the pen as it is rather than drawing in a
+        // made-up one.
+        eng::log("DesignLayer::onPenSelect: no colour %d for %s in %s", index, kind.c_str(),
+                 kPenTable);
+        return;
+    }
+    const eng::ValueMap& entry = (*entries)[static_cast<size_t>(index)].asValueMap();
+    auto text = [&entry](const char* key) {
+        auto it = entry.find(key);
+        return it != entry.end() ? it->second.asString() : std::string();
+    };
+    const eng::Color4B pen = kids::KDUtil::changeStringToColor4B(text("pen"));
+    const eng::Color4B stroke = kids::KDUtil::changeStringToColor4B(text("stroke"));
+    eng::log("pencolor(%d,%d,%d,%d)", pen.r, pen.g, pen.b, pen.a);
+    eng::log("strokeColor(%d,%d,%d,%d)", stroke.r, stroke.g, stroke.b, stroke.a);
+    if (kind == "watercolour") {
+        m_pWriteNode->setPenType(WriteNode::PenTypeNormal, "", "");
+    } else if (kind == "chalk") {
+        m_pWriteNode->setPenType(WriteNode::PenTypeChalk, "", "");
+    } else if (kind == "bicolor") {
+        m_pWriteNode->setPenType(WriteNode::PenTypeBicolor, "", "");
+        m_pWriteNode->setPenStrokeColor(stroke);
+    } else if (kind == "highlighters") {
+        m_pWriteNode->setPenType(WriteNode::PenTypeHighlighter, "", "");
+        m_pWriteNode->setPenStrokeColor(stroke);
+    }
+    m_pWriteNode->setPenColor(pen);
+}
+
+void DesignLayer::ControSliderChanage(float value) {
+    m_pWriteNode->setPenScale(value * 0.01f);
+}
+
+eng::Image* DesignLayer::renderPicture() {
+    const eng::Size size = eng::Director::getInstance()->getView()->getFrameSize();
+    eng::RenderTexture* target =
+        eng::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (target == nullptr || SCREEN_SIZE.width <= 0) {
+        eng::log("DesignLayer: no picture of %f x %f", static_cast<double>(size.width),
+                 static_cast<double>(size.height));
+        return nullptr;
+    }
+    // Drawn in design units, the screen scaled about its middle covers the pixel picture.
+    const eng::Vec2 position = getPosition();
+    const eng::Vec2 anchor = getAnchorPoint();
+    const bool ignoreAnchor = isIgnoreAnchorPointForPosition();
+    const float scale = getScale();
+    if (m_pUIRoot != nullptr) {
+        m_pUIRoot->setVisible(false);
+    }
+    setScale(size.width / SCREEN_SIZE.width);
+    ignoreAnchorPointForPosition(false);
+    setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    setPosition(eng::Vec2(size.width / 2, size.height / 2));
+
+    target->begin();
+    target->drawNode(this);
+    target->end();
+    flushDrawing();
+
+    setScale(scale);
+    if (m_pUIRoot != nullptr) {
+        m_pUIRoot->setVisible(true);
+    }
+    setAnchorPoint(anchor);
+    ignoreAnchorPointForPosition(ignoreAnchor);
+    setPosition(position);
+    return target->newImage(true);
+}
+
+void DesignLayer::save() {
+    m_bCanClick = false;
+    eng::Image* image = renderPicture();
+    KDAudioPlayer::getInstance()->playEffect("ui/button_camera.mp3");
+
+    eng::RefPtr<DesignLayer> keep(this);
+    auto done = [keep](bool success) {
+        DesignLayer* self = keep.get();
+        self->m_bCanClick = true;
+        kids::KDDialog* dialog = kids::KDDialog::show(
+            self, success ? kSavedMessage : kSaveFailedMessage, "OK", "", 9909);
+        if (dialog != nullptr) {
+            dialog->setName(kSaveDialogName);
+            dialog->setDelegate(self);
+        }
+    };
+    if (image == nullptr) {
+        GameEvents::emit("picture_saved", {{"path", ""}, {"success", false}});
+        done(false);
+        return;
+    }
+    DeviceServices* services = DeviceServices::getInstance();
+    std::string path;
+    int observer =
+        services->addSaveObserver([&path](const std::string& file, bool) { path = file; });
+    services->saveToAlbum(
+        *image,
+        [&path, done](bool success) {
+            GameEvents::emit("picture_saved", {{"path", path}, {"success", success}});
+            done(success);
+        },
+        kAlbumName);
+    services->removeSaveObserver(observer);
+    image->release();
+}
+
+bool DesignLayer::onKeyReleased() {
+    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
+    if (getChildByName(kBackDialogName) != nullptr) {
+        return false;
+    }
+    kids::KDDialog* dialog = kids::KDDialog::show(this, kBackMessage, "Yes", "Cancel", 400);
+    if (dialog == nullptr) {
+        return false;
+    }
+    dialog->setName(kBackDialogName);
+    dialog->setDelegate(this);
+    return true;
+}
+
+void DesignLayer::onPositiveClicked(eng::Node* dialog) {
+    if (dialog == nullptr || dialog->getName() != kBackDialogName) {
+        return;  // the save message's "OK" changes nothing
+    }
+    SelectLayer* select = SelectLayer::create();
+    if (select == nullptr) {
+        eng::logWarning("DesignLayer: the pet selection could not be built; staying here");
+        return;
+    }
+    eng::Director::getInstance()->replaceScene(select->createScene());
+    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
+}
+
+void DesignLayer::onNegativeClicked(eng::Node* /*dialog*/) {}
+
+void DesignLayer::onEnter() {
+    StudioLayer::onEnter();
+    KDAudioPlayer::getInstance()->playBackGroundMusic(kMusic);
+}
+
+void DesignLayer::onExit() {
+    StudioLayer::onExit();
+}

@@ -1,0 +1,85 @@
+// The design screen: the photo from the dress-up screen, tilted on the share background in
+// one of three frames, a canvas to draw on with six pens, and the save into the album.
+#pragma once
+
+#include <string>
+
+#include "Classes/base/StudioLayer.h"
+#include "engine/core/Core.h"
+
+class PenSelectLayer;
+class WriteTouchNode;
+
+namespace eng {
+class RenderTexture;
+}
+
+class DesignLayer : public StudioLayer {
+public:
+    // The music of the screen.
+    static const char* const kMusic;
+    // The album the pictures are saved into.
+    static const char* const kAlbumName;
+    // The messages after a save (each with its trailing blank).
+    static const char* const kSavedMessage;
+    static const char* const kSaveFailedMessage;
+    // The number of photo frames.
+    static constexpr int kFrameCount = 3;
+
+    // The screen showing `picture` (the dress-up photo); null (logged) when it cannot be built.
+    static DesignLayer* create(const std::string& layoutFile, eng::RenderTexture* picture);
+    ~DesignLayer() override;
+    // A new scene holding this screen.
+    eng::Scene* createScene();
+
+    // Layout, buttons, photo, background, frame 1, the canvas, the pen picker and the pen table.
+    virtual bool initWithFile(const std::string& layoutFile, eng::RenderTexture* picture);
+    using StudioLayer::initWithFile;
+
+    // Routes the touch events of the layout's button `name` to onUIButtonClicked.
+    void bindButtonEvent(const std::string& name);
+    // The button dispatcher (touch ended only; nothing at all during a save).
+    virtual void onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
+    // The pen picker's pick: a pen kind and the icon's index (0 to 23).
+    void onPenSelect(const std::string& kind, int index);
+    // The pen picker's slider (20 to 100) sets the brush scale (0.2 to 1.0).
+    void ControSliderChanage(float value);
+
+    // Sound, then the leave confirmation; false while it is already open.
+    bool onKeyReleased() override;
+    using StudioLayer::onKeyReleased;
+    // "Yes" of the leave confirmation goes back to the pet selection.
+    void onPositiveClicked(eng::Node* dialog) override;
+    void onNegativeClicked(eng::Node* dialog) override;
+
+    // Back-key registration and the music.
+    void onEnter() override;
+    void onExit() override;
+
+    // Renders photo, background, frame and drawing at the window's pixel size, without the
+    // buttons; null when no picture can be made. The caller releases the image.
+    eng::Image* renderPicture();
+
+    eng::RenderTexture* getPicture() const { return m_pPicture; }
+    WriteTouchNode* getWriteNode() const { return m_pWriteNode; }
+    PenSelectLayer* getPenSelectLayer() const { return m_pPenSelectLayer.get(); }
+    eng::Sprite* getFrame() const { return m_pFrame; }
+    // The frame shown, 1 to 3.
+    int getFrameNumber() const;
+    bool canClick() const { return m_bCanClick; }
+
+protected:
+    DesignLayer() = default;
+
+private:
+    void showFrame();
+    void save();
+
+    eng::RenderTexture* m_pPicture = nullptr;
+    WriteTouchNode* m_pWriteNode = nullptr;
+    eng::RefPtr<PenSelectLayer> m_pPenSelectLayer;
+    eng::ValueMap m_penInfo;
+    eng::Sprite* m_pFrame = nullptr;
+    int32_t m_iFrameIndex = 0;
+    bool m_bCanClick = true;
+};

@@ -1,0 +1,313 @@
+#include "Classes/layers/DressLayer.h"
+
+#include "Classes/DesignSpace.h"
+#include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/Depends/sprites/KDTargetRectSprite.h"
+#include "Classes/base/KDAudioPlayer.h"
+#include "Classes/events/GameEvents.h"
+#include "Classes/layers/DesignLayer.h"
+#include "Classes/layers/SelectLayer.h"
+#include "Classes/model/KdToolUtil.h"
+#include "Classes/model/ModelLayer.h"
+#include "Classes/views/DressSelectLayer.h"
+#include "engine/anim/Anim.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
+
+const char* const DressLayer::kMusic = "bg/peaceful-valley.m4a";
+const char* const DressLayer::kBackMessage =
+    "Are you sure you want to choose another character? Your current progress will be lost. ";
+const char* const DressLayer::kPlateName = "plate";
+
+namespace {
+
+// Has the renderers execute whatever drawing is queued, so the picture is complete now.
+void flushDrawing() {
+    eng::RenderTexture::getOffscreenRenderer().flush();
+    if (eng::Renderer* renderer = eng::Director::getInstance()->getRenderer()) {
+        renderer->flush();
+    }
+}
+
+const char* const kDecorationType = "decoration";
+const char* const kBackDialogName = "back";
+const char* const kDeleteButton = "public_btn_delete";
+// The part of a sticker (own coordinates) that must touch the delete button.
+const eng::Rect kDecorationCollision(87, 50, 60, 60);
+
+}  // namespace
+
+DressLayer* DressLayer::create(const std::string& layoutFile, ModelName model) {
+    auto* layer = new DressLayer();
+    if (!layer->initWithFile(layoutFile, model)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+DressLayer::~DressLayer() {
+    eng::Director::getInstance()->purgeCachedData();
+}
+
+eng::Scene* DressLayer::createScene() {
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(this);
+    return scene;
+}
+
+std::string DressLayer::getClothesType(ModelName model) {
+    switch (model) {
+        case MODEL_DOG1:
+            return "clothes1";
+        case MODEL_CAT2:
+            return "clothes4";
+        case MODEL_DOG2:
+            return "clothes2";
+        case MODEL_CAT1:
+            return "clothes3";
+    }
+    return "";
+}
+
+bool DressLayer::initWithFile(const std::string& layoutFile, ModelName model) {
+    if (!StudioLayer::initWithFile(layoutFile)) {
+        return false;
+    }
+    setBackground("content/bg/bg_dress.jpg");
+    for (const char* name : {"public_btn_back", "public_btn_delete", "public_btn_photo", "plate_1",
+                             "accessories_1", "clothes_1"}) {
+        bindButtonEvent(name);
+    }
+    m_pBoxSub = getUIChildByName("dressup_box_sub");
+    if (m_pBoxSub != nullptr) {
+        m_pBoxSub->setVisible(false);
+    } else {
+        eng::log("DressLayer::initWithFile: no panel dressup_box_sub in %s", layoutFile.c_str());
+    }
+
+    m_eModelName = model;
+    m_pModelLayer = ModelLayer::create(model);
+    if (m_pModelLayer == nullptr) {
+        eng::logWarning("DressLayer::initWithFile: no pet for model %d", static_cast<int>(model));
+        return false;
+    }
+    m_pModelLayer->actionRandom();
+    m_pModelLayer->hideBone();
+    addChild(m_pModelLayer, 100);
+    return true;
+}
+
+void DressLayer::bindButtonEvent(const std::string& name) {
+    auto* button = dynamic_cast<eng::ui::Button*>(getUIChildByName(name));
+    if (button == nullptr) {
+        eng::log("DressLayer::bindButtonEvent: no button %s", name.c_str());
+        return;
+    }
+    button->addTouchEventListener([this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+        onUIButtonClicked(sender, type);
+    });
+    button->setName(name);
+}
+
+void DressLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+    if (type != eng::ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    auto* button = dynamic_cast<eng::ui::Button*>(sender);
+    if (button == nullptr) {
+        return;
+    }
+    setButtonFuncDisableAutoEnable(button);
+    const std::string name = button->getName();
+    if (name == "public_btn_back") {
+        KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
+        onKeyReleased();
+    } else if (name == "public_btn_photo") {
+        gotoDesign();
+    } else if (name == "plate_1") {
+        playPlate();
+    } else if (name == "accessories_1") {
+        openPicker(kDecorationType);
+    } else if (name == "clothes_1") {
+        openPicker(getClothesType(m_eModelName));
+    }
+    // "public_btn_delete" only swallows stickers.
+}
+
+void DressLayer::openPicker(const std::string& type) {
+    DressSelectLayer* picker = DressSelectLayer::create();
+    if (picker == nullptr) {
+        eng::log("DressLayer: the picker for %s could not be built", type.c_str());
+        return;
+    }
+    // show() replaces an open picker, so the old pointer is simply overwritten.
+    m_pSelectLayer = picker;
+    m_pSelectLayer->m_selectCallback = [this](const std::string& t, int index) {
+        onGridItemClick(t, index);
+    };
+    m_pSelectLayer->show(this, type);
+    if (m_pBoxSub != nullptr) {
+        m_pBoxSub->setVisible(true);
+    }
+}
+
+void DressLayer::playPlate() {
+    if (getChildByName(kPlateName) != nullptr) {
+        return;  // one plate at a time
+    }
+    eng::Armature* plate = KdToolUtil::getToolArmture(m_pModelLayer->getModelName());
+    if (plate == nullptr) {
+        eng::log("DressLayer: no plate animation for model %d", static_cast<int>(m_eModelName));
+        return;
+    }
+    plate->setName(kPlateName);
+    plate->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    eng::Vec2 offset(0, 0);
+    if (m_eModelName == MODEL_DOG2) {
+        offset = eng::Vec2(0, -30);
+    } else if (m_eModelName == MODEL_DOG1) {
+        offset = eng::Vec2(-80, 0);
+    }
+    // Placed like the pet, design offset included, so the dish stays under its nose on
+    // screens wider than the design frame.
+    plate->setPosition(CFVec2(480, 320, false, true) + offset);
+    addChild(plate, 100);
+    plate->getAnimation()->setMovementEventCallFunc(
+        [](eng::Armature* armature, eng::MovementEventType event, const std::string&) {
+            if (event == eng::MovementEventType::COMPLETE) {
+                armature->removeFromParent();
+            }
+        });
+    plate->getAnimation()->play("plate");
+}
+
+void DressLayer::onGridItemClick(const std::string& type, int index) {
+    char buffer[128];
+    snprintf(buffer, sizeof buffer, "%s/%d.png", type.c_str(), index);
+    const std::string path = buffer;
+    if (m_pBoxSub != nullptr) {
+        m_pBoxSub->setVisible(false);
+    }
+
+    if (type == kDecorationType) {
+        kids::KDTargetRectSprite* decoration = kids::KDTargetRectSprite::create(path);
+        if (decoration == nullptr) {
+            eng::log("DressLayer: no sticker picture %s", path.c_str());
+        } else {
+            decoration->addTargetRect(getUIChildByName(kDeleteButton));
+            decoration->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeNone);
+            decoration->setCollisionRect(kDecorationCollision);
+            decoration->setTouchable(true);
+            m_decorationHandler.init(decoration, getUIChildByName(kDeleteButton));
+            decoration->setPosition(eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
+            addChild(decoration, 100);
+            GameEvents::emit("decoration_added", {{"index", index}, {"path", path}});
+        }
+    } else {
+        eng::Bone* bone = m_pModelLayer->getArmature() != nullptr
+                              ? m_pModelLayer->getArmature()->getBone("dress")
+                              : nullptr;
+        eng::Sprite* outfit = eng::Sprite::create(path);
+        if (bone == nullptr || bone->getDisplayCount() == 0) {
+            eng::log("DressLayer: the pet has no bone dress to wear %s", path.c_str());
+        } else if (outfit == nullptr) {
+            eng::log("DressLayer: no outfit picture %s", path.c_str());
+        } else {
+            bone->changeDisplayWithIndex(0, true);
+            if (auto* shown = dynamic_cast<eng::Sprite*>(bone->getDisplayRenderNode())) {
+                shown->setSpriteFrame(outfit->getSpriteFrame());
+            }
+            m_pModelLayer->getArmature()->updateBoneTransforms();
+            GameEvents::emit("outfit_chosen", {{"type", type}, {"index", index}, {"path", path}});
+        }
+    }
+
+    if (m_pSelectLayer != nullptr) {
+        m_pSelectLayer->removeFromParent();
+        m_pSelectLayer = nullptr;
+    }
+}
+
+eng::RenderTexture* DressLayer::takePhoto() {
+    eng::RenderTexture* picture = eng::RenderTexture::create(static_cast<int>(SCREEN_SIZE.width),
+                                                             static_cast<int>(SCREEN_SIZE.height));
+    if (picture == nullptr) {
+        eng::log("DressLayer::takePhoto: no picture of %f x %f",
+                 static_cast<double>(SCREEN_SIZE.width), static_cast<double>(SCREEN_SIZE.height));
+        return nullptr;
+    }
+    const bool pickerShown = m_pSelectLayer != nullptr && m_pSelectLayer->isVisible();
+    if (m_pUIRoot != nullptr) {
+        m_pUIRoot->setVisible(false);
+    }
+    if (m_pSelectLayer != nullptr) {
+        m_pSelectLayer->setVisible(false);
+    }
+    picture->begin();
+    picture->drawNode(this);
+    picture->end();
+    if (m_pSelectLayer != nullptr) {
+        m_pSelectLayer->setVisible(pickerShown);
+    }
+    flushDrawing();
+    if (m_pUIRoot != nullptr) {
+        m_pUIRoot->setVisible(true);
+    }
+    GameEvents::emit("photo_taken", {{"width", static_cast<int>(SCREEN_SIZE.width)},
+                                     {"height", static_cast<int>(SCREEN_SIZE.height)}});
+    return picture;
+}
+
+void DressLayer::gotoDesign() {
+    eng::RenderTexture* photo = takePhoto();
+    KDAudioPlayer::getInstance()->playEffect("ui/button_next.mp3");
+    DesignLayer* design =
+        photo != nullptr ? DesignLayer::create("config/design.json", photo) : nullptr;
+    if (design == nullptr) {
+        eng::logWarning("DressLayer: the design screen could not be built; staying here");
+        return;
+    }
+    eng::Director::getInstance()->replaceScene(design->createScene());
+}
+
+bool DressLayer::onKeyReleased() {
+    eng::log("%s,%s", "DressLayer.cpp", "onKeyReleased");
+    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
+    if (getChildByName(kBackDialogName) != nullptr) {
+        return false;
+    }
+    kids::KDDialog* dialog = kids::KDDialog::show(this, kBackMessage, "Yes", "Cancel", 400);
+    if (dialog == nullptr) {
+        return false;
+    }
+    dialog->setName(kBackDialogName);
+    dialog->setDelegate(this);
+    return true;
+}
+
+void DressLayer::onPositiveClicked(eng::Node* dialog) {
+    if (dialog == nullptr || dialog->getName() != kBackDialogName) {
+        return;
+    }
+    SelectLayer* select = SelectLayer::create();
+    if (select == nullptr) {
+        eng::logWarning("DressLayer: the pet selection could not be built; staying here");
+        return;
+    }
+    eng::Director::getInstance()->replaceScene(select->createScene());
+    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
+}
+
+void DressLayer::onNegativeClicked(eng::Node* /*dialog*/) {}
+
+void DressLayer::onEnter() {
+    StudioLayer::onEnter();
+    KDAudioPlayer::getInstance()->playBackGroundMusic(kMusic);
+}
+
+void DressLayer::onExit() {
+    StudioLayer::onExit();
+    eng::Director::getInstance()->purgeCachedData();
+}

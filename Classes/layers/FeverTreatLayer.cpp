@@ -1,0 +1,44 @@
+#include "Classes/layers/FeverTreatLayer.h"
+
+#include "Classes/layers/TreatTools.h"
+#include "Classes/model/InjureManger.h"
+#include "Classes/model/ModelLayer.h"
+#include "engine/anim/Anim.h"
+
+FeverTreatLayer* FeverTreatLayer::create(ModelLayer* model) {
+    auto* layer = new FeverTreatLayer();
+    if (layer->init(model)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool FeverTreatLayer::init(ModelLayer* model) {
+    if (!TreatLayer::init() || model == nullptr) {
+        return false;
+    }
+    m_pModelLayer = model;
+    createTool();
+    eng::Armature* pet = m_pModelLayer->getArmature();
+    eng::Bone* ears = pet != nullptr ? pet->getBone("ear red") : nullptr;
+    if (ears != nullptr) {
+        ears->changeDisplayWithIndex(0, true);
+    }
+    return true;
+}
+
+void FeverTreatLayer::createTool() {
+    eng::Sprite* tray = TreatTools::createTray(this);
+    m_pSyringe = kids::KDTargetRectSprite::create("content/game/workdrum_d.png");
+    if (tray == nullptr || m_pSyringe == nullptr) {
+        eng::logWarning("FeverTreatLayer: the tray or the syringe is missing");
+        return;
+    }
+    m_pSyringe->setCollisionRect(eng::Rect(0, 10, 20, 20));
+    TreatTools::placeOnTray(m_pSyringe, eng::Vec2(80, 320));
+    m_pSyringe->addTargetRect(InjureManger::getInstance()->getBoneRect("dazhen"));
+    tray->addChild(m_pSyringe);
+    m_handler.init(m_pSyringe, m_pModelLayer, this);
+}

@@ -1,0 +1,468 @@
+#include "Classes/layers/GameLayer.h"
+
+#include "Classes/DesignSpace.h"
+#include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/Depends/sprites/KDActionManager.h"
+#include "Classes/base/CoverLayer.h"
+#include "Classes/base/KDAudioPlayer.h"
+#include "Classes/events/GameEvents.h"
+#include "Classes/layers/DressLayer.h"
+#include "Classes/layers/SelectLayer.h"
+#include "Classes/layers/TreatFactory.h"
+#include "Classes/layers/TreatLayer.h"
+#include "Classes/model/InjureBuilder.h"
+#include "Classes/model/InjureManger.h"
+#include "Classes/model/ModelLayer.h"
+#include "Classes/views/DoctorTipLayer.h"
+#include "Classes/views/InjureSprite.h"
+#include "Classes/views/Magnify.h"
+#include "Classes/views/Xray.h"
+#include "engine/anim/Anim.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
+
+const char* const GameLayer::kBackDialogName = "back";
+const char* const GameLayer::kBackMessage =
+    "Are you sure you want to choose another character? Your current progress will be lost. ";
+const char* const GameLayer::kMusic = "bg/peaceful-valley.m4a";
+
+std::function<void(ModelName)> GameLayer::s_fOpenDressLayer = &GameLayer::openDressLayer;
+
+void GameLayer::openDressLayer(ModelName model) {
+    DressLayer* dress = DressLayer::create("config/dressup.json", model);
+    if (dress == nullptr) {
+        eng::logWarning("GameLayer::gotoDressLayer: no dress-up screen for model %d; staying",
+                        static_cast<int>(model));
+        return;
+    }
+    eng::Director::getInstance()->replaceScene(dress->createScene());
+}
+
+namespace {
+
+// A place no tool can be dragged to: targets there keep their index but are never hit.
+const eng::Rect kUnreachableTarget(-1.0e9f, -1.0e9f, 0.0f, 0.0f);
+
+}  // namespace
+
+GameLayer::~GameLayer() {
+    // The shelf keeps its tools alive; this screen's instruments go with it.
+    auto* shelf = kids::KDActionManager::getInstance();
+    for (kids::KDTargetRectSprite* tool : {m_pXrayTool, m_pMagnifierTool, m_pThermometerTool}) {
+        if (tool != nullptr) {
+            shelf->removeObject(tool);
+        }
+    }
+    // The children go first, so the purge finds their pictures and animations unused.
+    removeAllChildrenWithCleanup(true);
+    eng::Director::getInstance()->purgeCachedData();
+}
+
+bool GameLayer::init() {
+    if (!LayerBase::init()) {
+        return false;
+    }
+    if (eng::Sprite* bg = eng::Sprite::create("content/bg/bg_game.jpg")) {
+        bg->setPosition(CFVec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2, false, false));
+        addChild(bg, kZBackground);
+    } else {
+        eng::log("GameLayer::init: no background content/bg/bg_game.jpg");
+    }
+    return true;
+}
+
+eng::Scene* GameLayer::createScene() {
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(this);
+    return scene;
+}
+
+eng::Vec2 GameLayer::trayOutPosition() {
+    return CFVec2(2 * DESIGN_OFFSET.width + 728 + 300, -63, false, false);
+}
+
+eng::Vec2 GameLayer::trayInPosition() {
+    return CFVec2(DESIGN_OFFSET.width + 728 + 138, -63, false, false);
+}
+
+void GameLayer::buildModelByIndex(ModelName model) {
+    m_eModelName = model;
+    confgStudioByModelIndex();
+    createExternalInjury();
+
+    m_pModelLayer = ModelLayer::create(model);
+    if (m_pModelLayer != nullptr) {
+        addChild(m_pModelLayer, kZModel);
+        m_pModelLayer->actionRandom();
+        // Measured while every body area is still displayed.
+        m_pModelLayer->initBonesRect();
+        m_pModelLayer->hideBone();
+    } else {
+        eng::log("GameLayer::buildModelByIndex: no pet for model %d", static_cast<int>(model));
+    }
+
+    DoctorTipLayer* tip = DoctorTipLayer::create(model);
+    tip->m_fCloseCallback = [this](CoverLayer* cover) { doctorTipLayerCloseCallback(cover); };
+    tip->showTip(TIP_HURT, model);
+    addChild(tip, kZTip);
+}
+
+void GameLayer::confgStudioByModelIndex() {
+    const char* layoutFile = "config/game.json";
+    m_pUIRoot = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
+    if (m_pUIRoot == nullptr) {
+        eng::log("GameLayer::confgStudioByModelIndex: cannot read %s", layoutFile);
+        // The tools still need a tray to sit on, and the visit goes on without the layout.
+        m_pUIRoot = eng::ui::Widget::create();
+        addChild(m_pUIRoot, kZLayout);
+    } else {
+        addChild(m_pUIRoot, kZLayout);
+    }
+    m_pSurgicalTray = eng::ui::Helper::seekWidgetByName(m_pUIRoot, "surgicaltray");
+    if (m_pSurgicalTray == nullptr) {
+        eng::log("GameLayer::confgStudioByModelIndex: no widget surgicaltray");
+        m_pSurgicalTray = eng::ui::Widget::create();
+        m_pUIRoot->addChild(m_pSurgicalTray);
+    }
+    m_pSurgicalTray->setPosition(trayOutPosition());
+
+    auto* back = eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pUIRoot, "public_btn_back");
+    if (back == nullptr) {
+        eng::log("GameLayer::confgStudioByModelIndex: no button public_btn_back");
+        return;
+    }
+    back->addTouchEventListener([this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+        if (type == eng::ui::Widget::TouchEventType::ENDED) {
+            setButtonFuncDisableAutoEnable(dynamic_cast<eng::ui::Button*>(sender));
+            onKeyReleased();
+        }
+    });
+}
+
+void GameLayer::createExternalInjury() {
+    m_pInjureLayer = eng::Layer::create();
+    addChild(m_pInjureLayer, kZInjure);
+    for (const eng::RefPtr<InjureInfo>& info : InjureBuilder::getFirstStepSymtoms()) {
+        InjureSprite* sprite = InjureSprite::create(info.get());
+        m_vInjureSprites.emplace_back(sprite);
+        sprite->setTag(info->m_iKind);
+        m_pInjureLayer->addChild(sprite, 100);
+    }
+    InjureManger::getInstance()->setInternalInjureInfo(
+        InjureBuilder::getSecondStepSymtom(m_eModelName));
+}
+
+std::vector<InjureSprite*> GameLayer::injureSprites() const {
+    std::vector<InjureSprite*> sprites;
+    for (const eng::RefPtr<InjureSprite>& sprite : m_vInjureSprites) {
+        sprites.push_back(sprite.get());
+    }
+    return sprites;
+}
+
+void GameLayer::doctorTipLayerCloseCallback(CoverLayer* cover) {
+    auto* tip = dynamic_cast<DoctorTipLayer*>(cover);
+    if (tip == nullptr) {
+        return;
+    }
+    switch (tip->m_eTipType) {
+        case TIP_HURT:
+            createExternalInjuryTools();
+            break;
+        case TIP_OUTER_CURED:
+            createInternalInjureyCheckTools();
+            break;
+        case TIP_INVESTIGATE:
+            kids::KDActionManager::getInstance()->moveAllTOolOutScreen();
+            break;
+        default:
+            break;
+    }
+}
+
+void GameLayer::createExternalInjuryTools() {
+    const std::vector<InjureSprite*> sprites = injureSprites();
+    std::vector<eng::Node*> targets(sprites.begin(), sprites.end());
+
+    if (auto* tweezers = kids::KDTargetRectSprite::create("content/game/tweezers_d.png")) {
+        tweezers->addTargetRect(m_pInjureLayer->getChildByTag(INJURE_GLASS));
+        tweezers->setTouchable(true);
+        tweezers->setStartLocation(eng::Vec2(80, 140));
+        tweezers->setPosition(eng::Vec2(80, 140));
+        tweezers->setMovingTexture("content/game/tweezers_u.png");
+        tweezers->setCollisionRect(CFRect(10, 200, 20, 20));
+        tweezers->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
+        m_tweezerHandler.init(m_pInjureLayer, sprites, tweezers);
+        m_pSurgicalTray->addChild(tweezers, 10);
+    }
+
+    m_pSurgicalTray->runAction(eng::MoveTo::create(0.5f, trayInPosition()));
+
+    if (auto* iodine = kids::KDTargetRectSprite::create("content/game/tweezers_2_d.png")) {
+        iodine->addTargetRects(targets);
+        iodine->setCollisionRect(CFRect(20, 26, 30, 50));
+        iodine->setTouchable(true);
+        iodine->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
+        iodine->setPosition(eng::Vec2(80, 384));
+        iodine->setStartLocation(eng::Vec2(80, 384));
+        m_iodineHandler.init(m_pInjureLayer, sprites, iodine);
+        m_pSurgicalTray->addChild(iodine, 10);
+    }
+
+    if (auto* bandaid = kids::KDTargetRectSprite::create("content/game/bandaid_d.png")) {
+        bandaid->setMovingTexture("content/game/bandaid_active.png");
+        bandaid->addTargetRects(targets);
+        bandaid->setCollisionRect(CFRect(52, 9, 10, 10));
+        bandaid->setTouchable(true);
+        bandaid->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
+        bandaid->setPosition(eng::Vec2(80, 624));
+        bandaid->setStartLocation(eng::Vec2(80, 624));
+        m_bandageHandler.init(m_pInjureLayer, sprites, bandaid);
+        m_bandageHandler.m_completeCallback = [this] { didExternalInjureCure(); };
+        m_pSurgicalTray->addChild(bandaid);
+    }
+}
+
+void GameLayer::didExternalInjureCure() {
+    if (m_bOuterCured) {
+        return;
+    }
+    m_bOuterCured = true;
+    // The slide-in may still run when the child is quick; the tray jumps out either way.
+    m_pSurgicalTray->stopAllActions();
+    m_pSurgicalTray->setPosition(trayOutPosition());
+    // Only the tools go: the tray's own picture stays.
+    std::vector<eng::Node*> tools;
+    for (eng::Node* child : m_pSurgicalTray->getChildren()) {
+        if (dynamic_cast<kids::KDTargetRectSprite*>(child) != nullptr) {
+            tools.push_back(child);
+        }
+    }
+    for (eng::Node* tool : tools) {
+        tool->removeFromParentAndCleanup(true);
+    }
+    createInternalInjureyCheckTools();
+}
+
+void GameLayer::addBodyAreaTarget(kids::KDTargetRectSprite* tool, const std::string& area) {
+    InjureManger* manager = InjureManger::getInstance();
+    if (manager->hasBoneRect(area)) {
+        tool->addTargetRect(manager->getBoneRect(area));
+        return;
+    }
+    if (m_missingAreas.insert(area).second) {
+        eng::log("GameLayer: the pet has no rectangle for body area %s; nothing can be found there",
+                 area.c_str());
+    }
+    tool->addTargetRect(kUnreachableTarget);
+}
+
+void GameLayer::createInternalInjureyCheckTools() {
+    if (m_pToolLayer != nullptr) {
+        return;  // once per visit
+    }
+    m_pToolLayer = eng::Layer::create();
+    addChild(m_pToolLayer, kZTools);
+    m_pViewLayer = eng::Layer::create();
+    addChild(m_pViewLayer, kZTools);
+    auto* shelf = kids::KDActionManager::getInstance();
+
+    m_pXrayTool = kids::KDTargetRectSprite::create("content/game/x_ray.png");
+    if (m_pXrayTool != nullptr) {
+        const eng::Vec2 start = CFVec2(480, 872, false, true);
+        m_pXrayTool->setPosition(start);
+        m_pXrayTool->setStartLocation(start);
+        m_pXrayTool->setTouchable(true);
+        m_pXrayTool->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
+        m_pXrayTool->setMovable(true);
+        m_pXrayTool->setCollisionRect(CFRect(25, 25, 123, 93));
+        m_pXrayTool->m_moveOutDirection = 3;
+        m_pXrayTool->setMovableRect(
+            eng::Rect(0, DESIGN_OFFSET.height + 60, SCREEN_SIZE.width, SCREEN_SIZE.height + 600));
+        m_pToolLayer->addChild(m_pXrayTool);
+        for (const char* bone : {"duangu1", "duangu2", "duangu3"}) {
+            addBodyAreaTarget(m_pXrayTool, bone);
+        }
+        shelf->addObject(m_pXrayTool);
+
+        Xray* viewer = Xray::create();
+        m_pXrayModel = ModelLayer::create(m_eModelName);
+        if (m_pXrayModel != nullptr && viewer != nullptr) {
+            m_pXrayModel->getArmature()->getAnimation()->play("x_ray", 10, 1);
+            viewer->getClippingNode()->addChild(m_pXrayModel);
+        }
+        m_xrayHandler.init(m_pViewLayer, m_pXrayModel, m_pXrayTool);
+        m_xrayHandler.m_foundCallback = [this] { externalInjuredidFound(); };
+        m_pXrayMask = eng::Sprite::create("content/game/x_ray_mask.png");
+        if (viewer != nullptr) {
+            viewer->getClippingNode()->setAlphaThreshold(0.9f);
+            m_pViewLayer->addChild(viewer);
+            if (m_pXrayMask != nullptr) {
+                m_pXrayMask->setPosition(start);
+                viewer->getClippingNode()->setStencil(m_pXrayMask);
+            }
+        }
+    }
+    scheduleUpdate();
+
+    m_pMagnifierTool = kids::KDTargetRectSprite::create("content/game/magnifying_glass.png");
+    if (m_pMagnifierTool != nullptr) {
+        const eng::Vec2 start = CFVec2(112, 290, false, false);
+        m_pMagnifierTool->setMovingTexture("content/game/magnifying_glass.png");
+        m_pMagnifierTool->setCollisionRect(CFRect(81, 112, 35, 35));
+        m_pMagnifierTool->setStartLocation(start);
+        m_pMagnifierTool->setPosition(start);
+        m_pMagnifierTool->setAnchorPoint(Magnify::kLensAnchor);
+        m_pMagnifierTool->m_moveOutDirection = 1;
+        m_pMagnifierTool->setTouchable(true);
+        m_pMagnifierTool->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
+        for (const char* area : {"kouchou", "insects", "rash"}) {
+            addBodyAreaTarget(m_pMagnifierTool, area);
+        }
+        m_pToolLayer->addChild(m_pMagnifierTool);
+        shelf->addObject(m_pMagnifierTool);
+
+        m_pMagnify = Magnify::create();
+        eng::Layer* content = eng::Layer::create();
+        content->ignoreAnchorPointForPosition(false);
+        m_pMagnifyModel = ModelLayer::create(m_eModelName);
+        if (m_pMagnifyModel != nullptr) {
+            m_pMagnifyModel->getArmature()->getAnimation()->play("Standby", -1, -1);
+            m_pMagnifyModel->hideBone();
+            content->addChild(m_pMagnifyModel, 100);
+        }
+        m_magnifyHandler.init(m_pViewLayer, m_pMagnifierTool, m_pMagnifyModel);
+        m_magnifyHandler.m_foundCallback = [this] { externalInjuredidFound(); };
+        if (eng::Sprite* bg = eng::Sprite::create("content/bg/bg_game.jpg")) {
+            bg->setPosition(CFVec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2, false, false));
+            content->addChild(bg, 0);
+        }
+        // The outer injuries as they look now, drawn once over the magnified pet.
+        eng::RenderTexture* snapshot = eng::RenderTexture::create(
+            static_cast<int>(SCREEN_SIZE.width), static_cast<int>(SCREEN_SIZE.height));
+        if (snapshot != nullptr) {
+            snapshot->beginWithClear(0, 0, 0, 0);
+            snapshot->drawNode(m_pInjureLayer);
+            snapshot->end();
+            snapshot->setPosition(eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
+            content->addChild(snapshot, 100);
+        }
+        if (m_pMagnify != nullptr) {
+            m_pMagnify->setContentNode(content);
+            m_pToolLayer->addChild(m_pMagnify);
+        } else {
+            eng::log("GameLayer: no magnifier view; the glass still finds what it finds");
+        }
+    }
+
+    m_pThermometerTool = kids::KDTargetRectSprite::create("content/game/thermometer.png");
+    if (m_pThermometerTool != nullptr) {
+        const eng::Vec2 start = CFVec2(86.5f, 433, false, false);
+        m_pThermometerTool->setTouchable(true);
+        m_pThermometerTool->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
+        m_pThermometerTool->setPosition(start);
+        m_pThermometerTool->setStartLocation(start);
+        m_pThermometerTool->setCollisionRect(CFRect(239, 54, 30, 30));
+        m_pThermometerTool->setMovableRect(
+            eng::Rect(-200, 0, SCREEN_SIZE.width + 100, SCREEN_SIZE.height));
+        addBodyAreaTarget(m_pThermometerTool, "kouchou");
+        shelf->addObject(m_pThermometerTool);
+        m_pViewLayer->addChild(m_pThermometerTool);
+        m_pThermometerTool->m_moveOutDirection = 1;
+        m_thermometerHandler.init(m_pViewLayer, m_pThermometerTool);
+        m_thermometerHandler.m_foundCallback = [this] { externalInjuredidFound(); };
+    }
+}
+
+void GameLayer::update(float /*dt*/) {
+    if (m_pXrayTool != nullptr && m_pXrayMask != nullptr) {
+        m_pXrayMask->setPosition(m_pXrayTool->getPosition());
+    }
+    if (m_pMagnify != nullptr && m_pMagnifierTool != nullptr) {
+        m_pMagnify->paint(m_pMagnifierTool->getPosition());
+    }
+}
+
+void GameLayer::externalInjuredidFound() {
+    if (m_bAilmentFound) {
+        return;  // one ailment, one treatment
+    }
+    m_bAilmentFound = true;
+    DoctorTipLayer* tip = DoctorTipLayer::create(m_eModelName);
+    tip->m_fCloseCallback = [this](CoverLayer* cover) { doctorTipLayerCloseCallback(cover); };
+    tip->showTip(TIP_INVESTIGATE, m_eModelName);
+    addChild(tip, kZTip);
+
+    InjureInfo* ailment = InjureManger::getInstance()->getInternalInjureInfo();
+    const int kind = ailment != nullptr ? ailment->m_iKind : -1;
+    // A treatment works on the pet; without one (its animation could not load) none opens.
+    m_pTreatLayer = m_pModelLayer != nullptr ? TreatFactory::create(kind, m_pModelLayer) : nullptr;
+    if (m_pTreatLayer == nullptr) {
+        eng::log(
+            "GameLayer::externalInjuredidFound: no treatment for ailment kind %d; the visit "
+            "stays here",
+            kind);
+        return;
+    }
+    const int z = m_pModelLayer != nullptr ? m_pModelLayer->getLocalZOrder() + 10 : kZTreat;
+    addChild(m_pTreatLayer, z);
+    m_pTreatLayer->m_cureCallback = [this] { didCureFinish(); };
+    GameEvents::emit("treatment_started", {{"kind", kind}});
+}
+
+void GameLayer::didCureFinish() {
+    if (m_bCured) {
+        return;
+    }
+    m_bCured = true;
+    if (auto* ribbons = eng::ParticleSystemQuad::create("content/ribbon/ribbon_fall.plist")) {
+        ribbons->setAutoRemoveOnFinish(true);
+        addChild(ribbons, kZRibbon);
+    } else {
+        eng::log("GameLayer::didCureFinish: no ribbons content/ribbon/ribbon_fall.plist");
+    }
+    KDAudioPlayer::getInstance()->playEffect("ui/the stars flash.mp3");
+    eng::Action* handOver =
+        eng::Sequence::create(eng::DelayTime::create(kDressDelay),
+                              eng::CallFunc::create([this] { gotoDressLayer(); }), nullptr);
+    handOver->setTag(kTagGotoDress);
+    runAction(handOver);
+}
+
+void GameLayer::gotoDressLayer() {
+    if (s_fOpenDressLayer) {
+        s_fOpenDressLayer(m_eModelName);
+    }
+}
+
+bool GameLayer::onKeyReleased() {
+    eng::log("%s,%s", "GameLayer.cpp", "onKeyReleased");
+    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
+    if (getChildByName(kBackDialogName) != nullptr) {
+        return false;
+    }
+    kids::KDDialog* dialog = kids::KDDialog::show(this, kBackMessage, "Yes", "Cancel", kZTip);
+    if (dialog == nullptr) {
+        return false;  // logged by the dialog
+    }
+    dialog->setName(kBackDialogName);
+    dialog->setDelegate(this);
+    return true;
+}
+
+void GameLayer::onPositiveClicked(eng::Node* dialog) {
+    if (dialog == nullptr || dialog->getName() != kBackDialogName) {
+        return;
+    }
+    // Leaving: the cure's hand-over must not overtake the way back.
+    stopActionByTag(kTagGotoDress);
+    SelectLayer::replaceWithNewSelection();
+    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
+}
+
+void GameLayer::onNegativeClicked(eng::Node* /*dialog*/) {}
+
+void GameLayer::onEnter() {
+    LayerBase::onEnter();
+    KDAudioPlayer::getInstance()->playBackGroundMusic(kMusic);
+}

@@ -1,0 +1,158 @@
+// The examination screen, the centre of a visit: the pet arrives with two outer injuries and
+// one hidden ailment; the doctor explains; the child treats the outer injuries with the tools
+// of a sliding tray, then looks for the ailment with three instruments; the treatment screen
+// for it opens on top; once it reports the cure ribbons fall and the dress-up screen follows.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Classes/ModelName.h"
+#include "Classes/base/LayerBase.h"
+#include "Classes/handler/BandageHandler.h"
+#include "Classes/handler/IodineHandler.h"
+#include "Classes/handler/MandifingGlassHandler.h"
+#include "Classes/handler/Thernineterhandler.h"
+#include "Classes/handler/TweezerHandler.h"
+#include "Classes/handler/XrayHandler.h"
+#include "Classes/views/InjureSprite.h"
+#include "engine/core/Core.h"
+#include "engine/ui/UI.h"
+
+class CoverLayer;
+class Magnify;
+class ModelLayer;
+class TreatLayer;
+
+namespace eng {
+class Sprite;
+}
+
+class GameLayer : public LayerBase {
+public:
+    // Depths on the screen.
+    static constexpr int kZBackground = 0;
+    static constexpr int kZModel = 100;
+    static constexpr int kZInjure = 101;
+    static constexpr int kZTreat = kZModel + 10;
+    static constexpr int kZTools = 199;
+    static constexpr int kZLayout = 200;
+    static constexpr int kZRibbon = 200;
+    static constexpr int kZTip = 400;
+    // Seconds from the cure to the dress-up screen.
+    static constexpr float kDressDelay = 4.5f;
+    // Tag of that delayed hand-over on the screen.
+    static constexpr int kTagGotoDress = 4500;
+    // The back dialog's name and message.
+    static const char* const kBackDialogName;
+    static const char* const kBackMessage;
+    static const char* const kMusic;
+
+    // Where the examination goes once the pet is cured: by default openDressLayer; tests
+    // replace it to see the hand-over.
+    static std::function<void(ModelName)> s_fOpenDressLayer;
+    // Replaces the running scene with the dress-up screen of `model`; when that screen cannot
+    // be built the visit stays where it is (logged).
+    static void openDressLayer(ModelName model);
+
+    KV_CREATE_FUNC(GameLayer)
+    ~GameLayer() override;
+
+    // The background picture.
+    bool init() override;
+    // Stage 0: layout, injuries, the hidden ailment, the pet and the first tip.
+    void buildModelByIndex(ModelName model);
+    // A new scene holding this screen.
+    eng::Scene* createScene();
+
+    // The layout "config/game.json": the tray off the right edge and the back button.
+    void confgStudioByModelIndex();
+    // The two outer injuries and the hidden ailment.
+    void createExternalInjury();
+    // Stage 1: tweezers, iodine cotton and band-aid on the tray, which slides in.
+    void createExternalInjuryTools();
+    // Stage 2: x-ray plate, magnifying glass, thermometer and their viewers.
+    void createInternalInjureyCheckTools();
+
+    // Stage callbacks.
+    void doctorTipLayerCloseCallback(CoverLayer* cover);
+    void didExternalInjureCure();
+    void externalInjuredidFound();
+    void didCureFinish();
+    void gotoDressLayer();
+
+    // The back key and the back button: "are you sure?" at depth 400.
+    bool onKeyReleased() override;
+    // "back" confirmed: a new pet selection.
+    void onPositiveClicked(eng::Node* dialog) override;
+    void onNegativeClicked(eng::Node* dialog) override;
+
+    // Back-key registration and the music.
+    void onEnter() override;
+    // Keeps the viewers on their instruments.
+    void update(float dt) override;
+
+    using LayerBase::onKeyReleased;
+
+    ModelName getModelName() const { return m_eModelName; }
+    eng::ui::Widget* getUIRoot() const { return m_pUIRoot; }
+    eng::ui::Widget* getSurgicalTray() const { return m_pSurgicalTray; }
+    eng::Layer* getInjureLayer() const { return m_pInjureLayer; }
+    const std::vector<eng::RefPtr<InjureSprite>>& getInjureSprites() const {
+        return m_vInjureSprites;
+    }
+    ModelLayer* getModelLayer() const { return m_pModelLayer; }
+    eng::Layer* getToolLayer() const { return m_pToolLayer; }
+    eng::Layer* getViewLayer() const { return m_pViewLayer; }
+    eng::Sprite* getXrayMask() const { return m_pXrayMask; }
+    kids::KDTargetRectSprite* getXrayTool() const { return m_pXrayTool; }
+    kids::KDTargetRectSprite* getMagnifierTool() const { return m_pMagnifierTool; }
+    kids::KDTargetRectSprite* getThermometerTool() const { return m_pThermometerTool; }
+    Magnify* getMagnify() const { return m_pMagnify; }
+    ModelLayer* getXrayModel() const { return m_pXrayModel; }
+    ModelLayer* getMagnifyModel() const { return m_pMagnifyModel; }
+    TreatLayer* getTreatLayer() const { return m_pTreatLayer; }
+    BandageHandler& getBandageHandler() { return m_bandageHandler; }
+    // The tray's off-screen and on-screen positions.
+    static eng::Vec2 trayOutPosition();
+    static eng::Vec2 trayInPosition();
+
+protected:
+    GameLayer() = default;
+
+    ModelName m_eModelName = MODEL_DOG1;
+    eng::ui::Widget* m_pUIRoot = nullptr;
+    eng::ui::Widget* m_pSurgicalTray = nullptr;
+    eng::Layer* m_pInjureLayer = nullptr;
+    std::vector<eng::RefPtr<InjureSprite>> m_vInjureSprites;
+    IodineHandler m_iodineHandler;
+    BandageHandler m_bandageHandler;
+    ModelLayer* m_pModelLayer = nullptr;
+    Thernineterhandler m_thermometerHandler;
+    MandifingGlassHandler m_magnifyHandler;
+    XrayHandler m_xrayHandler;
+    eng::Layer* m_pToolLayer = nullptr;
+    eng::Layer* m_pViewLayer = nullptr;
+    eng::Sprite* m_pXrayMask = nullptr;
+    kids::KDTargetRectSprite* m_pXrayTool = nullptr;
+    kids::KDTargetRectSprite* m_pMagnifierTool = nullptr;
+    kids::KDTargetRectSprite* m_pThermometerTool = nullptr;
+    Magnify* m_pMagnify = nullptr;
+    TweezerHandler m_tweezerHandler;
+
+private:
+    std::vector<InjureSprite*> injureSprites() const;
+    // The recorded rectangle of a body area as the tool's next target; an area without a
+    // rectangle becomes a target no drag can reach (logged once per area).
+    void addBodyAreaTarget(kids::KDTargetRectSprite* tool, const std::string& area);
+
+    ModelLayer* m_pXrayModel = nullptr;
+    ModelLayer* m_pMagnifyModel = nullptr;
+    TreatLayer* m_pTreatLayer = nullptr;
+    bool m_bOuterCured = false;
+    bool m_bAilmentFound = false;
+    bool m_bCured = false;
+    std::set<std::string> m_missingAreas;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Classes/Depends/extend/SelectLayerBase.h"
+
+// The dress-up item picker: one column of the icons of one category ("decoration" or an
+// outfit category) at the right edge of the screen; a tap reports (category, index).
+class DressSelectLayer : public SelectLayerBase {
+public:
+    // Name of the picker on its parent.
+    static const char* const kName;
+    // Size of the picker's grid.
+    static constexpr float kGridWidth = 120.0f;
+    static constexpr float kGridHeight = 380.0f;
+
+    // A picker of no category yet; null on failure.
+    static DressSelectLayer* create();
+    // One column, room above and below, no icon background; the grid at the right edge.
+    bool init() override;
+
+    // Fills the picker with the icons of `type` and adds it to `parent` at z-order 200,
+    // replacing a picker already there.
+    void show(eng::Node* parent, const std::string& type);
+    // The icons of `type`: 14 decorations, 6 of any outfit category.
+    std::vector<eng::Sprite*> getData(const std::string& type);
+
+    // "<type>/icon/<n>.png", numbered from 0.
+    std::vector<eng::Sprite*> initTypeIcon(const std::string& type, int count) override;
+    // Tells the trace, then the owner.
+    void onGridViewClickCallBack(int tag, eng::MenuItem* item, int index) override;
+
+    using SelectLayerBase::init;
+
+protected:
+    DressSelectLayer() = default;
+};

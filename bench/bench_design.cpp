@@ -1,0 +1,134 @@
+// The two pictures the end of a visit makes, beside the time to copy one frame of the same
+// size in memory, measured in the same run: the dress-up photo (the screen without its buttons
+// into a picture of the screen) and the design screen's saved picture (photo, background,
+// frame and a drawing scaled to the window's pixels and read back as an image, before the
+// JPEG encoder). Counters: picture_ms, memcpy_ms and ratio = picture_ms / memcpy_ms.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "Classes/AppDelegate.h"
+#include "Classes/DesignSpace.h"
+#include "Classes/draw/WriteTouchNode.h"
+#include "Classes/layers/DesignLayer.h"
+#include "Classes/layers/DressLayer.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Core.h"
+#include "engine/platform/HeadlessDriver.h"
+#include "engine/render/Render.h"
+
+namespace {
+
+double memcpyMilliseconds(size_t bytes) {
+    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+    const int rounds = 20;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+        a[i] = b[bytes - 1 - i];
+    }
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count() / rounds;
+}
+
+template <typename Make>
+void measure(benchmark::State& state, size_t frameBytes, Make make) {
+    make();  // warm-up: pictures loaded, scratch buffers made
+    const double copyMs = memcpyMilliseconds(frameBytes);
+    double totalMs = 0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        make();
+        totalMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        ++rounds;
+    }
+    const double pictureMs = totalMs / std::max<int64_t>(1, rounds);
+    state.counters["picture_ms"] = pictureMs;
+    state.counters["memcpy_ms"] = copyMs;
+    state.counters["ratio"] = pictureMs / copyMs;
+}
+
+// Runs `body` with a launched game at width x height and the dress-up screen of Rover in
+// an outfit with three stickers on the stage.
+template <typename Body>
+void withDressUp(int width, int height, Body body) {
+    eng::Log::setSink([](eng::LogLevel, const std::string&) {});
+    eng::FileUtils::getInstance()->setResourceRoot(KV_SOURCE_RESOURCE_DIR);
+    eng::RecordingAudio::install();
+    {
+        eng::HeadlessDriver driver(static_cast<float>(width), static_cast<float>(height));
+        AppDelegate app;
+        app.setCurrentLanguageCode("en");
+        driver.launch(app);
+        DressLayer* dress = DressLayer::create("config/dressup.json", MODEL_DOG1);
+        eng::Director::getInstance()->replaceScene(dress->createScene());
+        driver.stepFrame();
+        dress->onGridItemClick("clothes1", 3);
+        for (int i : {0, 5, 11}) {
+            dress->onGridItemClick("decoration", i);
+        }
+        driver.advance(0.5f);
+        body(driver, dress);
+        eng::Director::getInstance()->reset();
+    }
+    eng::AudioEngine::setInstance(nullptr);
+    eng::Log::setSink(nullptr);
+}
+
+void BM_DressPhoto(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    withDressUp(width, height, [&](eng::HeadlessDriver&, DressLayer* dress) {
+        const size_t bytes =
+            static_cast<size_t>(SCREEN_SIZE.width) * static_cast<size_t>(SCREEN_SIZE.height) * 4;
+        measure(state, bytes, [&] {
+            eng::RenderTexture* photo = dress->takePhoto();
+            benchmark::DoNotOptimize(photo);
+        });
+    });
+}
+
+void BM_DesignSavedPicture(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    withDressUp(width, height, [&](eng::HeadlessDriver& driver, DressLayer* dress) {
+        DesignLayer* design = DesignLayer::create("config/design.json", dress->takePhoto());
+        eng::Director::getInstance()->replaceScene(design->createScene());
+        driver.stepFrame();
+        WriteTouchNode* canvas = design->getWriteNode();
+        canvas->setPenType(WriteNode::PenTypeHighlighter);
+        canvas->setPenColor(eng::Color4B(240, 120, 40, 255));
+        const eng::Vec2 from(SCREEN_SIZE.width * 0.2f, SCREEN_SIZE.height * 0.2f);
+        canvas->touchBegan(from);
+        eng::Vec2 last = from;
+        for (int i = 1; i <= 20; ++i) {
+            const eng::Vec2 p = from + eng::Vec2(i * 20.0f, (i % 2) * 40.0f);
+            canvas->touchMoved(p, last);
+            last = p;
+        }
+        canvas->touchEnded(last);
+        measure(state, static_cast<size_t>(width) * height * 4, [&] {
+            eng::Image* picture = design->renderPicture();
+            benchmark::DoNotOptimize(picture);
+            picture->release();
+        });
+    });
+}
+
+BENCHMARK(BM_DressPhoto)->Args({1136, 640})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignSavedPicture)
+    ->Args({1136, 640})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

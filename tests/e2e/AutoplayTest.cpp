@@ -1,0 +1,218 @@
+// Whole visits of the real program, played by the robot player: every pet with every ailment
+// it can draw (the seed fixes the first visit's ailment), to a saved picture on disk; and the
+// same robot as an outside client that only reads `dump` answers through live control.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ProcessRunner.h"
+#include "TraceFile.h"
+#include "app/Autoplay.h"
+#include "app/Script.h"
+#include "engine/render/Image.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct VisitCase {
+    int pet;
+    unsigned seed;
+    int ailment;  // what the seed draws for that pet
+};
+
+// The seeds of the README's table.
+const VisitCase kVisits[] = {
+    {0, 1, 2}, {0, 3, 3},  {0, 10, 4}, {0, 2, 5}, {0, 17, 6}, {1, 2, 2},
+    {1, 1, 3}, {1, 3, 4},  {1, 5, 5},  {2, 1, 2}, {2, 3, 3},  {2, 10, 4},
+    {2, 2, 5}, {2, 17, 6}, {3, 2, 2},  {3, 1, 3}, {3, 3, 4},  {3, 5, 5},
+};
+
+class AutoplayTest : public testing::TestWithParam<VisitCase> {
+protected:
+    void SetUp() override {
+        dir = fs::path(testing::TempDir()) /
+              ("kidsvet_autoplay_" + std::to_string(::getpid()) + "_" +
+               std::to_string(GetParam().pet) + "_" + std::to_string(GetParam().seed));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    // The one picture saved into the album, decoded; fails the test unless there is exactly one.
+    void expectOneSavedPicture(int width, int height) {
+        std::vector<fs::path> pictures;
+        const fs::path album = dir / "pictures" / "Mellowby";
+        if (fs::is_directory(album)) {
+            for (const auto& entry : fs::directory_iterator(album)) {
+                pictures.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(pictures[0].extension(), ".jpg");
+        eng::Image image;
+        ASSERT_TRUE(image.initWithFile(pictures[0].string()));
+        EXPECT_EQ(image.getWidth(), width);
+        EXPECT_EQ(image.getHeight(), height);
+    }
+
+    std::vector<std::string> common() {
+        return {"--seed",         std::to_string(GetParam().seed),
+                "--pictures-dir", path("pictures"),
+                "--config-dir",   path("config"),
+                "--trace",        path("trace.jsonl"),
+                "--lang",         "en"};
+    }
+
+    fs::path dir;
+};
+
+TEST_P(AutoplayTest, AVisitEndsInASavedPicture) {
+    const VisitCase c = GetParam();
+    std::vector<std::string> args = {KIDSVET_BIN,           "--autoplay", "--pet",
+                                     std::to_string(c.pet), "--frame",    "1136x640"};
+    for (const std::string& a : common()) {
+        args.push_back(a);
+    }
+    e2e::ProcessResult r = e2e::runProcess(args, dir.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<nlohmann::json> trace = e2e::readTrace(path("trace.jsonl"));
+    int drawn = -1, cured = 0, visits = -1;
+    for (const nlohmann::json& e : trace) {
+        const std::string event = e.value("event", "");
+        if (event == "ailment_drawn" && drawn < 0) {
+            drawn = e.value("kind", -1);
+            EXPECT_EQ(e.value("model", -1), c.pet);
+        } else if (event == "treatment_cured") {
+            ++cured;
+        } else if (event == "autoplay_done") {
+            visits = e.value("visits", -1);
+        }
+    }
+    EXPECT_EQ(drawn, c.ailment);
+    EXPECT_EQ(cured, 1);
+    EXPECT_EQ(visits, 1);
+    expectOneSavedPicture(1136, 640);
+}
+
+// The robot as an outside program: it starts the game with `--script -`, asks for `dump`,
+// decides from the answer alone and sends its touches as script lines.
+class LiveClient {
+public:
+    explicit LiveClient(const std::vector<std::string>& args) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) {
+            return;
+        }
+        _pid = ::fork();
+        if (_pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::close(in[1]);
+            ::close(out[0]);
+            std::vector<char*> argv;
+            for (const std::string& a : args) {
+                argv.push_back(const_cast<char*>(a.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        _to = ::fdopen(in[1], "w");
+        _from = ::fdopen(out[0], "r");
+    }
+    ~LiveClient() { finish(); }
+
+    // Sends one line and returns its answer (null when the game has ended).
+    nlohmann::json send(const std::string& line) {
+        std::fprintf(_to, "%s\n", line.c_str());
+        std::fflush(_to);
+        std::string answer;
+        for (int ch; (ch = std::fgetc(_from)) != EOF && ch != '\n';) {
+            answer.push_back(static_cast<char>(ch));
+        }
+        // The bridge prints the saved picture's time stamp on the same output: skip it.
+        if (!answer.empty() && answer[0] != '{') {
+            return send_read();
+        }
+        return answer.empty() ? nlohmann::json() : nlohmann::json::parse(answer);
+    }
+
+    int finish() {
+        if (_to != nullptr) {
+            std::fclose(_to);
+            _to = nullptr;
+        }
+        if (_from != nullptr) {
+            std::fclose(_from);
+            _from = nullptr;
+        }
+        int status = -1;
+        if (_pid > 0) {
+            ::waitpid(_pid, &status, 0);
+            _pid = -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    nlohmann::json send_read() {
+        std::string answer;
+        for (int ch; (ch = std::fgetc(_from)) != EOF && ch != '\n';) {
+            answer.push_back(static_cast<char>(ch));
+        }
+        return answer.empty() ? nlohmann::json() : nlohmann::json::parse(answer);
+    }
+
+    pid_t _pid = -1;
+    FILE* _to = nullptr;
+    FILE* _from = nullptr;
+};
+
+TEST_P(AutoplayTest, TheSameVisitThroughLiveControl) {
+    const VisitCase c = GetParam();
+    std::vector<std::string> args = {KIDSVET_BIN, "--script", "-"};
+    for (const std::string& a : common()) {
+        args.push_back(a);
+    }
+    LiveClient game(args);
+    kv::Autoplay::Settings settings;
+    settings.pet = c.pet;
+    settings.seed = c.seed;
+    kv::Autoplay robot(settings);
+    int commands = 0;
+    while (!robot.done() && commands < 200000) {
+        const nlohmann::json answer = game.send("dump");
+        ASSERT_TRUE(answer.is_object()) << "the game ended early";
+        ASSERT_TRUE(answer.value("ok", false)) << answer.dump();
+        const nlohmann::ordered_json scene = answer["scene"];
+        for (const kv::ScriptCommand& command : robot.next(scene)) {
+            const nlohmann::json reply = game.send(kv::formatCommand(command));
+            ASSERT_TRUE(reply.value("ok", false)) << kv::formatCommand(command) << " " << reply;
+            ++commands;
+        }
+    }
+    EXPECT_TRUE(robot.done()) << robot.status();
+    EXPECT_EQ(robot.visitsFinished(), 1);
+    EXPECT_EQ(game.finish(), 0);
+    expectOneSavedPicture(1136, 640);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPetAndAilment, AutoplayTest, testing::ValuesIn(kVisits),
+                         [](const testing::TestParamInfo<VisitCase>& info) {
+                             return "pet" + std::to_string(info.param.pet) + "_ailment" +
+                                    std::to_string(info.param.ailment);
+                         });
+
+}  // namespace

@@ -1,0 +1,427 @@
+// The design screen through touches: frames, the leave confirmation, drawing, and the saved
+// picture in the album folder, also when it cannot be written.
+#include <fstream>
+
+#include "Classes/DesignSpace.h"
+#include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/Depends/util/KDUtil.h"
+#include "Classes/bridge/PlatformBridge.h"
+#include "Classes/draw/WriteTouchNode.h"
+#include "Classes/layers/DesignLayer.h"
+#include "Classes/layers/SelectLayer.h"
+#include "Classes/views/PenSelectLayer.h"
+#include "engine/render/Render.h"
+#include "engine/ui/extension/ControlSlider.h"
+#include "engine/ui/UI.h"
+#include "tests/game/dress/DressFixture.h"
+
+namespace dresstest {
+namespace {
+
+// Where the black test stroke goes (fractions of the screen): over plain bright background,
+// away from the frame, the photo and the buttons.
+const float kStrokeY = 0.05f;
+const float kStrokeFrom = 0.58f;
+const float kStrokeTo = 0.70f;
+
+eng::Vec2 strokePoint(float t) {
+    return eng::Vec2(SCREEN_SIZE.width * (kStrokeFrom + (kStrokeTo - kStrokeFrom) * t),
+                     SCREEN_SIZE.height * kStrokeY);
+}
+
+// Brightest channel of the pixel under a world point of a picture of the whole screen.
+int brightness(const eng::Image& image, const eng::Vec2& world) {
+    const eng::Vec2 p = toPicture(world, image);
+    const Pixel px = pixelAt(image, static_cast<int>(p.x), static_cast<int>(p.y));
+    return std::max({px.r, px.g, px.b});
+}
+
+eng::Texture2D* texture(const std::string& file) {
+    return eng::TextureCache::getInstance()->addImage(file);
+}
+
+class DesignLayerTest : public DressTest {
+protected:
+    void openAt(float w, float h) {
+        launch(w, h);
+        design = openDesign(MODEL_DOG2);
+        ASSERT_NE(design, nullptr);
+    }
+    void press(const std::string& button) {
+        tapWidget(design->getUIRoot(), button);
+        driver->advance(0.6f);  // past the button's short disable
+    }
+    // The black pen's stroke along the test line; the line was bright before.
+    void blackStroke() {
+        eng::Image* before = grab();
+        ASSERT_NE(before, nullptr);
+        for (float t = 0.2f; t <= 0.8f; t += 0.2f) {
+            EXPECT_GT(brightness(*before, strokePoint(t)), 150) << "not a plain spot at " << t;
+        }
+        before->release();
+        press("Button_52");
+        driver->drag(strokePoint(0), strokePoint(1), 20);
+        driver->stepFrames(2);
+    }
+    // Whether the screen shows the black stroke.
+    void expectStrokeOnScreen() {
+        eng::Image* shot = grab();
+        ASSERT_NE(shot, nullptr);
+        for (float t = 0.2f; t <= 0.8f; t += 0.2f) {
+            EXPECT_LT(brightness(*shot, strokePoint(t)), 70) << "no stroke at " << t;
+        }
+        shot->release();
+    }
+    // A stroke with the finger from `from` to `to` (fractions of the screen).
+    void stroke(eng::Vec2 from, eng::Vec2 to) {
+        const eng::Vec2 a(SCREEN_SIZE.width * from.x, SCREEN_SIZE.height * from.y);
+        const eng::Vec2 b(SCREEN_SIZE.width * to.x, SCREEN_SIZE.height * to.y);
+        driver->drag(a, b, 20);
+        driver->stepFrames(2);
+    }
+    kids::KDDialog* dialogNamed(const std::string& name) {
+        return dynamic_cast<kids::KDDialog*>(design->getChildByName(name));
+    }
+    // The one picture in the album folder, decoded; fails the test otherwise.
+    eng::RefPtr<eng::Image> savedPicture() {
+        std::vector<fs::path> files = albumFiles();
+        EXPECT_EQ(files.size(), 1u);
+        if (files.size() != 1u) {
+            return nullptr;
+        }
+        EXPECT_EQ(files[0].extension(), ".jpg");
+        auto* image = new eng::Image();
+        eng::RefPtr<eng::Image> keep(image);
+        image->release();
+        EXPECT_TRUE(image->initWithFile(files[0].string()));
+        return keep;
+    }
+
+    DesignLayer* design = nullptr;
+};
+
+TEST_F(DesignLayerTest, FramesCycleOneTwoThreeOneAndResetGoesBackToOne) {
+    openAt(1136, 640);
+    ASSERT_NE(design->getFrame(), nullptr);
+    EXPECT_EQ(design->getFrame()->getTexture(), texture("content/share/1.png"));
+    EXPECT_EQ(design->getFrame()->getLocalZOrder(), 100);
+    for (int expected : {2, 3, 1, 2}) {
+        audio->reset();
+        press("design_btn_photoframe");
+        EXPECT_EQ(design->getFrameNumber(), expected);
+        EXPECT_EQ(design->getFrame()->getTexture(),
+                  texture("content/share/" + std::to_string(expected) + ".png"));
+        EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_common.mp3"});
+    }
+    const eng::Vec2 place = design->getFrame()->getPosition();
+    audio->reset();
+    press("design_btn_reset");
+    EXPECT_EQ(design->getFrameNumber(), 1);
+    EXPECT_EQ(design->getFrame()->getTexture(), texture("content/share/1.png"));
+    EXPECT_EQ(design->getFrame()->getPosition(), place);
+    EXPECT_TRUE(effects().empty()) << "the reset makes no sound";
+    press("design_btn_photoframe");
+    EXPECT_EQ(design->getFrameNumber(), 2);
+
+    std::vector<Event> shown = eventsNamed("frame_shown");
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[4].fields["frame"], 1);
+    EXPECT_EQ(shown[5].fields["frame"], 2);
+}
+
+TEST_F(DesignLayerTest, BackAsksFirstCancelKeepsTheDrawingYesGoesToThePetSelection) {
+    openAt(1136, 640);
+    blackStroke();
+    audio->reset();
+
+    press("public_btn_back");
+    EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_previous.mp3"});
+    kids::KDDialog* dialog = dialogNamed("back");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getMessage(), std::string("Are you sure you want to choose another "
+                                                "character? Your current progress will be lost. "));
+    EXPECT_EQ(dialog->getLocalZOrder(), 400);
+    driver->pressBack();
+    EXPECT_EQ(all<kids::KDDialog>(design).size(), 1u);
+
+    answer(dialog, "popup_btn_no");
+    EXPECT_EQ(dialogNamed("back"), nullptr);
+    EXPECT_EQ(screen<DesignLayer>(), design);
+    expectStrokeOnScreen();
+
+    driver->pressBack();
+    driver->advance(0.4f);
+    audio->reset();
+    answer(dialogNamed("back"), "popup_btn_yes");
+    driver->stepFrames(2);
+    EXPECT_NE(screen<SelectLayer>(), nullptr);
+    EXPECT_EQ(effects().front(), "ui/button_previous.mp3");
+}
+
+// The album service calls back before it returns, so presses during a save can only come
+// from inside it: the observer the service tells just before `done` presses every button.
+TEST_F(DesignLayerTest, ButtonsAreIgnoredWhileASaveRuns) {
+    openAt(1136, 640);
+    int pressesTried = 0;
+    const int observer =
+        DeviceServices::getInstance()->addSaveObserver([&](const std::string&, bool) {
+            EXPECT_FALSE(design->canClick());
+            for (const char* name : {"design_btn_photoframe", "design_btn_reset", "public_btn_back",
+                                     "Button_51", "Button_56", "design_btn_save"}) {
+                auto* button = dynamic_cast<eng::ui::Button*>(design->getUIChildByName(name));
+                ASSERT_NE(button, nullptr) << name;
+                const bool enabled = button->isEnabled();
+                design->onUIButtonClicked(button, eng::ui::Widget::TouchEventType::ENDED);
+                EXPECT_EQ(button->isEnabled(), enabled) << name << " not even disabled";
+                ++pressesTried;
+            }
+            EXPECT_EQ(design->getFrameNumber(), 1);
+            EXPECT_EQ(dialogNamed("back"), nullptr);
+            EXPECT_EQ(design->getPenSelectLayer()->getParent(), nullptr);
+        });
+    tapWidget(design->getUIRoot(), "design_btn_save");
+    DeviceServices::getInstance()->removeSaveObserver(observer);
+    EXPECT_EQ(pressesTried, 6);
+    EXPECT_EQ(albumFiles().size(), 1u) << "one save, not two";
+    EXPECT_TRUE(design->canClick());
+    kids::KDDialog* dialog = dialogNamed("saveImage");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getMessage(), DesignLayer::kSavedMessage);
+    EXPECT_EQ(dialog->getLocalZOrder(), 9909);
+
+    // "OK" closes the message and the screen is as it was.
+    driver->advance(0.4f);
+    answer(dialog, "popup_btn_yes");
+    EXPECT_EQ(screen<DesignLayer>(), design);
+    press("design_btn_photoframe");
+    EXPECT_EQ(design->getFrameNumber(), 2);
+}
+
+TEST_F(DesignLayerTest, EveryPenButtonGivesItsPenWithTheTablesColours) {
+    openAt(1136, 640);
+    WriteTouchNode* canvas = design->getWriteNode();
+    ASSERT_NE(canvas, nullptr);
+    const eng::Vec2 spot(SCREEN_SIZE.width * 0.64f, SCREEN_SIZE.height * 0.05f);
+    auto canvasAlphaAt = [&](const eng::Vec2& world) {
+        eng::Image* picture = canvas->getCanvas()->newImage(true);
+        const eng::Vec2 p = toPicture(world, *picture);
+        const int a = pixelAt(*picture, static_cast<int>(p.x), static_cast<int>(p.y)).a;
+        picture->release();
+        return a;
+    };
+    // Before any pen button, strokes leave nothing.
+    driver->drag(spot - eng::Vec2(40, 0), spot + eng::Vec2(40, 0), 10);
+    driver->stepFrames(2);
+    EXPECT_EQ(canvasAlphaAt(spot), 0);
+
+    const eng::ValueMap table =
+        eng::FileUtils::getInstance()->getValueMapFromFile("write/PenInfo.plist");
+    auto colour = [&](const std::string& kind, int index, const char* key) {
+        const eng::ValueVector& entries = table.at(kind).asValueVector();
+        const eng::ValueMap& entry = entries.at(static_cast<size_t>(index)).asValueMap();
+        return kids::KDUtil::changeStringToColor4B(entry.at(key).asString());
+    };
+    const struct {
+        const char* button;
+        const char* kind;
+        int index;
+        WriteNode::PenType type;
+        const char* brush;
+        bool outline;
+    } cases[] = {
+        {"Button_56", "magic_pen", 0, WriteNode::PenTypeMagic,
+         "write/magic_pen/icon_magic_pen_1.png", false},
+        {"Button_51", "chalk", 23, WriteNode::PenTypeChalk, "pen/pen_brush_2.png", false},
+        {"Button_53", "bicolor", 6, WriteNode::PenTypeBicolor, "pen/pen_brush_1.png", true},
+        {"Button_54", "watercolour", 3, WriteNode::PenTypeNormal, "pen/pen_brush_1.png", false},
+        {"Button_55", "highlighters", 0, WriteNode::PenTypeHighlighter, "pen/pen_brush_1.png",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        pickPen(design, c.button, c.index);
+        driver->advance(0.6f);
+        EXPECT_EQ(design->getPenSelectLayer()->getParent(), nullptr) << "a pick closes it";
+        EXPECT_EQ(canvas->getPenType(), c.type);
+        ASSERT_NE(canvas->getBrush(), nullptr);
+        EXPECT_EQ(canvas->getBrush()->getTexture(), texture(c.brush));
+        EXPECT_EQ(canvas->getStrokeBrush() != nullptr, c.outline);
+        driver->tap(spot);  // a touch-down gives the brushes their colours
+        if (c.type != WriteNode::PenTypeMagic) {
+            const eng::Color4B pen = colour(c.kind, c.index, "pen");
+            EXPECT_EQ(canvas->getBrush()->getColor(), eng::Color3B(pen.r, pen.g, pen.b));
+            EXPECT_EQ(canvas->getBrush()->getOpacity(), pen.a);
+        }
+        if (c.outline) {
+            const eng::Color4B stroke = colour(c.kind, c.index, "stroke");
+            EXPECT_EQ(canvas->getStrokeBrush()->getColor(),
+                      eng::Color3B(stroke.r, stroke.g, stroke.b));
+        }
+        EXPECT_GT(canvasAlphaAt(spot), 0) << "the tap left a stamp";
+        EXPECT_NEAR(canvas->getBrush()->getScale(), 1.0f, 1e-4f) << "the slider starts at 100";
+        press("design_btn_reset");
+        EXPECT_EQ(canvasAlphaAt(spot), 0);
+        EXPECT_EQ(canvas->getPenType(), c.type) << "the reset keeps the pen";
+    }
+
+    // The plain pen draws black at full size whatever the slider says; opening the picker
+    // again (even only to close it) brings the slider's size back.
+    design->getPenSelectLayer()->getSlider()->setValue(50);
+    press("Button_52");
+    driver->tap(spot);
+    EXPECT_EQ(canvas->getPenType(), WriteNode::PenTypeNormal);
+    EXPECT_EQ(canvas->getBrush()->getColor(), eng::Color3B(0, 0, 0));
+    EXPECT_NEAR(canvas->getBrush()->getScale(), 1.0f, 1e-4f);
+    press("Button_51");
+    driver->tap(worldCentre(design->getPenSelectLayer()->getCloseButton()));
+    driver->advance(0.6f);
+    ASSERT_EQ(design->getPenSelectLayer()->getParent(), nullptr);
+    driver->tap(spot);
+    EXPECT_EQ(canvas->getPenType(), WriteNode::PenTypeNormal) << "closing picks nothing";
+    EXPECT_NEAR(canvas->getBrush()->getScale(), 0.5f, 1e-4f);
+}
+
+TEST_F(DesignLayerTest, APenTableEntryThatIsMissingLeavesThePenAsItIs) {
+    openAt(1136, 640);
+    press("Button_52");
+    for (const auto& [kind, index] :
+         std::vector<std::pair<std::string, int>>{{"chalk", 24}, {"chalk", -1}, {"crayons", 0}}) {
+        logLines.clear();
+        design->onPenSelect(kind, index);
+        EXPECT_EQ(design->getWriteNode()->getPenType(), WriteNode::PenTypeNormal) << kind;
+        EXPECT_EQ(countLog("no colour"), 1) << kind;
+    }
+}
+
+class SavedPictureTest : public DesignLayerTest, public ::testing::WithParamInterface<eng::Size> {};
+
+TEST_P(SavedPictureTest, TheJpegHasTheWindowsSizeThePhotoAndTheDrawingButNoButtons) {
+    openAt(GetParam().width, GetParam().height);
+    blackStroke();
+    pickPen(design, "Button_53", 6);  // a two-colour pen over the photo too
+    driver->advance(0.6f);
+    stroke({0.25f, 0.55f}, {0.40f, 0.40f});
+
+    // What the screen looks like without its buttons, for comparison.
+    design->getUIRoot()->setVisible(false);
+    eng::Image* bare = grab();
+    design->getUIRoot()->setVisible(true);
+    eng::Image* withButtons = grab();
+    ASSERT_NE(bare, nullptr);
+    ASSERT_NE(withButtons, nullptr);
+    eng::RefPtr<eng::Image> bareRef(bare), buttonsRef(withButtons);
+    bare->release();
+    withButtons->release();
+
+    audio->reset();
+    tapWidget(design->getUIRoot(), "design_btn_save");
+    EXPECT_EQ(effects().front(), "ui/button_camera.mp3");
+    eng::RefPtr<eng::Image> saved = savedPicture();
+    ASSERT_NE(saved.get(), nullptr);
+    EXPECT_EQ(saved->getWidth(), static_cast<int>(GetParam().width));
+    EXPECT_EQ(saved->getHeight(), static_cast<int>(GetParam().height));
+    auto at = [](const eng::Image& image, const eng::Vec2& world) {
+        const eng::Vec2 p = toPicture(world, image);
+        return pixelAt(image, static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    // The black stroke, where it was drawn.
+    for (float t = 0.2f; t <= 0.8f; t += 0.2f) {
+        EXPECT_LT(brightness(*saved, strokePoint(t)), 70) << "no stroke at " << t;
+    }
+    // The photo: the pet's picture in the middle of its window is not one flat colour, and it
+    // matches the screen.
+    const eng::Vec2 photo = CFVec2(386, 293, false, true);
+    int lo = 255, hi = 0;
+    for (int dx = -60; dx <= 60; dx += 20) {
+        for (int dy = -40; dy <= 40; dy += 20) {
+            const eng::Vec2 w = photo + eng::Vec2(static_cast<float>(dx), static_cast<float>(dy));
+            const Pixel p = at(*saved, w);
+            lo = std::min(lo, p.r + p.g + p.b);
+            hi = std::max(hi, p.r + p.g + p.b);
+            EXPECT_LE(colourDistance(p, at(*bare, w)), 40);
+        }
+    }
+    EXPECT_GT(hi - lo, 60) << "the photo window is blank";
+    // No buttons: where the screen shows them, the picture shows what lies beneath.
+    int buttonsSeen = 0;
+    for (const char* name : {"design_btn_save", "Button_51", "Button_56", "public_btn_back"}) {
+        const eng::Vec2 w = worldCentre(design->getUIChildByName(name));
+        EXPECT_LE(colourDistance(at(*saved, w), at(*bare, w)), 40) << name;
+        buttonsSeen += colourDistance(at(*withButtons, w), at(*bare, w)) > 40 ? 1 : 0;
+    }
+    EXPECT_GT(buttonsSeen, 0);
+
+    kids::KDDialog* dialog = dialogNamed("saveImage");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getMessage(), DesignLayer::kSavedMessage);
+    std::vector<Event> saves = eventsNamed("picture_saved");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].fields["path"], albumFiles()[0].string());
+    EXPECT_EQ(saves[0].fields["success"], true);
+    // The screen is back at its own place and size after the save.
+    EXPECT_FLOAT_EQ(design->getScale(), 1.0f);
+    eng::Image* after = grab();
+    ASSERT_NE(after, nullptr);
+    const eng::Vec2 save = worldCentre(design->getUIChildByName("design_btn_save"));
+    EXPECT_LE(colourDistance(at(*after, save), at(*withButtons, save)), 8);
+    after->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SavedPictureTest,
+                         ::testing::Values(eng::Size(1136, 640), eng::Size(1920, 1080)),
+                         [](const ::testing::TestParamInfo<eng::Size>& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
+                         });
+
+TEST_F(DesignLayerTest, AFailedSaveLeavesNoFileSaysSoAndKeepsTheDrawing) {
+    openAt(1136, 640);
+    blackStroke();
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"the storage place is a file",
+         [this] {
+             fs::remove_all(tmpDir / "pictures");
+             std::ofstream(tmpDir / "pictures") << "not a folder";
+         }},
+        {"the album folder is a file",
+         [this] {
+             fs::remove_all(tmpDir / "pictures");
+             fs::create_directories(tmpDir / "pictures");
+             std::ofstream(tmpDir / "pictures" / "Mellowby") << "not a folder";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        tapWidget(design->getUIRoot(), "design_btn_save");
+        kids::KDDialog* dialog = dialogNamed("saveImage");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->getMessage(), DesignLayer::kSaveFailedMessage);
+        EXPECT_TRUE(design->canClick());
+        EXPECT_EQ(eventsNamed("picture_saved").back().fields["success"], false);
+        std::error_code ec;
+        int files = 0;
+        for (auto it = fs::recursive_directory_iterator(tmpDir / "pictures", ec);
+             !ec && it != fs::recursive_directory_iterator(); ++it) {
+            files += it->is_regular_file() ? 1 : 0;
+        }
+        EXPECT_LE(files, 1) << "only the file that spoilt the place";
+        driver->advance(0.4f);
+        answer(dialog, "popup_btn_yes");
+
+        expectStrokeOnScreen();  // the drawing stays for another try
+    }
+    // With room again the same drawing is saved.
+    fs::remove_all(tmpDir / "pictures");
+    fs::create_directories(tmpDir / "pictures");
+    tapWidget(design->getUIRoot(), "design_btn_save");
+    ASSERT_NE(dialogNamed("saveImage"), nullptr);
+    EXPECT_EQ(dialogNamed("saveImage")->getMessage(), DesignLayer::kSavedMessage);
+    EXPECT_EQ(albumFiles().size(), 1u);
+}
+
+}  // namespace
+}  // namespace dresstest

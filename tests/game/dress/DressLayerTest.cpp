@@ -1,0 +1,462 @@
+// The dress-up screen through touches: outfits per pet, stickers and the delete button, the
+// plate animation, the photo, and the leave confirmation.
+#include "Classes/DesignSpace.h"
+#include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/Depends/sprites/KDTargetRectSprite.h"
+#include "Classes/events/GameEvents.h"
+#include "Classes/handler/DecorationHandler.h"
+#include "Classes/layers/DesignLayer.h"
+#include "Classes/layers/DressLayer.h"
+#include "Classes/layers/SelectLayer.h"
+#include "Classes/model/ModelLayer.h"
+#include "Classes/views/DressSelectLayer.h"
+#include "engine/anim/Anim.h"
+#include "engine/render/Render.h"
+#include "engine/ui/MenuItem.h"
+#include "tests/game/dress/DressFixture.h"
+
+namespace dresstest {
+namespace {
+
+// The stickers on a dress-up screen, in the order they were added.
+std::vector<kids::KDTargetRectSprite*> stickers(DressLayer* dress) {
+    std::vector<kids::KDTargetRectSprite*> out;
+    for (eng::Node* child : dress->getChildren()) {
+        if (auto* s = dynamic_cast<kids::KDTargetRectSprite*>(child)) {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+eng::Node* deleteButton(DressLayer* dress) {
+    return dress->getUIChildByName("public_btn_delete");
+}
+
+// The picture the bone "dress" shows now, or null when it is hidden.
+eng::Texture2D* outfitTexture(DressLayer* dress) {
+    eng::Bone* bone = dress->getModelLayer()->getArmature()->getBone("dress");
+    if (bone == nullptr || bone->getDisplayIndex() < 0) {
+        return nullptr;
+    }
+    auto* sprite = dynamic_cast<eng::Sprite*>(bone->getDisplayRenderNode());
+    return sprite != nullptr ? sprite->getTexture() : nullptr;
+}
+
+class DressLayerTest : public DressTest {
+protected:
+    void SetUp() override {
+        DressTest::SetUp();
+        launch(1136, 640);
+    }
+    // Opens the sticker picker and picks sticker `index`; returns the new sticker.
+    kids::KDTargetRectSprite* addSticker(DressLayer* dress, int index) {
+        size_t before = stickers(dress).size();
+        tapWidget(dress->getUIRoot(), "accessories_1");
+        driver->advance(0.6f);  // past the button's short disable
+        pickDressItem(dress, index);
+        driver->advance(0.6f);
+        std::vector<kids::KDTargetRectSprite*> now = stickers(dress);
+        EXPECT_EQ(now.size(), before + 1);
+        return now.size() == before + 1 ? now.back() : nullptr;
+    }
+};
+
+TEST_F(DressLayerTest, TheOutfitButtonOpensThePetsOwnCategory) {
+    const struct {
+        ModelName model;
+        const char* category;
+    } cases[] = {
+        {MODEL_DOG1, "clothes1"},
+        {MODEL_CAT2, "clothes4"},
+        {MODEL_DOG2, "clothes2"},
+        {MODEL_CAT1, "clothes3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        DressLayer* dress = openDress(c.model);
+        ASSERT_NE(dress, nullptr);
+        EXPECT_EQ(outfitTexture(dress), nullptr) << "the pet starts without an outfit";
+        EXPECT_FALSE(dress->getBoxSub()->isVisible());
+
+        tapWidget(dress->getUIRoot(), "clothes_1");
+        driver->stepFrame();
+        ASSERT_NE(dress->getSelectLayer(), nullptr);
+        EXPECT_EQ(dress->getSelectLayer()->getTypeName(), c.category);
+        EXPECT_TRUE(dress->getBoxSub()->isVisible());
+
+        // The sticker button replaces the open picker: one picker on the screen.
+        driver->advance(0.6f);
+        tapWidget(dress->getUIRoot(), "accessories_1");
+        driver->stepFrame();
+        EXPECT_EQ(dress->getSelectLayer()->getTypeName(), "decoration");
+        EXPECT_EQ(all<DressSelectLayer>(dress).size(), 1u);
+    }
+}
+
+TEST_F(DressLayerTest, OutfitFiveThenTwoLeavesTwoOnThePet) {
+    DressLayer* dress = openDress(MODEL_DOG1);
+    ASSERT_NE(dress, nullptr);
+    for (int index : {5, 2}) {
+        tapWidget(dress->getUIRoot(), "clothes_1");
+        driver->advance(0.6f);
+        pickDressItem(dress, index);
+        driver->stepFrame();
+        EXPECT_EQ(dress->getSelectLayer(), nullptr) << "a pick closes the picker";
+        EXPECT_EQ(all<DressSelectLayer>(dress).size(), 0u);
+        EXPECT_FALSE(dress->getBoxSub()->isVisible());
+    }
+    eng::Texture2D* two = eng::TextureCache::getInstance()->addImage("clothes1/2.png");
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(outfitTexture(dress), two);
+    std::vector<Event> chosen = eventsNamed("outfit_chosen");
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].fields["path"], "clothes1/5.png");
+    EXPECT_EQ(chosen[1].fields["path"], "clothes1/2.png");
+
+    // The outfit goes along with the pet's movements.
+    driver->advance(4.5f);
+    EXPECT_EQ(outfitTexture(dress), two);
+}
+
+TEST_F(DressLayerTest, AStickerDroppedOnTheDeleteButtonIsThrownAwayAndThePulseStops) {
+    DressLayer* dress = openDress(MODEL_CAT2);
+    ASSERT_NE(dress, nullptr);
+    kids::KDTargetRectSprite* sticker = addSticker(dress, 3);
+    ASSERT_NE(sticker, nullptr);
+    EXPECT_EQ(sticker->getLocalZOrder(), 100);
+    EXPECT_EQ(sticker->getPosition(), eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
+    eng::Node* button = deleteButton(dress);
+    ASSERT_NE(button, nullptr);
+    eng::RefPtr<eng::Node> keep(sticker);
+
+    // Over the button in many small moves: the pulse starts once and keeps running.
+    const eng::Vec2 start = sticker->getPosition();
+    const eng::Vec2 target = worldCentre(button);
+    driver->touchDown(start);
+    driver->stepFrame();
+    eng::Action* pulse = nullptr;
+    const int steps = 40;
+    for (int i = 1; i <= steps; ++i) {
+        driver->touchMove(start + (target - start) * (static_cast<float>(i) / steps));
+        driver->stepFrame();
+        eng::Action* now = button->getActionByTag(DecorationHandler::kPulseTag);
+        if (pulse == nullptr) {
+            pulse = now;
+        } else {
+            EXPECT_EQ(now, pulse) << "the pulse restarted at move " << i;
+        }
+    }
+    ASSERT_NE(pulse, nullptr) << "no pulse over the delete button";
+    driver->advance(0.3f);  // well inside a beat: the button is not at its own size
+    EXPECT_NE(button->getScale(), 1.0f);
+
+    driver->touchUp(target);
+    driver->stepFrame();
+    EXPECT_EQ(button->getActionByTag(DecorationHandler::kPulseTag), nullptr);
+    EXPECT_FLOAT_EQ(button->getScale(), 1.0f);
+    EXPECT_FALSE(sticker->getTouchable());
+    driver->advance(0.3f);
+    EXPECT_EQ(sticker->getParent(), nullptr) << "thrown away into the button";
+    EXPECT_TRUE(stickers(dress).empty());
+    EXPECT_FLOAT_EQ(button->getScale(), 1.0f);
+    EXPECT_EQ(eventsNamed("decoration_deleted").size(), 1u);
+}
+
+TEST_F(DressLayerTest, AStickerDraggedOverTheButtonAndOffAgainStaysAndStopsThePulse) {
+    DressLayer* dress = openDress(MODEL_DOG2);
+    ASSERT_NE(dress, nullptr);
+    kids::KDTargetRectSprite* sticker = addSticker(dress, 0);
+    ASSERT_NE(sticker, nullptr);
+    eng::Node* button = deleteButton(dress);
+    const eng::Vec2 start = sticker->getPosition();
+    const eng::Vec2 over = worldCentre(button);
+    const eng::Vec2 away = over + eng::Vec2(320, 160);
+
+    int pulseStarts = 0;
+    eng::Action* last = nullptr;
+    auto watch = [&] {
+        eng::Action* now = button->getActionByTag(DecorationHandler::kPulseTag);
+        if (now != nullptr && now != last) {
+            ++pulseStarts;
+        }
+        last = now;
+    };
+    driver->touchDown(start);
+    driver->stepFrame();
+    for (int i = 1; i <= 30; ++i) {
+        driver->touchMove(start + (over - start) * (i / 30.0f));
+        driver->stepFrame();
+        watch();
+    }
+    driver->advance(0.3f);
+    for (int i = 1; i <= 30; ++i) {
+        driver->touchMove(over + (away - over) * (i / 30.0f));
+        driver->stepFrame();
+        watch();
+    }
+    EXPECT_EQ(pulseStarts, 1);
+    EXPECT_EQ(button->getActionByTag(DecorationHandler::kPulseTag), nullptr);
+    EXPECT_FLOAT_EQ(button->getScale(), 1.0f) << "the button is back at its own size";
+    driver->touchUp(away);
+    driver->advance(0.5f);
+
+    ASSERT_EQ(sticker->getParent(), dress) << "dropped next to the button, it stays";
+    EXPECT_LT(sticker->getPosition().distance(away), 2.0f);
+    EXPECT_TRUE(sticker->getTouchable());
+    EXPECT_EQ(eventsNamed("decoration_moved").size(), 1u);
+
+    // It can be dragged again later, and stays where it lands.
+    const eng::Vec2 again = away + eng::Vec2(-100, 40);
+    driver->drag(sticker->getPosition(), again, 10);
+    driver->advance(0.3f);
+    EXPECT_LT(sticker->getPosition().distance(again), 2.0f);
+}
+
+TEST_F(DressLayerTest, StickersLieAboveThePetAndUnderTheButtons) {
+    DressLayer* dress = openDress(MODEL_DOG1);
+    ASSERT_NE(dress, nullptr);
+    kids::KDTargetRectSprite* sticker = addSticker(dress, 5);
+    ASSERT_NE(sticker, nullptr);
+    // Dragged over the pet, then onto the photo button: the button still answers.
+    const eng::Vec2 pet = worldCentre(dress->getModelLayer()->getArmature());
+    driver->drag(sticker->getPosition(), pet, 10);
+    driver->advance(0.3f);
+    eng::Image* shot = grab();
+    ASSERT_NE(shot, nullptr);
+    eng::Image sticker5;
+    ASSERT_TRUE(sticker5.initWithFile("decoration/5.png"));
+    // The star's centre is opaque: the sticker is drawn over the pet there.
+    const eng::Vec2 at = toPicture(sticker->getPosition(), *shot);
+    EXPECT_LE(colourDistance(pixelAt(*shot, static_cast<int>(at.x), static_cast<int>(at.y)),
+                             pixelAt(sticker5, sticker5.getWidth() / 2, sticker5.getHeight() / 2)),
+              24);
+    shot->release();
+
+    const eng::Vec2 photo = worldCentre(dress->getUIChildByName("public_btn_photo"));
+    driver->drag(sticker->getPosition(), photo, 12);
+    driver->advance(0.3f);
+    tapWidget(dress->getUIRoot(), "public_btn_photo");
+    driver->stepFrames(2);
+    EXPECT_NE(screen<DesignLayer>(), nullptr) << "the button lies above the sticker";
+}
+
+TEST_F(DressLayerTest, ThePlatePlaysOnceAtATimeWhereThePetStands) {
+    for (ModelName model : {MODEL_DOG1, MODEL_CAT2, MODEL_DOG2, MODEL_CAT1}) {
+        SCOPED_TRACE(static_cast<int>(model));
+        DressLayer* dress = openDress(model);
+        ASSERT_NE(dress, nullptr);
+        tapWidget(dress->getUIRoot(), "plate_1");
+        driver->stepFrame();
+        eng::Node* plate = dress->getChildByName(DressLayer::kPlateName);
+        ASSERT_NE(plate, nullptr);
+        EXPECT_EQ(plate->getLocalZOrder(), 100);
+        // The dish is placed with the pet on any screen width.
+        const eng::Vec2 pet = dress->getModelLayer()->getArmature()->getPosition();
+        EXPECT_LT(plate->getPosition().distance(pet), 0.5f)
+            << plate->getPosition().x << "," << plate->getPosition().y << " vs " << pet.x << ","
+            << pet.y;
+
+        driver->advance(0.6f);
+        tapWidget(dress->getUIRoot(), "plate_1");
+        driver->stepFrame();
+        EXPECT_EQ(all<eng::Armature>(dress).size(), 2u) << "the pet and one plate";
+        EXPECT_EQ(dress->getChildByName(DressLayer::kPlateName), plate);
+
+        // When the movement ends the plate goes, and the button works again.
+        for (int i = 0; i < 600 && dress->getChildByName(DressLayer::kPlateName) != nullptr; ++i) {
+            driver->stepFrame();
+        }
+        EXPECT_EQ(dress->getChildByName(DressLayer::kPlateName), nullptr);
+        tapWidget(dress->getUIRoot(), "plate_1");
+        driver->stepFrame();
+        EXPECT_NE(dress->getChildByName(DressLayer::kPlateName), nullptr);
+    }
+}
+
+TEST_F(DressLayerTest, BackAsksFirstCancelKeepsEverythingYesGoesToThePetSelection) {
+    DressLayer* dress = openDress(MODEL_CAT1);
+    ASSERT_NE(dress, nullptr);
+    kids::KDTargetRectSprite* sticker = addSticker(dress, 9);
+    ASSERT_NE(sticker, nullptr);
+    audio->reset();
+
+    tapWidget(dress->getUIRoot(), "public_btn_back");
+    driver->advance(0.4f);
+    EXPECT_EQ(effects(),
+              (std::vector<std::string>{"ui/button_previous.mp3", "ui/button_previous.mp3"}));
+    auto* dialog = dynamic_cast<kids::KDDialog*>(dress->getChildByName("back"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getMessage(), DressLayer::kBackMessage);
+    EXPECT_EQ(dialog->getLocalZOrder(), 400);
+
+    // The key while the dialog is open opens no second one.
+    driver->pressBack();
+    EXPECT_EQ(all<kids::KDDialog>(dress).size(), 1u);
+
+    answer(dialog, "popup_btn_no");
+    EXPECT_EQ(dress->getChildByName("back"), nullptr);
+    EXPECT_EQ(screen<DressLayer>(), dress);
+    EXPECT_EQ(sticker->getParent(), dress);
+
+    driver->pressBack();
+    driver->advance(0.4f);
+    dialog = dynamic_cast<kids::KDDialog*>(dress->getChildByName("back"));
+    audio->reset();
+    answer(dialog, "popup_btn_yes");
+    driver->stepFrames(2);
+    EXPECT_NE(screen<SelectLayer>(), nullptr);
+    EXPECT_EQ(effects().back(), "ui/button_previous.mp3");
+}
+
+// The photo holds the current outfit and every sticker, and nothing of the buttons or the open
+// picker. Compared at the moment it is taken with a picture of the screen as the child sees it.
+TEST_F(DressLayerTest, ThePhotoShowsOutfitAndStickersWithoutButtonsOrPicker) {
+    DressLayer* dress = openDress(MODEL_DOG1);
+    ASSERT_NE(dress, nullptr);
+    tapWidget(dress->getUIRoot(), "clothes_1");
+    driver->advance(0.6f);
+    pickDressItem(dress, 3);
+    driver->advance(0.6f);
+
+    // Stickers with an opaque middle, spread along the top where nothing else lies.
+    const int picked[] = {5, 6, 13};
+    const float xs[] = {0.30f, 0.47f, 0.64f};
+    for (int i = 0; i < 3; ++i) {
+        kids::KDTargetRectSprite* sticker = addSticker(dress, picked[i]);
+        ASSERT_NE(sticker, nullptr);
+        driver->drag(sticker->getPosition(),
+                     eng::Vec2(SCREEN_SIZE.width * xs[i], SCREEN_SIZE.height * 0.84f), 10);
+        driver->advance(0.3f);
+    }
+    tapWidget(dress->getUIRoot(), "accessories_1");  // left open for the photo
+    driver->advance(0.6f);
+    ASSERT_NE(dress->getSelectLayer(), nullptr);
+
+    struct Probe {
+        std::string what;
+        eng::Vec2 world;
+        Pixel expected;  // from the picture itself; unused for buttons and icons
+        bool hidden;     // a button or icon: seen on screen, not in the photo
+    };
+    std::vector<Probe> probes;
+    eng::Image* screenAtPhoto = nullptr;
+    const int watcher = GameEvents::addObserver([&](const std::string& name, const auto&) {
+        if (name != "photo_taken") {
+            return;
+        }
+        screenAtPhoto = grab();
+        for (const char* button :
+             {"public_btn_back", "public_btn_delete", "clothes_1", "accessories_1", "plate_1"}) {
+            probes.push_back({button, worldCentre(dress->getUIChildByName(button)), {}, true});
+        }
+        std::vector<eng::MenuItem*> icons = all<eng::MenuItem>(dress->getSelectLayer());
+        ASSERT_FALSE(icons.empty());
+        probes.push_back({"first icon", worldCentre(icons.front()), {}, true});
+        for (kids::KDTargetRectSprite* sticker : stickers(dress)) {
+            eng::Image art;
+            ASSERT_TRUE(art.initWithFile(sticker->getTexture()->getPath()));
+            probes.push_back({sticker->getTexture()->getPath(), worldCentre(sticker),
+                              pixelAt(art, art.getWidth() / 2, art.getHeight() / 2), false});
+        }
+        eng::Bone* bone = dress->getModelLayer()->getArmature()->getBone("dress");
+        auto* outfit = dynamic_cast<eng::Sprite*>(bone->getDisplayRenderNode());
+        ASSERT_NE(outfit, nullptr);
+        eng::Image art;
+        ASSERT_TRUE(art.initWithFile("clothes1/3.png"));
+        const eng::Size size = outfit->getContentSize();
+        const eng::Vec2 local(size.width * 0.62f, size.height * 0.45f);
+        probes.push_back(
+            {"outfit", outfit->convertToWorldSpace(local),
+             pixelAt(art, static_cast<int>(local.x), static_cast<int>(size.height - local.y)),
+             false});
+    });
+    tapWidget(dress->getUIRoot(), "public_btn_photo");
+    GameEvents::removeObserver(watcher);
+    driver->stepFrames(2);
+    ASSERT_NE(screenAtPhoto, nullptr);
+    eng::RefPtr<eng::Image> shownRef(screenAtPhoto);
+    screenAtPhoto->release();
+
+    DesignLayer* design = screen<DesignLayer>();
+    ASSERT_NE(design, nullptr);
+    ASSERT_NE(design->getPicture(), nullptr);
+    eng::Image* photo = design->getPicture()->newImage(true);
+    ASSERT_NE(photo, nullptr);
+    eng::RefPtr<eng::Image> photoRef(photo);
+    photo->release();
+    EXPECT_EQ(photo->getWidth(), static_cast<int>(SCREEN_SIZE.width));
+    EXPECT_EQ(photo->getHeight(), static_cast<int>(SCREEN_SIZE.height));
+    std::vector<Event> taken = eventsNamed("photo_taken");
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].fields["width"], photo->getWidth());
+
+    eng::Image background;
+    ASSERT_TRUE(background.initWithFile("content/bg/bg_dress.jpg"));
+    auto backgroundAt = [&](const eng::Vec2& world) {
+        const int x = static_cast<int>(world.x + (background.getWidth() - SCREEN_SIZE.width) / 2);
+        const int y = static_cast<int>((background.getHeight() + SCREEN_SIZE.height) / 2 - world.y);
+        return pixelAt(background, x, y);
+    };
+    ASSERT_EQ(probes.size(), 10u);
+    auto photoAt = [&](const eng::Vec2& world) {
+        const eng::Vec2 p = toPicture(world, *photo);
+        return pixelAt(*photo, static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    auto screenAt = [&](const eng::Vec2& world) {
+        const eng::Vec2 p = toPicture(world, *screenAtPhoto);
+        return pixelAt(*screenAtPhoto, static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.what);
+        if (probe.hidden) {
+            // Five points across the button or icon: all background in the photo, and the
+            // screen shows something else at one of them at least.
+            int differ = 0;
+            for (const eng::Vec2& d : {eng::Vec2(0, 0), eng::Vec2(-18, 0), eng::Vec2(18, 0),
+                                       eng::Vec2(0, -18), eng::Vec2(0, 18)}) {
+                const eng::Vec2 at = probe.world + d;
+                EXPECT_LE(colourDistance(photoAt(at), backgroundAt(at)), 24);
+                differ += colourDistance(photoAt(at), screenAt(at)) > 24 ? 1 : 0;
+            }
+            EXPECT_GT(differ, 0) << "the screen shows it";
+        } else {
+            EXPECT_LE(colourDistance(photoAt(probe.world), probe.expected), 40);
+            EXPECT_LE(colourDistance(photoAt(probe.world), screenAt(probe.world)), 24);
+        }
+    }
+    EXPECT_EQ(effects().back(), "ui/button_next.mp3");
+}
+
+// A picture the picker names but the resources lack: one log line, nothing added, the outfit
+// worn so far stays, and the picker closes as after any pick.
+TEST_F(DressLayerTest, AMissingItemPictureIsLoggedAndChangesNothing) {
+    DressLayer* dress = openDress(MODEL_DOG2);
+    ASSERT_NE(dress, nullptr);
+    tapWidget(dress->getUIRoot(), "clothes_1");
+    driver->advance(0.6f);
+    pickDressItem(dress, 4);
+    eng::Texture2D* worn = outfitTexture(dress);
+    ASSERT_NE(worn, nullptr);
+    for (const char* type : {"decoration", "clothes2"}) {
+        SCOPED_TRACE(type);
+        tapWidget(dress->getUIRoot(), "accessories_1");
+        driver->advance(0.6f);
+        logLines.clear();
+        dress->onGridItemClick(type, 99);
+        EXPECT_EQ(countLog("/99.png"), 2) << "the loader's line and the screen's";
+        EXPECT_TRUE(stickers(dress).empty());
+        EXPECT_EQ(outfitTexture(dress), worn);
+        EXPECT_EQ(dress->getSelectLayer(), nullptr);
+        EXPECT_FALSE(dress->getBoxSub()->isVisible());
+    }
+}
+
+TEST_F(DressLayerTest, ALayoutThatCannotBeLoadedGivesNoScreen) {
+    EXPECT_EQ(DressLayer::create("config/no_such_layout.json", MODEL_DOG1), nullptr);
+    EXPECT_EQ(DesignLayer::create("config/no_such_layout.json", nullptr), nullptr);
+    EXPECT_GE(countLog("no_such_layout.json"), 2);
+}
+
+}  // namespace
+}  // namespace dresstest
