@@ -306,7 +306,7 @@ struct Setup {
         // Design height 640, as the game's view sets it: layers take the visible size.
         eng::Director* director = eng::Director::getInstance();
         director->reset();
-        eng::View* view = director->getOpenGLView();
+        eng::View* view = director->getView();
         view->setFrameSize(float(width), float(height));
         view->setDesignResolutionSize(static_cast<float>(width / scale), 640.f,
                                       eng::ResolutionPolicy::NO_BORDER);

@@ -21,7 +21,7 @@ public:
     void frame(const std::string& step) {
         eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
         ASSERT_NE(scene, nullptr) << step;
-        const eng::Size size = eng::Director::getInstance()->getOpenGLView()->getFrameSize();
+        const eng::Size size = eng::Director::getInstance()->getView()->getFrameSize();
         if (m_partial.getFrameWidth() != static_cast<int>(size.width) ||
             m_partial.getFrameHeight() != static_cast<int>(size.height)) {
             m_partial.setFrameFromView();
