@@ -311,6 +311,8 @@ struct Setup {
         view->setDesignResolutionSize(static_cast<float>(width / scale), 640.f,
                                       eng::ResolutionPolicy::NO_BORDER);
         renderer.setFrameFromView();
+        // Every frame drawn whole: the race is about drawing, not about skipping it.
+        renderer.setPartialRedraw(false);
     }
     const uint32_t* framePixels() const {
         return pixman_image_get_data(renderer.getFrameTexture()->getPixmanImage());

@@ -220,7 +220,7 @@ void CairoRenderer::beginFrame() {
         closeOpenLayers();
     }
     _pendingClear = true;
-    _stack.front().collect = _partial;
+    _stack.front().collect = true;
     _items.clear();
     _openGroups.clear();
 }
@@ -328,12 +328,69 @@ void CairoRenderer::replay(const FrameItem& item) {
     }
 }
 
+void CairoRenderer::drawThrough(pixman_region32_t* region) {
+    if (!_dirty) {
+        _dirty = std::make_unique<ClipMask>();
+    }
+    ClipMask& dirty = *_dirty;
+    pixman_region32_copy(&dirty.region, region);
+    const pixman_box32_t* extents = pixman_region32_extents(region);
+    int count = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(region, &count);
+    dirty.rowStart.assign(static_cast<size_t>(extents->y2 - extents->y1) + 1, 0);
+    dirty.runs.clear();
+    // Banded rectangles: every row of a band takes the band's runs, left to right.
+    int k = 0;
+    for (int y = extents->y1; y < extents->y2; ++y) {
+        while (k < count && rects[k].y2 <= y) {
+            ++k;
+        }
+        for (int j = k; j < count && rects[j].y1 <= y; ++j) {
+            if (rects[j].y2 > y) {
+                dirty.runs.push_back(rects[j].x1);
+                dirty.runs.push_back(rects[j].x2);
+            }
+        }
+        dirty.rowStart[static_cast<size_t>(y - extents->y1) + 1] =
+            static_cast<int>(dirty.runs.size());
+    }
+    dirty.clip = {extents->y1, extents->y2 - extents->y1, dirty.rowStart.data(), dirty.runs.data()};
+    Layer& frame = _stack.front();
+    frame.clip = &dirty.clip;
+    frame.mask = &dirty;
+    pixman_image_set_clip_region32(frame.image, &dirty.region);
+    const auto meets = [&](const PixelRect& r) {
+        return r.x0 < extents->x2 && r.x1 > extents->x1 && r.y0 < extents->y2 && r.y1 > extents->y1;
+    };
+    using Kind = FrameItem::Kind;
+    for (size_t i = 0; i < _items.size(); ++i) {
+        const FrameItem& item = _items[i];
+        if (!meets(item.box)) {
+            if (item.isGroupStart() && item.end > static_cast<int>(i)) {
+                i = static_cast<size_t>(item.end);  // the whole group lies elsewhere
+                continue;
+            }
+            if (item.kind == Kind::Quad || item.kind == Kind::Stamps ||
+                item.kind == Kind::Triangles || item.kind == Kind::Solid) {
+                continue;
+            }
+        }
+        replay(item);
+    }
+    closeOpenLayers();
+    ensureCleared(false);
+    Layer& after = _stack.front();
+    after.clip = nullptr;
+    after.mask = nullptr;
+    pixman_image_set_clip_region32(after.image, nullptr);
+}
+
 void CairoRenderer::drawCollected() {
     _stack.front().collect = false;
     _openGroups.clear();
     const int width = getFrameWidth();
     const int height = getFrameHeight();
-    bool full = !_haveLast || _frame->getGeneration() != _drawnGeneration ||
+    bool full = !_partial || !_haveLast || _frame->getGeneration() != _drawnGeneration ||
                 _clearPixel != _lastClearPixel || _bilinear != _lastBilinear;
     pixman_region32_t region;
     pixman_region32_init(&region);
@@ -393,65 +450,12 @@ void CairoRenderer::drawCollected() {
         }
     } else if (pixman_region32_not_empty(&region)) {
         _wasFull = false;
-        if (!_dirty) {
-            _dirty = std::make_unique<ClipMask>();
-        }
-        ClipMask& dirty = *_dirty;
-        pixman_region32_copy(&dirty.region, &region);
-        const pixman_box32_t* extents = pixman_region32_extents(&region);
         int count = 0;
         const pixman_box32_t* rects = pixman_region32_rectangles(&region, &count);
-        dirty.rowStart.assign(static_cast<size_t>(extents->y2 - extents->y1) + 1, 0);
-        dirty.runs.clear();
-        // Banded rectangles: every row of a band takes the band's runs, left to right.
-        int k = 0;
-        for (int y = extents->y1; y < extents->y2; ++y) {
-            while (k < count && rects[k].y2 <= y) {
-                ++k;
-            }
-            for (int j = k; j < count && rects[j].y1 <= y; ++j) {
-                if (rects[j].y2 > y) {
-                    dirty.runs.push_back(rects[j].x1);
-                    dirty.runs.push_back(rects[j].x2);
-                }
-            }
-            dirty.rowStart[static_cast<size_t>(y - extents->y1) + 1] =
-                static_cast<int>(dirty.runs.size());
-        }
-        dirty.clip = {extents->y1, extents->y2 - extents->y1, dirty.rowStart.data(),
-                      dirty.runs.data()};
         for (int i = 0; i < count; ++i) {
             _changed.push_back({rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
         }
-        Layer& frame = _stack.front();
-        frame.clip = &dirty.clip;
-        frame.mask = &dirty;
-        pixman_image_set_clip_region32(frame.image, &dirty.region);
-        const auto meets = [&](const PixelRect& r) {
-            return r.x0 < extents->x2 && r.x1 > extents->x1 && r.y0 < extents->y2 &&
-                   r.y1 > extents->y1;
-        };
-        using Kind = FrameItem::Kind;
-        for (size_t i = 0; i < _items.size(); ++i) {
-            const FrameItem& item = _items[i];
-            if (!meets(item.box)) {
-                if (item.isGroupStart() && item.end > static_cast<int>(i)) {
-                    i = static_cast<size_t>(item.end);  // the whole group lies elsewhere
-                    continue;
-                }
-                if (item.kind == Kind::Quad || item.kind == Kind::Stamps ||
-                    item.kind == Kind::Triangles || item.kind == Kind::Solid) {
-                    continue;
-                }
-            }
-            replay(item);
-        }
-        closeOpenLayers();
-        ensureCleared(false);
-        Layer& after = _stack.front();
-        after.clip = nullptr;
-        after.mask = nullptr;
-        pixman_image_set_clip_region32(after.image, nullptr);
+        drawThrough(&region);
     } else {
         _wasFull = false;
         _pendingClear = false;  // nothing changed: the frame already shows this

@@ -297,6 +297,8 @@ private:
     // Compares the collected list with the last frame's and draws what changed.
     void drawCollected();
     void replay(const FrameItem& item);
+    // Draws the collected calls that reach `region`, clipped to it.
+    void drawThrough(pixman_region32_t* region);
     void closeOpenLayers();
     // Zeroed unless `cleared` is false (the caller writes every pixel).
     Scratch* takeScratch(int width, int height, pixman_format_code_t format, bool cleared = true);

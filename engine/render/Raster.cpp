@@ -794,6 +794,10 @@ void drawQuad(const Target& target, const Source& source, const Mapping& m, int 
     y0 = std::max(y0, 0);
     x1 = std::min(x1, target.width);
     y1 = std::min(y1, target.height);
+    if (target.clip) {
+        y0 = std::max(y0, target.clip->top);
+        y1 = std::min(y1, target.clip->top + target.clip->height);
+    }
     Paint p = paint;
     p.replace = false;  // samples blend at the edges even from an opaque source
     const int64_t du = toFixed(m.a);
