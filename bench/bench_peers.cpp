@@ -9,6 +9,8 @@
 //   copy_ratio                    ours_ms / one cold copy of a frame;
 //   max_diff, far_pct             the largest channel difference from pixman's frame, and the
 //                                 share of pixels (%) more than 2 levels from it.
+// KV_PEERS_DUMP=prefix writes the engine's and pixman's frames as prefix_ours.png and
+// prefix_pixman.png, to look at the difference.
 // Scenes:
 //   Rotated    a full-frame background, then 20 sprites of 200 units, turned, bilinear;
 //   GameScreen a background, 8 upright sprites, a 150/255 dimming layer, a dialog box and a
@@ -200,10 +202,12 @@ void pixmanPlaced(pixman_op_t op, pixman_image_t* src, int sw, int sh, pixman_im
     const double a = cs, c = -sn, b = sn, d = cs;
     setTransform(src, a, b, c, d, sw / 2.0 - a * cx - c * cy, sh / 2.0 - b * cx - d * cy);
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    // Upright pictures repeat their edge pixels, as the engine draws them (crisp edges).
+    pixman_image_set_repeat(src, turn == 0 ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
     // The box of the turned corners, a pixel wider for the filter's reach.
     const double hw = 0.5 * k * (std::fabs(std::cos(turn)) * sw + std::fabs(std::sin(turn)) * sh);
     const double hh = 0.5 * k * (std::fabs(std::sin(turn)) * sw + std::fabs(std::cos(turn)) * sh);
-    const double pad = turn == 0 ? 0 : 1;
+    const double pad = turn == 0 ? 0 : 1 + k;
     const int x0 = static_cast<int>(std::lround(cx - hw - pad));
     const int y0 = static_cast<int>(std::lround(cy - hh - pad));
     const int x1 = static_cast<int>(std::lround(cx + hw + pad));
@@ -211,6 +215,7 @@ void pixmanPlaced(pixman_op_t op, pixman_image_t* src, int sw, int sh, pixman_im
     pixman_image_composite32(op, src, mask, dst, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
     pixman_image_set_transform(src, nullptr);
     pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
 }
 
 void cairoPlaced(cairo_t* cr, cairo_surface_t* src, int sw, int sh, double cx, double cy, double k,
