@@ -762,26 +762,54 @@ void sampleNearest(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv
     }
 }
 
-// Pixel centres x + ½ with lo < p·(x + ½) + q < hi, as a range [first, last) within [x0, x1).
-void spanWhere(double p, double q, double lo, double hi, int x0, int x1, int& first, int& last) {
-    if (std::fabs(p) < 1e-12) {
-        if (!(q > lo && q < hi)) {
-            last = first;
+// The pixel centres x + ½ of a row at height cy with lo < p·(x + ½) + c·cy + t < hi: where one
+// texel coordinate stays within reach of the source. The bounds are linear in cy, so they are
+// set up once per quad and stepped per row, without dividing.
+class Span {
+public:
+    Span(double p, double c, double t, double lo, double hi) {
+        _flat = std::fabs(p) < 1e-12;
+        if (_flat) {
+            _p = c;
+            _q = t;
+            _lo = lo;
+            _hi = hi;
+            return;
         }
-        return;
+        // t0(cy) = (lo − c·cy − t) / p and t1 likewise: two lines in cy.
+        const double k = 1.0 / p;
+        _lo = (lo - t) * k;
+        _hi = (hi - t) * k;
+        _p = -c * k;
     }
-    double t0 = (lo - q) / p;
-    double t1 = (hi - q) / p;
-    if (t0 > t1) {
-        std::swap(t0, t1);
+
+    // Narrows [first, last) within [x0, x1) to the row at height cy.
+    void narrow(double cy, int x0, int x1, int& first, int& last) const {
+        if (_flat) {
+            const double q = _p * cy + _q;
+            if (!(q > _lo && q < _hi)) {
+                last = first;
+            }
+            return;
+        }
+        double t0 = _lo + _p * cy;
+        double t1 = _hi + _p * cy;
+        if (t0 > t1) {
+            std::swap(t0, t1);
+        }
+        // One pixel of slack either way: the edge pixels go through the checked taps, so a
+        // rounding difference between this and the fixed-point walk can only cost a
+        // transparent sample.
+        const double from = std::floor(t0 - 0.5);
+        const double to = std::ceil(t1 - 0.5) + 1;
+        first = std::max(first, static_cast<int>(std::max(double(x0), std::min(double(x1), from))));
+        last = std::min(last, static_cast<int>(std::max(double(x0), std::min(double(x1), to))));
     }
-    // One pixel of slack either way: the edge pixels go through the checked taps, so a rounding
-    // difference between this and the fixed-point walk can only cost a transparent sample.
-    const double from = std::floor(t0 - 0.5);
-    const double to = std::ceil(t1 - 0.5) + 1;
-    first = std::max(first, static_cast<int>(std::max(double(x0), std::min(double(x1), from))));
-    last = std::min(last, static_cast<int>(std::max(double(x0), std::min(double(x1), to))));
-}
+
+private:
+    bool _flat = false;
+    double _p = 0, _q = 0, _lo = 0, _hi = 0;
+};
 
 }  // namespace
 
@@ -803,14 +831,16 @@ void drawQuad(const Target& target, const Source& source, const Mapping& m, int 
     const int64_t du = toFixed(m.a);
     const int64_t dv = toFixed(m.b);
     uint32_t samples[kChunk];
+    // Beyond half a texel outside the source every tap is transparent.
+    const Span acrossU(m.a, m.c, m.tx, -0.5, source.width + 0.5);
+    const Span acrossV(m.b, m.d, m.ty, -0.5, source.height + 0.5);
     for (int y = y0; y < y1; ++y) {
         const double cy = y + 0.5;
         int first = x0;
         int last = x1;
         if (edge == Edge::Transparent) {
-            // Beyond half a texel outside the source every tap is transparent.
-            spanWhere(m.a, m.c * cy + m.tx, -0.5, source.width + 0.5, x0, x1, first, last);
-            spanWhere(m.b, m.d * cy + m.ty, -0.5, source.height + 0.5, x0, x1, first, last);
+            acrossU.narrow(cy, x0, x1, first, last);
+            acrossV.narrow(cy, x0, x1, first, last);
         }
         if (first >= last) {
             continue;
