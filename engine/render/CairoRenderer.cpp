@@ -278,6 +278,20 @@ CairoRenderer::PixelRect CairoRenderer::quadBox(const Rect& source, const Rect& 
     return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
 }
 
+void CairoRenderer::keepInGroups(PixelRect& box) const {
+    // What a clipped group draws shows only inside its stencil's box.
+    for (int g : _openGroups) {
+        const PixelRect& group = _items[static_cast<size_t>(g < 0 ? -g - 1 : g)].box;
+        box.x0 = std::max(box.x0, group.x0);
+        box.y0 = std::max(box.y0, group.y0);
+        box.x1 = std::min(box.x1, group.x1);
+        box.y1 = std::min(box.y1, group.y1);
+    }
+    if (box.x0 >= box.x1 || box.y0 >= box.y1) {
+        box = {};
+    }
+}
+
 void CairoRenderer::replay(const FrameItem& item) {
     using Kind = FrameItem::Kind;
     switch (item.kind) {
@@ -517,6 +531,7 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
         item.color = color;
         item.options = options;
         item.box = quadBox(source, dest, world);
+        keepInGroups(item.box);
         _items.push_back(std::move(item));
         return;
     }
@@ -826,6 +841,7 @@ void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& sour
         // Stamps reach the frame itself rarely (a pen draws into a canvas): their run counts
         // as the whole frame.
         item.box = {0, 0, top().width, top().height};
+        keepInGroups(item.box);
         _items.push_back(std::move(item));
         return;
     }
@@ -997,6 +1013,7 @@ void CairoRenderer::drawTriangles(const Texture2D& texture, const float* vertice
             item.box = {static_cast<int>(bx0), static_cast<int>(by0), static_cast<int>(bx1),
                         static_cast<int>(by1)};
         }
+        keepInGroups(item.box);
         _items.push_back(std::move(item));
         return;
     }
@@ -1052,7 +1069,8 @@ void CairoRenderer::drawSolidRect(const Rect& rect, const AffineTransform& world
         item.dest = rect;
         item.world = world;
         item.color = color;
-        item.box = quadBox(Rect(0, 0, 1, 1), rect, world);
+        item.box = quadBox(Rect(), rect, world);
+        keepInGroups(item.box);
         _items.push_back(std::move(item));
         return;
     }
@@ -1164,7 +1182,7 @@ void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
         item.dest = stencilBounds;
         item.inverted = inverted;
         item.box = inverted ? PixelRect{0, 0, top().width, top().height}
-                            : quadBox(Rect(0, 0, 1, 1), stencilBounds, AffineTransform::IDENTITY);
+                            : quadBox(Rect(), stencilBounds, AffineTransform::IDENTITY);
         _openGroups.push_back(static_cast<int>(_items.size()));
         _items.push_back(std::move(item));
         return;
@@ -1428,7 +1446,7 @@ bool CairoRenderer::beginMask(const Rect& stencilBounds, bool inverted) {
         item.dest = stencilBounds;
         item.inverted = inverted;
         item.box = inverted ? PixelRect{0, 0, top().width, top().height}
-                            : quadBox(Rect(0, 0, 1, 1), stencilBounds, AffineTransform::IDENTITY);
+                            : quadBox(Rect(), stencilBounds, AffineTransform::IDENTITY);
         // Negative while its stencil is drawn.
         _openGroups.push_back(-static_cast<int>(_items.size()) - 1);
         _items.push_back(std::move(item));

@@ -297,6 +297,8 @@ private:
     // Compares the collected list with the last frame's and draws what changed.
     void drawCollected();
     void replay(const FrameItem& item);
+    // Narrows a collected call's box to the groups it is drawn in.
+    void keepInGroups(PixelRect& box) const;
     // Draws the collected calls that reach `region`, clipped to it.
     void drawThrough(pixman_region32_t* region);
     void closeOpenLayers();
