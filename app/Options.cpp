@@ -114,6 +114,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
               return true;
           },
           "0 to 3 (Rover, Jackie, Ringo, Miss Pirss)"}},
+        {"--chaos",
+         {[&o](const std::string& v) {
+              char* end = nullptr;
+              const double p = std::strtod(v.c_str(), &end);
+              if (end == v.c_str() || *end != '\0' || !(p >= 0 && p <= 1)) {
+                  return false;
+              }
+              o.chaos = p;
+              return true;
+          },
+          "a chance from 0 to 1"}},
         {"--visits",
          {[&o](const std::string& v) {
               long n = 0;
@@ -196,6 +207,8 @@ std::string usageText(const std::string& program) {
            "  --autoplay            a robot plays whole visits (headless: as fast as it can)\n"
            "  --pet N               autoplay this pet (0-3) every visit\n"
            "  --visits N            autoplay this many visits (default 1)\n"
+           "  --chaos P             autoplay: a random touch, key or trip to the background\n"
+           "                        before each move with chance P (a soak across every screen)\n"
            "  --trace FILE          write every observable event as one JSON line\n"
            "  --screenshot-dir DIR  where the script's shots go (default: current folder)\n"
            "  --pictures-dir DIR    where saved pictures go\n"

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -63,6 +64,40 @@ bool prepareFolder(const std::string& dir, std::string* why) {
         return false;
     }
     return true;
+}
+
+double chance(std::mt19937& rng) {
+    return std::uniform_real_distribution<double>(0, 1)(rng);
+}
+
+// One random event for the chaos soak: a tap, a drag, a lone press, move or lift, the back
+// key, or a trip to the background and back, anywhere on the screen and a little beyond it.
+ScriptCommand randomCommand(std::mt19937& rng, const nlohmann::ordered_json& scene) {
+    const double w = scene["size"][0].get<double>();
+    const double h = scene["size"][1].get<double>();
+    auto coordinate = [&](double side) {
+        return std::uniform_real_distribution<double>(-0.1 * side, 1.1 * side)(rng);
+    };
+    ScriptCommand c;
+    const double r = chance(rng);
+    using Kind = ScriptCommand::Kind;
+    if (r < 0.35) {
+        c.kind = Kind::Tap;
+        c.numbers = {coordinate(w), coordinate(h)};
+    } else if (r < 0.55) {
+        c.kind = Kind::Drag;
+        c.numbers = {coordinate(w), coordinate(h), coordinate(w), coordinate(h),
+                     static_cast<double>(1 + rng() % 20)};
+    } else if (r < 0.8) {
+        const Kind lone[] = {Kind::Down, Kind::Move, Kind::Up};
+        c.kind = lone[rng() % 3];
+        c.numbers = {coordinate(w), coordinate(h)};
+    } else if (r < 0.9) {
+        c.kind = Kind::Back;
+    } else {
+        c.kind = rng() % 2 == 0 ? Kind::Background : Kind::Foreground;
+    }
+    return c;
 }
 
 // A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"), or 0 where there is none.
@@ -342,6 +377,8 @@ private:
         settings.visits = _options.visits;
         settings.seed = _options.seedSet ? _options.seed : 1u;
         Autoplay robot(settings);
+        std::mt19937 chaos(settings.seed ^ 0x5eedu);
+        long chaosEvents = 0;
         const bool shots = !_options.screenshotDir.empty();
         std::string lastScreen;
         double nextShot = 0;
@@ -368,7 +405,13 @@ private:
                 }
             }
             const int finishedBefore = robot.visitsFinished();
-            for (const ScriptCommand& c : robot.next(scene)) {
+            std::vector<ScriptCommand> commands = robot.next(scene);
+            if (_options.chaos > 0 && chance(chaos) < _options.chaos) {
+                // Noise before the robot's own move, on whatever screen it has reached.
+                commands.insert(commands.begin(), randomCommand(chaos, scene));
+                ++chaosEvents;
+            }
+            for (const ScriptCommand& c : commands) {
                 std::string why;
                 if (!runner.runOne(c, &why)) {
                     _err << _program << ": " << why << "\n";
@@ -386,6 +429,9 @@ private:
                 f["peak_kb"] = memoryKb("VmHWM:");
                 _trace.write("autoplay_visit", f);
             }
+            if (director->getTotalTime() > budget && _options.chaos > 0) {
+                break;  // the noise may keep the robot from finishing: that is the point
+            }
             if (director->getTotalTime() > budget) {
                 _err << _program << ": autoplay stuck after " << robot.visitsFinished()
                      << " visit(s): " << robot.status() << "\n";
@@ -402,6 +448,11 @@ private:
         }
         TraceWriter::Fields f = TraceWriter::Fields::object();
         f["visits"] = robot.visitsFinished();
+        if (_options.chaos > 0) {
+            f["random_events"] = chaosEvents;
+            _err << _program << ": autoplay: " << robot.visitsFinished() << " visit(s), "
+                 << chaosEvents << " random events\n";
+        }
         _trace.write("autoplay_done", f);
         return kExitOk;
     }

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -26,20 +28,7 @@
 
 namespace {
 
-double memcpyMilliseconds(size_t bytes) {
-    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-    const int rounds = 20;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        std::memcpy(b.data(), a.data(), bytes);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-        a[i] = b[bytes - 1 - i];
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-               .count() /
-           rounds;
-}
+using benchsupport::memcpyMilliseconds;
 
 // The stage a scene shows: its screen, and the most telling pop-up, treatment or viewer in
 // it (a dialog over a tip over a treatment over the instruments over the tray).

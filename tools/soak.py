@@ -7,7 +7,10 @@ sanitizer report, a crash or a hang (no answer within the time limit) fails the 
     python3 tools/soak.py --events 100000 --seed 7 [--game build/asan/app/kidsvet] [--jobs 4]
 
 Each job plays its own seed (seed, seed + 1, ...) with events / jobs events. A job starts a
-new game whenever the game ends itself (the exit question answered yes).
+new game whenever the game ends itself (the exit question answered yes). Random input alone
+rarely gets past the examination, so half of the events come from the robot player with
+noise (`--autoplay --chaos`): it plays whole visits while random events land on every screen
+it reaches (dress-up, the pickers, design and its dialogs too).
 """
 import argparse
 import collections
@@ -137,6 +140,28 @@ class Job:
         self.finish("end of input")
 
 
+def chaos_job(game, seed, events, workdir, timeout, results):
+    # About 350 random events a visit at this chance.
+    visits = max(1, events // 350)
+    args = [game, "--autoplay", "--visits", str(visits), "--chaos", "0.3", "--seed", str(seed),
+            "--config-dir", os.path.join(workdir, "cfg"), "--pictures-dir", os.path.join(workdir, "pics")]
+    try:
+        run = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                             timeout=max(timeout, visits * 5.0))
+    except subprocess.TimeoutExpired:
+        results.append((0, {}, f"chaos seed {seed}: hung"))
+        return
+    report = run.stderr
+    sent = 0
+    for line in report.splitlines():
+        if "random events" in line:
+            sent = int(line.split(",")[1].split()[0])
+    failure = None
+    if run.returncode not in (0, 3) or "ERROR: AddressSanitizer" in report or "runtime error" in report:
+        failure = f"chaos seed {seed}: status {run.returncode}\n" + report[-4000:]
+    results.append((sent, {"robot visits": visits}, failure))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--events", type=int, default=20000)
@@ -145,10 +170,17 @@ def main():
     parser.add_argument("--game", default="build/asan/app/kidsvet")
     parser.add_argument("--timeout", type=float, default=120.0, help="seconds before a hang")
     args = parser.parse_args()
+    per_job = args.events // (2 * args.jobs)
+    chaos_results = []
     with tempfile.TemporaryDirectory() as tmp:
-        jobs = [Job(args.game, args.seed + i, args.events // args.jobs, args.timeout,
-                    os.path.join(tmp, str(i))) for i in range(args.jobs)]
+        jobs = [Job(args.game, args.seed + i, per_job, args.timeout, os.path.join(tmp, str(i)))
+                for i in range(args.jobs)]
         threads = [threading.Thread(target=j.run) for j in jobs]
+        threads += [threading.Thread(target=chaos_job,
+                                     args=(args.game, args.seed + 1000 + i, per_job,
+                                           os.path.join(tmp, "chaos%d" % i), args.timeout,
+                                           chaos_results))
+                    for i in range(args.jobs)]
         for t in threads:
             t.start()
         for t in threads:
@@ -156,10 +188,14 @@ def main():
     screens = collections.Counter()
     for j in jobs:
         screens.update(j.screens)
-    total = sum(j.sent for j in jobs)
-    print(f"soak: {total} events, {args.jobs} jobs, seeds {args.seed}..{args.seed + args.jobs - 1}")
-    print("screens seen at the dumps: " + ", ".join(f"{k} {v}" for k, v in screens.most_common()))
-    failures = [j.failure for j in jobs if j.failure]
+    random_total = sum(j.sent for j in jobs)
+    chaos_total = sum(sent for sent, _, _ in chaos_results)
+    visits = sum(extra.get("robot visits", 0) for _, extra, _ in chaos_results)
+    print(f"soak: {random_total + chaos_total} events: {random_total} random through live control "
+          f"({args.jobs} jobs, seeds {args.seed}..{args.seed + args.jobs - 1}), {chaos_total} "
+          f"random during {visits} robot visits over every screen")
+    print("screens seen at the live dumps: " + ", ".join(f"{k} {v}" for k, v in screens.most_common()))
+    failures = [j.failure for j in jobs if j.failure] + [f for _, _, f in chaos_results if f]
     for f in failures:
         print("FAILED: " + f, file=sys.stderr)
     return 1 if failures else 0

@@ -329,12 +329,10 @@ void DesignLayer::onPositiveClicked(eng::Node* dialog) {
     if (dialog == nullptr || dialog->getName() != kBackDialogName) {
         return;  // the save message's "OK" changes nothing
     }
-    SelectLayer* select = SelectLayer::create();
-    if (select == nullptr) {
-        eng::logWarning("DesignLayer: the pet selection could not be built; staying here");
+    // Back to a new pet selection, with nothing left waiting below it.
+    if (!SelectLayer::replaceWithNewSelection()) {
         return;
     }
-    eng::Director::getInstance()->replaceScene(select->createScene());
     KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
 }
 

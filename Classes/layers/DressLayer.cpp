@@ -291,12 +291,10 @@ void DressLayer::onPositiveClicked(eng::Node* dialog) {
     if (dialog == nullptr || dialog->getName() != kBackDialogName) {
         return;
     }
-    SelectLayer* select = SelectLayer::create();
-    if (select == nullptr) {
-        eng::logWarning("DressLayer: the pet selection could not be built; staying here");
+    // Back to a new pet selection, with nothing left waiting below it.
+    if (!SelectLayer::replaceWithNewSelection()) {
         return;
     }
-    eng::Director::getInstance()->replaceScene(select->createScene());
     KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
 }
 

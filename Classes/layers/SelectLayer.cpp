@@ -50,13 +50,14 @@ void SelectLayer::replaceDroppingBelow(eng::Scene* scene) {
     eng::Director::getInstance()->replaceScene(scene);
 }
 
-void SelectLayer::replaceWithNewSelection() {
+bool SelectLayer::replaceWithNewSelection() {
     SelectLayer* selection = SelectLayer::create();
     if (selection == nullptr) {
-        eng::logWarning("SelectLayer: the pet selection could not be built");
-        return;
+        eng::logWarning("SelectLayer: the pet selection could not be built; staying here");
+        return false;
     }
     replaceDroppingBelow(selection->createScene());
+    return true;
 }
 
 void SelectLayer::openExamination(ModelName model) {

@@ -31,8 +31,9 @@ public:
     // that selection is dropped first, so only one selection ever waits below a visit.
     static void openExamination(ModelName model);
     // Replaces the running scene with a new pet selection and drops the scenes below it (the
-    // selection an examination was pushed from): the back dialogs of the later screens.
-    static void replaceWithNewSelection();
+    // selection an examination was pushed from): the back dialogs of the later screens. False
+    // (and one log line) when the selection cannot be built: the caller stays where it is.
+    static bool replaceWithNewSelection();
     // Replaces the running scene with `scene`, dropping every scene below the running one.
     static void replaceDroppingBelow(eng::Scene* scene);
 
