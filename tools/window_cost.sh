@@ -12,6 +12,18 @@ cmake --build --preset default -j 6 --target kidsvet >/dev/null
 game=build/default/app/kidsvet
 ticks=$(getconf CLK_TCK)
 
+# The game's process among the descendants of $1 (xvfb-run starts it below a shell).
+game_below() {
+    local child
+    for child in $(pgrep -P "$1" || true); do
+        if [[ $(cat "/proc/$child/comm" 2>/dev/null) == kidsvet ]]; then
+            echo "$child"
+            return
+        fi
+        game_below "$child"
+    done
+}
+
 # One run: starts the game, lets the home screen settle for 2 s, then measures `seconds`.
 measure() {
     local frame=$1 full=$2
@@ -24,8 +36,7 @@ measure() {
     local runner=$!
     local pid=""
     for _ in $(seq 100); do
-        pid=$(pgrep -P "$(pgrep -P $runner -n || true)" -n kidsvet 2>/dev/null || true)
-        [[ -z $pid ]] && pid=$(pgrep -n -x kidsvet -P "$runner" 2>/dev/null || true)
+        pid=$(game_below "$runner")
         [[ -n $pid ]] && break
         sleep 0.1
     done
