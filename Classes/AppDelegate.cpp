@@ -1,7 +1,10 @@
 #include "Classes/AppDelegate.h"
 
 #include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/base/GameText.h"
 #include "Classes/base/KDAudioPlayer.h"
+#include "Classes/base/LayerBase.h"
+#include "Classes/base/VoicePlayer.h"
 #include "Classes/layers/HomeLayer.h"
 #include "engine/audio/Audio.h"
 
@@ -11,6 +14,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     auto* files = eng::FileUtils::getInstance();
     files->addSearchPath("audio");
     files->addSearchPath("fonts");
+    GameText::getInstance()->applyStoredLanguage();
+    VoicePlayer::getInstance()->watchDialogs();
 
     if (eng::Scene* scene = HomeLayer::createScene()) {
         eng::Director::getInstance()->runWithScene(scene);
@@ -48,4 +53,5 @@ bool AppDelegate::isEnableHDDisplay() {
 
 void AppDelegate::onFrameResized() {
     _initialResolution();
+    LayerBase::relayoutRunningScene();
 }

@@ -20,6 +20,7 @@ public:
     bool isEnableHDDisplay() override;
 
     // Recomputes the design-space globals and the design resolution after the window's
-    // frame size changed; screens built afterwards use the new values.
+    // frame size changed, then lays the running screen and its pop-ups out again for them
+    // (screens beneath it do so when they come back).
     void onFrameResized();
 };

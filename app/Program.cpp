@@ -20,7 +20,9 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/TraceWriter.h"
+#include "Classes/base/GameText.h"
 #include "Classes/bridge/PlatformBridge.h"
+#include "Classes/layers/ParentsCornerLayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Application.h"
@@ -30,6 +32,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
+#include "engine/core/View.h"
 #include "engine/platform/HeadlessDriver.h"
 #include "engine/render/CairoRenderer.h"
 #include "engine/render/Image.h"
@@ -290,6 +293,8 @@ private:
         if (app) {
             app->setCurrentLanguageCode(language);
         }
+        // An explicit --lang holds over the language stored in the parents' corner.
+        GameText::s_bLanguageFromCommandLine = _options.languageSet;
         return app;
     }
 
@@ -306,6 +311,10 @@ private:
         // The trace hears every call as it happens; nothing here reads the history back.
         eng::RecordingAudio::install()->setHistoryLimit(0);
         startTrace();
+        // No desktop to show a folder on: the trace's pictures_folder_opened is the whole act.
+        ParentsCornerLayer::s_fOpenFolder = [](const std::string& folder) {
+            eng::log("ParentsCornerLayer: would open %s", folder.c_str());
+        };
 
         // The driver's renderer is the Director's (the game may ask it for pending drawing)
         // but draws frames only for shots: playing needs no pictures, so the run stays fast.
@@ -329,6 +338,14 @@ private:
             return fail(kExitFailure, "the game did not start");
         }
         ScriptRunner runner(driver, _options.screenshotDir);
+        runner.setResizeFunction([this](int width, int height) {
+            // What the window does: the new frame, then the game lays itself out for it.
+            eng::Director::getInstance()->getView()->setFrameSize(static_cast<float>(width),
+                                                                  static_cast<float>(height));
+            if (_hooks.onResize) {
+                _hooks.onResize(width, height);
+            }
+        });
         runner.setStopCondition([this] { return _exitRequested; });
         runner.setCommandObserver([this](const ScriptCommand& c) {
             TraceWriter::Fields f = TraceWriter::Fields::object();
@@ -564,8 +581,18 @@ private:
     }
 
     void windowShot(eng::CairoRenderer& renderer) {
-        std::string path = _options.screenshotDir + "/shot-" +
-                           std::to_string(eng::Director::getInstance()->getTotalFrames()) + ".png";
+        const std::string stem = _options.screenshotDir + "/shot-" +
+                                 std::to_string(eng::Director::getInstance()->getTotalFrames());
+        std::string path = stem + ".png";
+        // Beside the picture, the scene it shows: what a tester needs to click on it.
+        {
+            nlohmann::ordered_json scene =
+                dumpScene(eng::Director::getInstance()->getRunningScene());
+            const eng::Size frame = eng::Director::getInstance()->getWinSizeInPixels();
+            scene["frame"] = {frame.width, frame.height};
+            std::ofstream dump(stem + ".json");
+            dump << scene.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        }
         bool ok = renderer.saveFrame(path);
         TraceWriter::Fields f = TraceWriter::Fields::object();
         f["path"] = path;

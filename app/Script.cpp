@@ -17,7 +17,7 @@ struct Syntax {
 };
 
 const Syntax kSyntax[] = {
-    {"tap", ScriptCommand::Kind::Tap, 2, "X Y"},
+    {"tap", ScriptCommand::Kind::Tap, 2, "X Y' or 'tap NAME"},
     {"drag", ScriptCommand::Kind::Drag, 5, "X1 Y1 X2 Y2 STEPS"},
     {"down", ScriptCommand::Kind::Down, 2, "X Y"},
     {"move", ScriptCommand::Kind::Move, 2, "X Y"},
@@ -28,6 +28,7 @@ const Syntax kSyntax[] = {
     {"foreground", ScriptCommand::Kind::Foreground, 0, ""},
     {"shot", ScriptCommand::Kind::Shot, 0, "NAME"},
     {"dump", ScriptCommand::Kind::Dump, 0, ""},
+    {"resize", ScriptCommand::Kind::Resize, 2, "W H"},
 };
 
 // Longest wait and most drag steps one line may ask for: more is a typo that would hang.
@@ -44,6 +45,22 @@ bool parseNumber(const std::string& token, double* out) {
         return false;
     }
     *out = v;
+    return true;
+}
+
+// What a node may be called for "tap NAME": a word that does not read as a number.
+bool isNodeName(const std::string& name) {
+    if (name.empty() || name.size() > 200 || (name[0] >= '0' && name[0] <= '9') || name[0] == '-' ||
+        name[0] == '+' || name[0] == '.') {
+        return false;
+    }
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '_' || c == '-' || c == '.';
+        if (!ok) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -74,6 +91,14 @@ std::string parseLine(const std::vector<std::string>& tokens, ScriptCommand* out
     }
     std::string usage = std::string(syntax->word) + (syntax->usage[0] ? " " : "") + syntax->usage;
     out->kind = syntax->kind;
+    if (syntax->kind == ScriptCommand::Kind::Tap && tokens.size() == 2 && isNodeName(tokens[1])) {
+        // tap NAME: the middle of the node of that name on the screen, where it is then
+        double v = 0.0;
+        if (!parseNumber(tokens[1], &v)) {
+            out->name = tokens[1];
+            return "";
+        }
+    }
     size_t wanted = syntax->kind == ScriptCommand::Kind::Shot ? 1 : syntax->numbers;
     if (tokens.size() - 1 != wanted) {
         return "expected '" + usage + "'";
@@ -105,6 +130,13 @@ std::string parseLine(const std::vector<std::string>& tokens, ScriptCommand* out
             }
             break;
         }
+        case ScriptCommand::Kind::Resize:
+            for (double v : out->numbers) {
+                if (v < 1.0 || v > 16384.0 || v != std::floor(v)) {
+                    return "resize takes whole pixels from 1 to 16384";
+                }
+            }
+            break;
         default:
             break;
     }

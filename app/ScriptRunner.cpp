@@ -37,6 +37,21 @@ bool ScriptRunner::run(const std::vector<ScriptCommand>& commands, const std::st
     return true;
 }
 
+bool ScriptRunner::findNamed(const std::string& name, eng::Vec2* centre) const {
+    // What the scene dump shows, topmost first: the node a finger would meet.
+    const nlohmann::ordered_json scene = dumpScene(eng::Director::getInstance()->getRunningScene());
+    const nlohmann::ordered_json& nodes = scene["nodes"];
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if ((*it).value("name", std::string()) == name) {
+            const auto& box = (*it)["box"];
+            *centre = eng::Vec2(box[0].get<float>() + box[2].get<float>() * 0.5f,
+                                box[1].get<float>() + box[3].get<float>() * 0.5f);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ScriptRunner::runOne(const ScriptCommand& c, std::string* error) {
     using Kind = ScriptCommand::Kind;
     if (_onCommand) {
@@ -45,7 +60,18 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string* error) {
     const std::vector<double>& n = c.numbers;
     switch (c.kind) {
         case Kind::Tap:
-            _driver.tap(n[0], n[1]);
+            if (!c.name.empty()) {
+                eng::Vec2 at;
+                if (!findNamed(c.name, &at)) {
+                    if (error) {
+                        *error = "nothing named '" + c.name + "' on the screen";
+                    }
+                    return false;
+                }
+                _driver.tap(at);
+            } else {
+                _driver.tap(n[0], n[1]);
+            }
             break;
         case Kind::Drag:
             _driver.drag(eng::Vec2(n[0], n[1]), eng::Vec2(n[2], n[3]),
@@ -87,6 +113,16 @@ bool ScriptRunner::runOne(const ScriptCommand& c, std::string* error) {
                 }
                 return false;
             }
+            break;
+        case Kind::Resize:
+            if (!_resize) {
+                if (error) {
+                    *error = "this run cannot change its frame size";
+                }
+                return false;
+            }
+            _resize(static_cast<int>(n[0]), static_cast<int>(n[1]));
+            _driver.stepFrame();
             break;
         case Kind::Dump:
             if (_onDump) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Script.h"
+#include "engine/core/Vec2.h"
 
 namespace eng {
 class HeadlessDriver;
@@ -35,6 +36,12 @@ public:
         _onDump = std::move(fn);
     }
 
+    // Does what a window's new size does (the program sets the frame and lays the game out
+    // again); without it resize fails.
+    void setResizeFunction(std::function<void(int width, int height)> fn) {
+        _resize = std::move(fn);
+    }
+
     // Runs every command in order. False with "<file>:<line>: <message>" in `error` when a
     // shot could not be written; the commands after it do not run.
     bool run(const std::vector<ScriptCommand>& commands, const std::string& fileName,
@@ -51,9 +58,13 @@ public:
     std::string shotPath(const std::string& name) const;
 
 private:
+    // The middle of the topmost node called `name` on the screen, in script coordinates.
+    bool findNamed(const std::string& name, eng::Vec2* centre) const;
+
     eng::HeadlessDriver& _driver;
     std::string _dir;
     std::function<void(const ScriptCommand&)> _onCommand;
+    std::function<void(int, int)> _resize;
     std::function<bool()> _stop;
     std::function<void(const ScriptCommand&, const nlohmann::ordered_json&)> _onDump;
 };

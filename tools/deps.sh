@@ -11,7 +11,8 @@ PACKAGES=(
 )
 # The asset generator's tools; only needed to regenerate Resources/.
 if [[ "${1:-}" == "--generator" ]]; then
-    PACKAGES+=(librsvg2-bin libjpeg-turbo-progs sox libsox-fmt-all vorbis-tools python3)
+    PACKAGES+=(librsvg2-bin libjpeg-turbo-progs sox libsox-fmt-all vorbis-tools python3
+        festival festvox-us-slt-hts festvox-italp16k espeak-ng)
 fi
 
 missing=()

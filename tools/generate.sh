@@ -7,8 +7,8 @@
 #                              including files that no generator makes any more
 #
 # Each generator writes its own part of Resources/ relative to the repository it lives in:
-# sounds; property lists, particles and font; pets and their animations; screens and layouts.
-# Their tools (sox, LAME, oggenc, rsvg-convert, python3) come from `tools/deps.sh --generator`.
+# sounds; property lists, particles and font; pets and their animations; screens and layouts;
+# texts and spoken clips. Their tools (sox, LAME, oggenc, rsvg-convert, python3, festival) come from `tools/deps.sh --generator`.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,6 +19,7 @@ GENERATORS=(
     tools/gen_data/generate.py
     tools/gen_pets/generate.py
     tools/gen_screens/generate.py
+    tools/gen_voice/generate.py
 )
 
 run_all() {

@@ -23,6 +23,8 @@ void CoverLayer::closeLayer() {
 void CoverLayer::onEnter() {
     LayerBase::onEnter();
     registTouchEvent();
+    // A finger already down on something beneath must not click it when it lifts.
+    eng::Director::getInstance()->getEventDispatcher()->cancelAllTouches();
 }
 
 void CoverLayer::onExit() {

@@ -17,7 +17,7 @@ public:
     // Calls m_fCloseCallback (if set), then removes the cover.
     virtual void closeLayer();
 
-    // Back-key registration, then the touch listener.
+    // Back-key registration, then the touch listener; touches already down are cancelled.
     void onEnter() override;
     // Back-key removal, then the touch listener goes.
     void onExit() override;

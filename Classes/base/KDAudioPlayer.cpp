@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "Classes/base/ParentsSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 
@@ -29,14 +30,15 @@ void KDAudioPlayer::resumeBackGroundMusic() {
 }
 
 void KDAudioPlayer::playEffect(const std::string& file) {
-    audio()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+    // Effects switched off in the parents' corner still start, silently, like muted ones.
+    audio()->playEffect(file, false, 1.0f, 0.0f, ParentsSettings::effectsGain());
 }
 
 unsigned int KDAudioPlayer::playEffectLoop(const std::string& file) {
     // A loop of the same name that still plays would be orphaned (looping until the game goes
     // to the background): it stops first, so a name has at most one loop.
     stopEffectLoop(file);
-    unsigned int id = audio()->playEffect(file, true, 1.0f, 0.0f, 1.0f);
+    unsigned int id = audio()->playEffect(file, true, 1.0f, 0.0f, ParentsSettings::effectsGain());
     m_mapLoopEffects[file] = id;
     return id;
 }

@@ -1,5 +1,8 @@
 #include "Classes/base/LayerBase.h"
 
+#include <algorithm>
+
+#include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/base/KDGameControllerBase.h"
 #include "engine/ui/UI.h"
@@ -7,7 +10,104 @@
 kids::KDDialog* LayerBase::s_pBackDialog = nullptr;
 
 bool LayerBase::init() {
-    return eng::Layer::init();
+    if (!eng::Layer::init()) {
+        return false;
+    }
+    m_layoutScreen = SCREEN_SIZE;
+    return true;
+}
+
+bool LayerBase::relayoutIfNeeded() {
+    if (m_layoutScreen.width == SCREEN_SIZE.width && m_layoutScreen.height == SCREEN_SIZE.height) {
+        return false;
+    }
+    if (m_layoutScreen.width <= 0.0f || m_layoutScreen.height <= 0.0f) {
+        // Never laid out for any screen (built before the design space was set): nothing to
+        // move from; from now on it is laid out for this one.
+        m_layoutScreen = SCREEN_SIZE;
+        return false;
+    }
+    ScreenChange change;
+    change.oldScreen = m_layoutScreen;
+    change.newScreen = SCREEN_SIZE;
+    change.frameMove = eng::Vec2((SCREEN_SIZE.width - m_layoutScreen.width) * 0.5f,
+                                 (SCREEN_SIZE.height - m_layoutScreen.height) * 0.5f);
+    m_layoutScreen = SCREEN_SIZE;
+    relayout(change);
+    return true;
+}
+
+namespace {
+
+void relayoutTree(eng::Node* node) {
+    if (auto* screen = dynamic_cast<LayerBase*>(node)) {
+        screen->relayoutIfNeeded();
+    } else if (auto* dialog = dynamic_cast<kids::KDDialog*>(node)) {
+        dialog->relayout();
+    }
+    // A copy: a relayout may add or remove children.
+    const std::vector<eng::Node*> children(node->getChildren().begin(), node->getChildren().end());
+    eng::RefPtr<eng::Node> keep(node);
+    for (eng::Node* child : children) {
+        relayoutTree(child);
+    }
+}
+
+}  // namespace
+
+void LayerBase::relayoutRunningScene() {
+    if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) {
+        relayoutTree(scene);
+    }
+}
+
+void LayerBase::scaleToCover(eng::Node* picture) {
+    if (picture == nullptr) {
+        return;
+    }
+    const eng::Size& size = picture->getContentSize();
+    float scale = 1.0f;
+    if (size.width > 0.0f && size.height > 0.0f) {
+        scale = std::max({1.0f, SCREEN_SIZE.width / size.width, SCREEN_SIZE.height / size.height});
+    }
+    picture->setScale(scale);
+    picture->setPosition(CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false));
+}
+
+void LayerBase::coverScreen(eng::Node* picture) {
+    if (picture == nullptr) {
+        return;
+    }
+    scaleToCover(picture);
+    if (std::find(m_coverPictures.begin(), m_coverPictures.end(), picture) ==
+        m_coverPictures.end()) {
+        m_coverPictures.push_back(picture);
+    }
+}
+
+void LayerBase::relayout(const ScreenChange& change) {
+    setContentSize(change.newScreen);
+    const std::vector<eng::Node*> children(getChildren().begin(), getChildren().end());
+    for (eng::Node* child : children) {
+        if (std::find(m_coverPictures.begin(), m_coverPictures.end(), child) !=
+            m_coverPictures.end()) {
+            scaleToCover(child);
+        } else if (auto* widget = dynamic_cast<eng::ui::Widget*>(child);
+                   widget != nullptr && eng::GUIReader::refitToScreen(widget)) {
+            // a layout file that fits the screen: as loaded now
+        } else if (dynamic_cast<LayerBase*>(child) != nullptr ||
+                   dynamic_cast<kids::KDDialog*>(child) != nullptr) {
+            // lays itself out
+        } else if (auto* layer = dynamic_cast<eng::Layer*>(child)) {
+            // a full-screen container stays at the corner; what is in it moves
+            layer->setContentSize(change.newScreen);
+            for (eng::Node* inner : layer->getChildren()) {
+                inner->setPosition(inner->getPosition() + change.frameMove);
+            }
+        } else {
+            child->setPosition(child->getPosition() + change.frameMove);
+        }
+    }
 }
 
 void LayerBase::onNegativeClicked(eng::Node* /*dialog*/) {}
@@ -46,6 +146,7 @@ bool LayerBase::onKeyReleased() {
 
 void LayerBase::onEnter() {
     KDKeyboardDispatcher::getInstance()->addDelegate(this);
+    relayoutIfNeeded();
     eng::Layer::onEnter();
 }
 

@@ -4,6 +4,8 @@
 #include "Classes/base/KDKeyboardDispatcher.h"
 #include "engine/core/Core.h"
 
+#include <vector>
+
 namespace eng {
 namespace ui {
 class Button;
@@ -48,8 +50,44 @@ public:
     // Disables the button now and enables it again 0.5 s later (dropped with the screen).
     void setButtonFuncDisableAutoEnable(eng::ui::Button* button);
 
+    // The visible screen changed size (a window resized, full screen switched): what a
+    // screen's relayout() is told. Sizes in design units; frameMove is how far the centred
+    // design frame moved (half the change of the screen).
+    struct ScreenChange {
+        eng::Size oldScreen;
+        eng::Size newScreen;
+        eng::Vec2 frameMove;
+    };
+    // Lays the screen out again when it was laid out for another SCREEN_SIZE than now's;
+    // true when it did. Runs by itself in onEnter (a screen that was beneath another scene
+    // during a resize).
+    bool relayoutIfNeeded();
+    // After the design-space globals changed: every screen and pop-up in the running scene
+    // lays itself out again, outermost first.
+    static void relayoutRunningScene();
+    // The SCREEN_SIZE the screen is laid out for now.
+    const eng::Size& getLayoutScreen() const { return m_layoutScreen; }
+
+    // Scales `picture` up (never down, never stretched) until it covers the whole visible
+    // screen, and centres it. A picture that is the screen's child is covered again by the
+    // default relayout.
+    static void scaleToCover(eng::Node* picture);
+    void coverScreen(eng::Node* picture);
+
     using eng::Layer::onKeyReleased;
 
 protected:
     LayerBase() = default;
+
+    // Lays the screen out for change.newScreen, as a screen built now would be. The default
+    // sizes the layer to the screen, refits every layout root loaded from a fitting layout
+    // file, covers the screen again with the pictures given to coverScreen, and moves every
+    // other child (a pet, a menu, a halo) with the centred design frame. Pop-ups (other
+    // LayerBase layers, dialogs) lay themselves out. A screen overrides it for what follows the
+    // screen's edges in code, calling the default first.
+    virtual void relayout(const ScreenChange& change);
+
+private:
+    eng::Size m_layoutScreen;
+    std::vector<eng::Node*> m_coverPictures;  // children only; compared, never owned
 };

@@ -32,9 +32,8 @@ void StudioLayer::setBackground(const std::string& file) {
         return;
     }
     m_pBackground = picture;
-    m_pBackground->setPosition(
-        CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false));
     addChild(m_pBackground, kZBackground);
+    coverScreen(m_pBackground);
 }
 
 eng::ui::Widget* StudioLayer::getUIChildByName(const std::string& name) const {

@@ -25,7 +25,8 @@ public:
     // Loads the layout into m_pUIRoot at z-order 200; false (logged) when it cannot.
     virtual bool initWithFile(const std::string& layoutFile);
 
-    // Shows `file` centred behind the layout, or swaps the picture of the background shown.
+    // Shows `file` behind the layout, covering the screen (see coverScreen), or swaps the
+    // picture of the background shown.
     void setBackground(const std::string& file);
     // The first widget named `name` anywhere in the layout, or null.
     eng::ui::Widget* getUIChildByName(const std::string& name) const;

@@ -28,8 +28,10 @@ void LouseIodinehandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite
     if (index != kTargetSpot) {
         return;
     }
+    // Picked means the picking has ended and the sore spot shows: dabs during the picking
+    // would fade a spot the child has not seen yet and skip the whole step.
     eng::Node* louse = m_pTreatLayer->getChildByName("Louse");
-    const bool picked = louse != nullptr && !louse->isVisible();
+    const bool picked = louse != nullptr && !louse->isVisible() && m_pSpot->isVisible();
     if (m_pSwab->getTweezerStatus() != IdoineTweezer::IdoineTweezerStatusIodine || !picked) {
         return;
     }

@@ -63,8 +63,8 @@ bool GameLayer::init() {
         return false;
     }
     if (eng::Sprite* bg = eng::Sprite::create("content/bg/bg_game.jpg")) {
-        bg->setPosition(CFVec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2, false, false));
         addChild(bg, kZBackground);
+        coverScreen(bg);  // and again after a resize
     } else {
         eng::log("GameLayer::init: no background content/bg/bg_game.jpg");
     }
@@ -334,7 +334,7 @@ void GameLayer::createInternalInjureyCheckTools() {
         m_magnifyHandler.init(m_pViewLayer, m_pMagnifierTool, m_pMagnifyModel);
         m_magnifyHandler.m_foundCallback = [this] { externalInjuredidFound(); };
         if (eng::Sprite* bg = eng::Sprite::create("content/bg/bg_game.jpg")) {
-            bg->setPosition(CFVec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2, false, false));
+            scaleToCover(bg);  // as the screen's own background
             content->addChild(bg, 0);
         }
         // The outer injuries as they look now, drawn once over the magnified pet.

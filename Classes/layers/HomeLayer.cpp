@@ -35,18 +35,12 @@ bool HomeLayer::init() {
 
     m_pBackground = eng::Sprite::create("content/bg/bg_home.jpg");
     if (m_pBackground != nullptr) {
-        m_pBackground->setPosition(
-            CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false));
+        scaleToCover(m_pBackground);
         // Drawn through the grid node, which bends it with a lens in the top-right corner.
         m_pLensGrid = eng::NodeGrid::create();
         m_pLensGrid->setTarget(m_pBackground);
-        auto* lens =
-            eng::Lens3D::create(2.0f, CFSize(32, 24),
-                                CFVec2(SCREEN_SIZE.width, SCREEN_SIZE.height, false, false), 45.0f);
-        lens->setLensEffect(0.9f);
-        lens->setConcave(true);
-        m_pLensGrid->runAction(eng::RepeatForever::create(lens));
         addChild(m_pLensGrid, 0);
+        startLens();
     } else {
         eng::log("HomeLayer::init: no background picture content/bg/bg_home.jpg");
     }
@@ -68,6 +62,30 @@ bool HomeLayer::init() {
         addChild(menu, 100);
     }
     return true;
+}
+
+void HomeLayer::startLens() {
+    if (m_pLensGrid == nullptr) {
+        return;
+    }
+    m_pLensGrid->stopAllActions();
+    m_pLensGrid->clearGrid();
+    auto* lens = eng::Lens3D::create(
+        2.0f, CFSize(32, 24), CFVec2(SCREEN_SIZE.width, SCREEN_SIZE.height, false, false), 45.0f);
+    lens->setLensEffect(0.9f);
+    lens->setConcave(true);
+    m_pLensGrid->runAction(eng::RepeatForever::create(lens));
+}
+
+void HomeLayer::relayout(const ScreenChange& change) {
+    HomeLayerBase::relayout(change);
+    // The grid covers the screen from its corner; the picture in it and the lens in the
+    // top-right corner follow the screen.
+    if (m_pLensGrid != nullptr) {
+        m_pLensGrid->setPosition(0.0f, 0.0f);
+        scaleToCover(m_pBackground);
+        startLens();
+    }
 }
 
 void HomeLayer::onPlay() {
@@ -96,6 +114,7 @@ void HomeLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventT
     switch (node->getTag()) {
         case TAG_HOME_MORE:
         case TAG_HOME_MUSIC:
+        case TAG_HOME_SET:
             KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
             break;
         default:

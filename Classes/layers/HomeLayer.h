@@ -23,7 +23,7 @@ public:
     bool init() override;
     // Replaces the running scene with the pet selection.
     void gotoNextScene();
-    // The base's handling, then the click sound of the more-games and sound buttons.
+    // The base's handling, then the click sound of the more-games, sound and settings buttons.
     void onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type) override;
 
     // Back-key registration, the news pop-up on the very first entry, the music.
@@ -41,6 +41,10 @@ public:
 
 protected:
     HomeLayer() = default;
+    // The base's relayout, then the background and its lens for the new screen.
+    void relayout(const ScreenChange& change) override;
+    // (Re)starts the lens in the screen's top-right corner.
+    void startLens();
     // The play item: the pet selection at once, then "ui/button_play.mp3".
     void onPlay();
 

@@ -5,6 +5,8 @@
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/base/KDGameControllerBase.h"
 #include "Classes/bridge/PlatformBridge.h"
+#include "Classes/layers/ParentsCornerLayer.h"
+#include "Classes/views/ParentsGate.h"
 #include "engine/ui/UI.h"
 
 kids::KDDialog* HomeLayerBase::s_pExitDialog = nullptr;
@@ -68,8 +70,22 @@ void HomeLayerBase::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEv
         return;
     }
     auto* node = dynamic_cast<eng::Node*>(sender);
-    if (node != nullptr && node->getTag() == TAG_HOME_MORE) {
-        CrossPromoService::getInstance()->show(MoreGameAnimationTypeSlide);
+    if (node == nullptr) {
+        return;
+    }
+    // Both lead away from the child's play: a grown-up answers the gate first.
+    if (node->getTag() == TAG_HOME_MORE) {
+        ParentsGate::show(this, ParentsGate::kDoorMoreGames, [] {
+            CrossPromoService::getInstance()->show(MoreGameAnimationTypeSlide);
+        });
+    } else if (node->getTag() == TAG_HOME_SET) {
+        ParentsGate::show(this, ParentsGate::kDoorParentsCorner, [this] {
+            if (getChildByName("parents_corner") == nullptr) {
+                ParentsCornerLayer* corner = ParentsCornerLayer::create();
+                corner->setName("parents_corner");
+                addChild(corner, ParentsCornerLayer::kZOrder);
+            }
+        });
     }
 }
 
@@ -88,6 +104,11 @@ bool HomeLayerBase::onKeyReleased() {
 
 void HomeLayerBase::onPositiveClicked(eng::Node* /*dialog*/) {
     s_pExitDialog = nullptr;
+    // A child tapping YES by chance must not end the game: a grown-up confirms first.
+    ParentsGate::show(this, ParentsGate::kDoorExit, [] { exitGame(); });
+}
+
+void HomeLayerBase::exitGame() {
     Analytics::getInstance()->endSession();
     // The sound setting is already on disk; anything else written since must not be lost.
     // Nothing more can be done about a failure (logged there) on the way out.

@@ -34,13 +34,16 @@ public:
 
     // Loads the layout into m_pUIRoot at z-order 200 and wires its four buttons.
     virtual bool initWithStudio(const std::string& layoutFile);
-    // Touch ended on "public_btn_more" opens the more-games page.
+    // Touch ended on "public_btn_more" opens the more-games page, on "public_btn_set" the
+    // parents' corner, each behind the parents' gate.
     virtual void onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
 
     // Opens the exit confirmation unless it is open already.
     bool onKeyReleased() override;
-    // YES: closes analytics, writes the settings and ends the process with status 0.
+    // YES: opens the parents' gate; passing it ends the game (exitGame).
     void onPositiveClicked(eng::Node* dialog) override;
+    // Closes analytics, writes the settings and ends the process with status 0.
+    static void exitGame();
     // NO: forgets the confirmation; it closes itself.
     void onNegativeClicked(eng::Node* dialog) override;
     // The exit confirmation has closed: forgets it.

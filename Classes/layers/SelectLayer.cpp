@@ -11,6 +11,9 @@
 
 const char* const SelectLayer::kPetButtons[4] = {"select_1", "select_2", "select_3", "select_4"};
 const char* const SelectLayer::kHandName = "hand";
+const char* const SelectLayer::kPageDotsName = "select_page_dots";
+const char* const SelectLayer::kPageDotOn = "content/select/page_on.png";
+const char* const SelectLayer::kPageDotOff = "content/select/page_off.png";
 
 std::function<void(ModelName)> SelectLayer::s_fOpenExamination = &SelectLayer::openExamination;
 SelectLayer* SelectLayer::s_pWaitingSelection = nullptr;
@@ -88,9 +91,9 @@ bool SelectLayer::init() {
     }
     m_pSelectBg = eng::Sprite::create("content/bg/bg.jpg");
     if (m_pSelectBg != nullptr) {
-        m_pSelectBg->setPosition(
-            CFVec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2, false, false));
+        m_pSelectBg->setName("select_bg");
         addChild(m_pSelectBg, kZBackground);
+        coverScreen(m_pSelectBg);
     } else {
         eng::log("SelectLayer::init: no background picture content/bg/bg.jpg");
     }
@@ -124,6 +127,7 @@ bool SelectLayer::configStudio() {
 
     // The layout drops in from one screen height above with a bounce.
     eng::Vec2 p = m_pSelectRoot->getPosition();
+    m_selectRootHome = p;
     m_pSelectRoot->setPosition(p + CFVec2(0, SCREEN_SIZE.height, false, false));
     m_pSelectRoot->runAction(eng::EaseBounceOut::create(eng::MoveTo::create(0.5f, p)));
 
@@ -157,13 +161,95 @@ bool SelectLayer::configStudio() {
 
     if (eng::Sprite* hand = eng::Sprite::create("content/select/hand.png")) {
         hand->setName(kHandName);
-        eng::Vec2 start = CFVec2(SCREEN_SIZE.width, SCREEN_SIZE.height / 2, false, false);
-        hand->setPosition(start);
         addChild(hand, kZLayout);
-        hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            eng::Place::create(start), eng::MoveBy::create(0.8f, eng::Vec2(-300, 0)), nullptr)));
+        startHand(hand);
     }
+    addPageDots();
     return true;
+}
+
+void SelectLayer::addPageDots() {
+    const int pages = m_pPageView != nullptr ? static_cast<int>(m_pPageView->getPages().size()) : 0;
+    if (pages < 2) {
+        return;
+    }
+    // A row of dots under the cards: which page, and that more pets wait on the others.
+    m_pPageDots = eng::Node::create();
+    m_pPageDots->setName(kPageDotsName);
+    m_pPageDots->setPosition(CFVec2(480, 36, false, true));
+    addChild(m_pPageDots, kZLayout);
+    const float gap = 44.0f;
+    for (int i = 0; i < pages; ++i) {
+        eng::Sprite* dot = eng::Sprite::create(kPageDotOff);
+        if (dot == nullptr) {
+            eng::log("SelectLayer::addPageDots: no picture %s", kPageDotOff);
+            m_pPageDots->removeFromParent();
+            m_pPageDots = nullptr;
+            return;
+        }
+        dot->setName("select_page_dot_" + std::to_string(i + 1));
+        dot->setPosition((static_cast<float>(i) - (pages - 1) * 0.5f) * gap, 0.0f);
+        m_pPageDots->addChild(dot);
+    }
+    // They come once the layout has landed.
+    m_pPageDots->setOpacity(0);
+    m_pPageDots->setCascadeOpacityEnabled(true);
+    m_pPageDots->runAction(
+        eng::Sequence::create(eng::DelayTime::create(0.4f), eng::FadeIn::create(0.2f), nullptr));
+    showPageDot();
+}
+
+void SelectLayer::showPageDot() {
+    if (m_pPageDots == nullptr || m_pPageView == nullptr) {
+        return;
+    }
+    const int shown = m_pPageView->getCurPageIndex();
+    int i = 0;
+    for (eng::Node* node : m_pPageDots->getChildren()) {
+        if (auto* dot = dynamic_cast<eng::Sprite*>(node)) {
+            if (eng::Sprite* picture = eng::Sprite::create(i == shown ? kPageDotOn : kPageDotOff)) {
+                dot->setSpriteFrame(picture->getSpriteFrame());
+            }
+        }
+        ++i;
+    }
+}
+
+int SelectLayer::getShownPageDot() const {
+    if (m_pPageDots == nullptr) {
+        return -1;
+    }
+    int i = 0;
+    for (eng::Node* node : m_pPageDots->getChildren()) {
+        auto* dot = dynamic_cast<eng::Sprite*>(node);
+        if (dot != nullptr && dot->getTexture() != nullptr &&
+            dot->getTexture()->getPath().find(kPageDotOn) != std::string::npos) {
+            return i;
+        }
+        ++i;
+    }
+    return -1;
+}
+
+void SelectLayer::startHand(eng::Node* hand) {
+    // From the right edge of the screen, a swipe to the left, again and again.
+    eng::Vec2 start = CFVec2(SCREEN_SIZE.width, SCREEN_SIZE.height / 2, false, false);
+    hand->stopAllActions();
+    hand->setPosition(start);
+    hand->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::Place::create(start), eng::MoveBy::create(0.8f, eng::Vec2(-300, 0)), nullptr)));
+}
+
+void SelectLayer::relayout(const ScreenChange& change) {
+    if (m_pSelectRoot != nullptr && m_pSelectRoot->getNumberOfRunningActions() > 0) {
+        // Mid drop-in: it lands at once, where the new screen wants it.
+        m_pSelectRoot->stopAllActions();
+        m_pSelectRoot->setPosition(m_selectRootHome);
+    }
+    StudioLayer::relayout(change);
+    if (eng::Node* hand = getChildByName(kHandName)) {
+        startHand(hand);
+    }
 }
 
 void SelectLayer::bindButtonEvent(const std::string& name) {
@@ -202,6 +288,7 @@ void SelectLayer::pageViewCallBack(eng::Ref* /*sender*/, eng::ui::PageView::Even
         if (eng::Node* hand = getChildByName(kHandName)) {
             hand->removeFromParentAndCleanup(true);
         }
+        showPageDot();
     }
 }
 

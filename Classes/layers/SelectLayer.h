@@ -22,6 +22,11 @@ public:
     static const char* const kPetButtons[4];
     // Name of the hand hint.
     static const char* const kHandName;
+    // Name of the row of page dots, and the pictures of the dot of the page shown and of
+    // the others.
+    static const char* const kPageDotsName;
+    static const char* const kPageDotOn;
+    static const char* const kPageDotOff;
 
     // Opens the examination of the chosen pet (openExamination); tests may replace it to see
     // the choice.
@@ -67,9 +72,24 @@ public:
     eng::ui::Widget* getSelectRoot() const { return m_pSelectRoot; }
     eng::ui::PageView* getPageView() const { return m_pPageView; }
     eng::ui::Button* getPetButton(int index) const;
+    // The row of page dots (null with fewer than two pages), and which of them shows the
+    // page turned to (-1 when none).
+    eng::Node* getPageDots() const { return m_pPageDots; }
+    int getShownPageDot() const;
 
 protected:
     SelectLayer() = default;
+    // The layout lands at once if still dropping in, refits; the hand starts again from the
+    // new right edge.
+    void relayout(const ScreenChange& change) override;
+    // Runs the hand's swipe from the right edge of the screen of now.
+    void startHand(eng::Node* hand);
+    // One dot per page under the cards; the page shown has the big one.
+    void addPageDots();
+    void showPageDot();
+
+    eng::Node* m_pPageDots = nullptr;
+    eng::Vec2 m_selectRootHome;  // where the layout rests once it has dropped in
 
     eng::ui::Widget* m_pSelectRoot = nullptr;
     eng::Sprite* m_pSelectBg = nullptr;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Classes/DesignSpace.h"
+#include "Classes/base/GameText.h"
+#include "Classes/base/VoicePlayer.h"
 #include "Classes/events/GameEvents.h"
 #include "Classes/model/KdToolUtil.h"
 #include "engine/anim/Anim.h"
@@ -125,10 +127,12 @@ void DoctorTipLayer::showTip(DoctorTipype type, ModelName model) {
         return;
     }
     char buffer[256];
-    std::snprintf(buffer, sizeof(buffer), format.c_str(), getPetName(model).c_str());
+    std::snprintf(buffer, sizeof(buffer), tr(format).c_str(), tr(getPetName(model)).c_str());
     setText(buffer);
     GameEvents::emit("tip_shown",
                      {{"type", static_cast<int>(type)}, {"text", m_pLabel->getString()}});
+    // Most children this age cannot read it yet: the doctor says it too.
+    VoicePlayer::getInstance()->speak(m_pLabel->getString());
 }
 
 void DoctorTipLayer::setText(const std::string& text) {
@@ -172,6 +176,7 @@ void DoctorTipLayer::closeLayer() {
     m_bClosed = true;
     // The owner may drop its last reference in the callback; stay alive until removed.
     eng::RefPtr<DoctorTipLayer> keep(this);
+    VoicePlayer::getInstance()->stop();
     GameEvents::emit("tip_closed",
                      {{"type", static_cast<int>(m_eTipType)}, {"text", m_pLabel->getString()}});
     CoverLayer::closeLayer();

@@ -517,20 +517,35 @@ bool CairoRenderer::saveFrame(const std::string& path) const {
     return ok;
 }
 
-void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, const Rect& dest,
-                                const AffineTransform& world, const Color4B& color,
-                                const QuadOptions& options) {
+namespace {
+
+// A rectangle of a texture in content units as texels (a double-resolution picture has two
+// texels per unit).
+Rect texelRect(const Texture2D& texture, const Rect& content) {
+    const float k = texture.getContentScale();
+    if (k == 1.f) {
+        return content;
+    }
+    return Rect(content.origin.x * k, content.origin.y * k, content.size.width * k,
+                content.size.height * k);
+}
+
+}  // namespace
+
+void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInContent,
+                                const Rect& dest, const AffineTransform& world,
+                                const Color4B& color, const QuadOptions& options) {
     if (collecting()) {
         FrameItem item;
         item.kind = FrameItem::Kind::Quad;
         item.texture = const_cast<Texture2D*>(&texture);
         item.generation = texture.getGeneration();
-        item.source = source;
+        item.source = sourceInContent;
         item.dest = dest;
         item.world = world;
         item.color = color;
         item.options = options;
-        item.box = quadBox(source, dest, world);
+        item.box = quadBox(sourceInContent, dest, world);
         keepInGroups(item.box);
         _items.push_back(std::move(item));
         return;
@@ -538,13 +553,14 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& source, co
     if (!_stack.empty() && top().recording) {
         if (!top().empty) {
             _stencilDraws.push_back(
-                {&texture, texture.getGeneration(), source, dest, world, color, options});
+                {&texture, texture.getGeneration(), sourceInContent, dest, world, color, options});
         }
         return;
     }
     if (_stack.empty() || top().empty || color.a == 0 || !texture.getPixmanImage()) {
         return;
     }
+    const Rect source = texelRect(texture, sourceInContent);
     const int texW = texture.getPixelsWide();
     const int texH = texture.getPixelsHigh();
     const int sx = std::max(0, static_cast<int>(std::lround(source.origin.x)));
@@ -854,10 +870,11 @@ void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& sour
     }
     const int texW = texture.getPixelsWide();
     const int texH = texture.getPixelsHigh();
-    const int sx = std::max(0, static_cast<int>(std::lround(source.origin.x)));
-    const int sy = std::max(0, static_cast<int>(std::lround(source.origin.y)));
-    const int sw = std::min(texW - sx, static_cast<int>(std::lround(source.size.width)));
-    const int sh = std::min(texH - sy, static_cast<int>(std::lround(source.size.height)));
+    const Rect texels = texelRect(texture, source);
+    const int sx = std::max(0, static_cast<int>(std::lround(texels.origin.x)));
+    const int sy = std::max(0, static_cast<int>(std::lround(texels.origin.y)));
+    const int sw = std::min(texW - sx, static_cast<int>(std::lround(texels.size.width)));
+    const int sh = std::min(texH - sy, static_cast<int>(std::lround(texels.size.height)));
     if (sw <= 0 || sh <= 0 || dest.size.width == 0.f || dest.size.height == 0.f) {
         return;
     }

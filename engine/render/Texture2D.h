@@ -34,7 +34,11 @@ public:
     // Height in pixels.
     int getPixelsHigh() const { return _height; }
     // Size in node units (equal to the pixel size).
-    Size getContentSize() const { return Size(float(_width), float(_height)); }
+    Size getContentSize() const { return Size(_width / _contentScale, _height / _contentScale); }
+    // Pixels per content unit: 2 for a picture of the double-resolution set, whose content
+    // size (what sprites and layouts measure) stays that of the plain picture.
+    void setContentScale(float scale) { _contentScale = scale > 0.f ? scale : 1.f; }
+    float getContentScale() const { return _contentScale; }
 
     // True when every pixel is fully opaque, which lets the renderer copy instead of blend.
     bool isOpaque() const { return _opaque; }
@@ -67,6 +71,7 @@ private:
     pixman_image_t* _pixman = nullptr;
     int _width = 0;
     int _height = 0;
+    float _contentScale = 1.f;
     bool _opaque = false;
     uint32_t _generation = 0;
     std::string _path;

@@ -1,6 +1,11 @@
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "engine/core/Director.h"
+#include "engine/core/View.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/render/Image.h"
@@ -16,6 +21,34 @@ TextureCache* TextureCache::getInstance() {
     return instance;
 }
 
+std::string TextureCache::doubleResolutionPath(const std::string& full) const {
+    // Worth it only where a design unit covers more than 1.5 frame pixels.
+    View* view = Director::getInstance()->getView();
+    if (view == nullptr ||
+        std::max(view->getScaleX(), view->getScaleY()) <= kDoubleResolutionFrom) {
+        return std::string();
+    }
+    // The picture found in a search folder F has its double-resolution twin under F-2x.
+    FileUtils* files = FileUtils::getInstance();
+    for (const std::string& folder : files->getSearchPaths()) {
+        std::string dir =
+            files->isAbsolutePath(folder) ? folder : files->getResourceRoot() + "/" + folder;
+        while (!dir.empty() && dir.back() == '/') {
+            dir.pop_back();
+        }
+        if (dir.empty() || full.compare(0, dir.size() + 1, dir + "/") != 0) {
+            continue;
+        }
+        const std::string twin = dir + "-2x/" + full.substr(dir.size() + 1);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(twin, ec)) {
+            return twin;
+        }
+        break;
+    }
+    return std::string();
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
     if (path.empty()) {
         return nullptr;
@@ -24,9 +57,15 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (found != _textures.end()) {
         return found->second;
     }
-    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) {
         return nullptr;  // FileUtils has logged the missing file
+    }
+    float contentScale = 1.f;
+    const std::string sharper = doubleResolutionPath(full);
+    if (!sharper.empty()) {
+        full = sharper;
+        contentScale = 2.f;
     }
     found = _textures.find(full);
     if (found != _textures.end()) {
@@ -37,6 +76,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (image->initWithFile(full)) {
         texture = new Texture2D();
         if (texture->initWithImage(*image)) {
+            texture->setContentScale(contentScale);
             texture->setPath(full);
             _textures[full] = texture;
         } else {

@@ -14,6 +14,11 @@ class Image;
 
 class TextureCache {
 public:
+    // Pixels per design unit above which pictures come from the double-resolution set (the
+    // search folder's "-2x" twin) where it has them; their content size stays that of the
+    // plain picture.
+    static constexpr float kDoubleResolutionFrom = 1.5f;
+
     // The program's cache (registers itself with the Director's purge on first use).
     static TextureCache* getInstance();
 
@@ -37,6 +42,9 @@ public:
 
 private:
     TextureCache() = default;
+    // The double-resolution twin of the picture at `full` when the view's scale calls for it
+    // and the twin exists, else "".
+    std::string doubleResolutionPath(const std::string& full) const;
 
     std::unordered_map<std::string, Texture2D*> _textures;
 };

@@ -94,29 +94,43 @@ void recentrePages(ui::PageView* pageView, const ScreenFit& fit) {
     }
 }
 
-// Moves a direct child of a fitting root: centred with the design frame by default, kept at
-// its distance to an edge when docked, or grown over the whole screen when stretched.
-void placeOnScreen(ui::Widget* child, const WidgetSpec& spec, const ScreenFit& fit) {
-    if (spec.flag("stretch")) {
+// Moves (or stretches) a direct child of a fitting root by the growth of the visible screen,
+// as its screen fit says.
+void followScreen(ui::Widget* child, const ScreenFit& fit) {
+    const ui::Widget::ScreenFit& sf = child->getScreenFit();
+    if (sf.kind == ui::Widget::ScreenFit::Kind::Stretches) {
         child->setContentSize(fit.visible);
         const Vec2& a = child->getAnchorPoint();
         child->setPosition(Vec2(a.x * fit.visible.width, a.y * fit.visible.height));
         if (auto* pageView = dynamic_cast<ui::PageView*>(child)) {
             recentrePages(pageView, fit);
         }
-        return;
+    } else if (sf.kind == ui::Widget::ScreenFit::Kind::Moves) {
+        child->setPosition(child->getPosition() +
+                           Vec2(sf.dock.x * fit.surplus.width, sf.dock.y * fit.surplus.height));
     }
-    float kx = 0.5f;
-    float ky = 0.5f;
-    const json& dock = spec.value("dock");
-    if (dock.is_array()) {
-        const std::string h = dock[0].get<std::string>();
-        const std::string v = dock[1].get<std::string>();
-        kx = h == "left" ? 0.f : h == "right" ? 1.f : 0.5f;
-        ky = v == "bottom" ? 0.f : v == "top" ? 1.f : 0.5f;
+}
+
+// Moves a direct child of a fitting root: centred with the design frame by default, kept at
+// its distance to an edge when docked, or grown over the whole screen when stretched. The
+// child remembers which, to follow the screen when it changes size.
+void placeOnScreen(ui::Widget* child, const WidgetSpec& spec, const ScreenFit& fit) {
+    ui::Widget::ScreenFit sf;
+    if (spec.flag("stretch")) {
+        sf.kind = ui::Widget::ScreenFit::Kind::Stretches;
+    } else {
+        sf.kind = ui::Widget::ScreenFit::Kind::Moves;
+        sf.dock = Vec2(0.5f, 0.5f);
+        const json& dock = spec.value("dock");
+        if (dock.is_array()) {
+            const std::string h = dock[0].get<std::string>();
+            const std::string v = dock[1].get<std::string>();
+            sf.dock.x = h == "left" ? 0.f : h == "right" ? 1.f : 0.5f;
+            sf.dock.y = v == "bottom" ? 0.f : v == "top" ? 1.f : 0.5f;
+        }
     }
-    child->setPosition(child->getPosition() +
-                       Vec2(kx * fit.surplus.width, ky * fit.surplus.height));
+    child->setScreenFit(sf);
+    followScreen(child, fit);
 }
 
 // --- one maker per kind ---
@@ -403,11 +417,39 @@ ui::Widget* GUIReader::widgetFromJsonString(const std::string& text,
     ui::Widget* root = buildWidget(rootJson, fits ? &fit : nullptr);
     if (root && fits) {
         root->setContentSize(fit.visible);
+        ui::Widget::ScreenFit sf;
+        sf.kind = ui::Widget::ScreenFit::Kind::Root;
+        sf.fittedTo = fit.visible;
+        root->setScreenFit(sf);
     }
     if (!root) {
         logWarning("GUIReader: layout file \"%s\" could not be built", sourceName.c_str());
     }
     return root;
+}
+
+bool GUIReader::refitToScreen(ui::Widget* root) {
+    if (root == nullptr || root->getScreenFit().kind != ui::Widget::ScreenFit::Kind::Root) {
+        return false;
+    }
+    ui::Widget::ScreenFit sf = root->getScreenFit();
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const Size surplus(visible.width - sf.fittedTo.width, visible.height - sf.fittedTo.height);
+    if (surplus.width == 0.f && surplus.height == 0.f) {
+        return true;
+    }
+    root->setContentSize(visible);
+    ScreenFit fit;
+    fit.visible = visible;
+    fit.surplus = surplus;
+    for (Node* node : root->getChildren()) {
+        if (auto* child = dynamic_cast<ui::Widget*>(node)) {
+            followScreen(child, fit);
+        }
+    }
+    sf.fittedTo = visible;
+    root->setScreenFit(sf);
+    return true;
 }
 
 }  // namespace eng

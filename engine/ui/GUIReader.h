@@ -20,6 +20,10 @@ public:
     ui::Widget* widgetFromJsonFile(const std::string& path);
     // The same from layout text already in memory; `sourceName` names it in log lines.
     ui::Widget* widgetFromJsonString(const std::string& text, const std::string& sourceName);
+    // Fits a root loaded from a fitting layout to the Director's visible size of now, as a
+    // fresh load would: sized to the screen, its direct children moved with the screen's
+    // edges or stretched over it. False (nothing done) for any other widget.
+    static bool refitToScreen(ui::Widget* root);
 
 private:
     GUIReader() = default;

@@ -57,6 +57,19 @@ public:
     void setSwallowTouches(bool swallow);
     bool isSwallowTouches() const { return _swallowTouches; }
 
+    // How a layout that fits the screen placed this widget, so that it can follow the screen
+    // when that changes size: a fitting root remembers the visible size it was fitted to, its
+    // direct children whether they move by a share of the surplus (dock: 0 the left or bottom
+    // edge, 0.5 centred, 1 the right or top edge) or stretch over the screen.
+    struct ScreenFit {
+        enum class Kind { None, Root, Moves, Stretches };
+        Kind kind = Kind::None;
+        Vec2 dock;
+        Size fittedTo;
+    };
+    void setScreenFit(const ScreenFit& fit) { _screenFit = fit; }
+    const ScreenFit& getScreenFit() const { return _screenFit; }
+
     // True if `worldPoint` lies inside this widget's rectangle (edges included).
     virtual bool hitTest(const Vec2& worldPoint) const;
     // True if no clipping ancestor cuts `worldPoint` away.
@@ -141,6 +154,7 @@ protected:
 
 private:
     std::vector<RefPtr<Node>> _ownParts;
+    ScreenFit _screenFit;
 };
 
 }  // namespace ui

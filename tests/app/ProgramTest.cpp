@@ -306,7 +306,7 @@ TEST_F(ProgramTest, MalformedScriptStopsWithItsLineBeforeAnythingRuns) {
     std::string script = writeScript("tap 1 2\nwait 1\ntap 3\n");
     Outcome r = run(flags(script));
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, script + ":3: expected 'tap X Y'\n");
+    EXPECT_EQ(r.err, script + ":3: expected 'tap X Y' or 'tap NAME'\n");
     EXPECT_FALSE(fs::exists(path("trace.jsonl")));
 }
 

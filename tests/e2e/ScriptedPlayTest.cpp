@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,21 +114,76 @@ TEST_F(ScriptedPlay, PlayLeadsToThePetSelectionAndBackHome) {
     EXPECT_EQ(events.back()["event"], "script_done");
 }
 
-TEST_F(ScriptedPlay, YesToTheExitQuestionEndsTheProgram) {
-    e2e::ProcessResult r = play("back\nwait 0.5\ntap 457 193\nwait 5\nshot never\n");
+TEST_F(ScriptedPlay, YesToTheExitQuestionWaitsForAGrownUpAndATimeoutKeepsTheGame) {
+    // A child's YES opens the parents' gate; nobody answers it, so the game goes on.
+    e2e::ProcessResult r = play(
+        "back\nwait 0.5\ntap 457 193\nwait 1\nshot gate\nwait 13\n"
+        "shot kept\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(fs::exists(path("shots") + "/never.png"));
+    expectShot("gate", 1136, 640);
+    expectShot("kept", 1136, 640);
     std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
-    std::vector<std::string> end = e2e::summary(events, {"dialog_answered", "exit", "script_done"});
-    EXPECT_EQ(end, (std::vector<std::string>{"dialog_answered yes", "exit"}));
-    // The sound setting is written to the settings folder.
-    EXPECT_TRUE(fs::exists(path("config") + "/settings.json"));
+    std::vector<std::string> end = e2e::summary(
+        events, {"dialog_answered", "gate_shown", "gate_failed", "exit", "script_done"});
+    EXPECT_EQ(end, (std::vector<std::string>{"dialog_answered yes", "gate_shown", "gate_failed",
+                                             "script_done"}));
+    for (const nlohmann::json& e : events) {
+        if (e["event"] == "gate_failed") {
+            EXPECT_EQ(e["door"], "exit");
+            EXPECT_EQ(e["reason"], "timeout");
+        }
+    }
+}
+
+TEST_F(ScriptedPlay, FrenchTipNamesThePetAndIsShownInFrench) {
+    // --lang comes last, so it overrides the English of play().
+    e2e::ProcessResult r =
+        play("tap 568 222\nwait 1\ntap 356 288\nwait 2\nshot tip\n", {"--lang", "fr"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
+    std::string tip;
+    for (const nlohmann::json& e : events) {
+        if (e["event"] == "tip_shown" && tip.empty()) {
+            tip = e["text"].get<std::string>();
+        }
+    }
+    EXPECT_EQ(tip, "Oh non\u00a0! Rover s'est fait mal\u00a0! Regardons ça. ");
+    // French has no voice: the text shows alone.
+    EXPECT_TRUE(e2e::summary(events, {"voice_started"}).empty());
+}
+
+TEST_F(ScriptedPlay, TheCornersLanguageHoldsOverTheLocaleButNotOverLang) {
+    fs::create_directories(path("config"));
+    std::ofstream(path("config") + "/settings.json")
+        << R"({"format": 1, "values": {"language": "de"}})";
+    const std::string script = writeScript("tap 568 222\nwait 1\ntap 356 288\nwait 2\n");
+    auto firstTip = [this] {
+        for (const nlohmann::json& e : e2e::readTrace(path("trace.jsonl"))) {
+            if (e["event"] == "tip_shown") {
+                return e["text"].get<std::string>();
+            }
+        }
+        return std::string();
+    };
+    const std::vector<std::string> common = {KIDSVET_BIN,    "--headless",  "--script",
+                                             script,         "--trace",     path("trace.jsonl"),
+                                             "--config-dir", path("config")};
+    e2e::ProcessResult r = e2e::runProcess(
+        common, dir.string(), {{"LANG", "fr_FR.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(firstTip(), "Oh nein! Rover scheint verletzt zu sein! Lass uns nachsehen. ");
+
+    std::vector<std::string> withLang = common;
+    withLang.insert(withLang.end(), {"--lang", "fr"});
+    r = e2e::runProcess(withLang, dir.string(), {{"LANG", "de_DE.UTF-8"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(firstTip(), "Oh non\u00a0! Rover s'est fait mal\u00a0! Regardons ça. ");
 }
 
 TEST_F(ScriptedPlay, MalformedScriptFailsWithItsLineNumber) {
     e2e::ProcessResult r = play("wait 1\n\n# fine so far\ntap 568\nshot never\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, path("play.script") + ":4: expected 'tap X Y'\n");
+    EXPECT_EQ(r.err, path("play.script") + ":4: expected 'tap X Y' or 'tap NAME'\n");
     EXPECT_FALSE(fs::exists(path("trace.jsonl")));
     EXPECT_FALSE(fs::exists(path("shots")));
 }
@@ -188,6 +244,87 @@ TEST_F(ScriptedPlay, WithoutADisplayItSaysSoAndRunsHeadless) {
     std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
     EXPECT_EQ(e2e::summary(events, {"scene_run"}),
               (std::vector<std::string>{"scene_run HomeLayer"}));
+}
+
+TEST_F(ScriptedPlay, TapByNameFailsWhenNothingOfThatNameIsShown) {
+    // The selection's pets are not on the home screen: the script stops there, status 1.
+    e2e::ProcessResult r = play("wait 0.2\ntap select_1\nshot never\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, path("play.script") + ":2: nothing named 'select_1' on the screen\n");
+    EXPECT_FALSE(fs::exists(path("shots/never.png")));
+}
+
+TEST_F(ScriptedPlay, ResizeLaysTheRunningScreenOutForTheNewFrame) {
+    // Resized on the selection: the shot takes the new size, every button lies inside the
+    // screen the dump reports, and a pet tapped by name after it opens its examination.
+    e2e::ProcessResult r = play(
+        "tap home_btn_play\nwait 1\nresize 800 1280\nshot portrait\ndump\nresize 2436 1125\n"
+        "dump\ntap select_2\nwait 1\n",
+        {"--seed", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectShot("portrait", 800, 1280);
+    std::istringstream dumps(r.out);
+    std::string line;
+    const double sizes[2][2] = {{960, 1536}, {2436 / (1125 / 640.0), 640}};
+    for (const auto& size : sizes) {
+        ASSERT_TRUE(std::getline(dumps, line)) << r.out;
+        nlohmann::json scene = nlohmann::json::parse(line);
+        EXPECT_NEAR(scene["size"][0].get<double>(), size[0], 0.5);
+        EXPECT_NEAR(scene["size"][1].get<double>(), size[1], 0.5);
+        int buttons = 0;
+        for (const nlohmann::json& node : scene["nodes"]) {
+            const std::string name = node.value("name", "");
+            if (name.rfind("public_btn_", 0) != 0) {
+                continue;
+            }
+            ++buttons;
+            const double x = node["box"][0], y = node["box"][1];
+            EXPECT_GE(x, 0.0) << name;
+            EXPECT_GE(y, 0.0) << name;
+            EXPECT_LE(x + node["box"][2].get<double>(), size[0] + 0.5) << name;
+            EXPECT_LE(y + node["box"][3].get<double>(), size[1] + 0.5) << name;
+        }
+        EXPECT_EQ(buttons, 3);
+    }
+    std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
+    EXPECT_EQ(e2e::summary(events, {"scene_pushed"}),
+              (std::vector<std::string>{"scene_pushed GameLayer"}));
+}
+
+TEST_F(ScriptedPlay, TheDemoPlaysAtEveryFrameShape) {
+    // The demo taps by name, so portrait, square and very wide frames take the same tour.
+    std::ifstream demo(KV_SOURCE_RESOURCE_DIR "/../tools/demo.script");
+    std::stringstream text;
+    text << demo.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    const struct {
+        const char* frame;
+        int width, height;
+    } frames[] = {{"1136x640", 1136, 640},
+                  {"800x1280", 800, 1280},
+                  {"1024x1024", 1024, 1024},
+                  {"2436x1125", 2436, 1125}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.frame);
+        fs::remove_all(path("shots"));
+        fs::remove(path("trace.jsonl"));
+        e2e::ProcessResult r = play(text.str(), {"--frame", f.frame, "--seed", "3"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
+        EXPECT_EQ(e2e::summary(events, {"scene_run", "scene_replaced", "scene_pushed"}),
+                  (std::vector<std::string>{"scene_run HomeLayer", "scene_replaced SelectLayer",
+                                            "scene_pushed GameLayer"}));
+        std::vector<std::string> answers = e2e::summary(events, {"dialog_answered"});
+        ASSERT_FALSE(answers.empty());
+        EXPECT_NE(answers.back().find("no"), std::string::npos) << answers.back();
+        // The sound switch was found and flipped twice: off, then on.
+        int soundWrites = 0;
+        for (const nlohmann::json& e : events) {
+            soundWrites += e["event"] == "settings_written" ? 1 : 0;
+        }
+        EXPECT_GE(soundWrites, 2);
+        expectShot("08-home-again", f.width, f.height);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,12 @@ three photo frames.
 
 Backgrounds are 1400 x 780: the 960 x 640 design frame sits in the middle (x 220..1180,
 y 70..710 in picture pixels), the rest keeps wider and taller screens filled with art.
+The screens' backgrounds are drawn taller (1400 x 1540, the same 780 rows in the middle) so
+that portrait and square frames up to 1 : 1.6 show art without scaling it up.
+
+The corner buttons dock to the screen's edges, so on screens of other shapes they sit on
+other parts of the picture: bottom ones anywhere in x 34..360 and 926..1366 below y 560,
+top ones in x 24..350 and 936..1376 above y 200. Nothing that wants to be seen goes there.
 """
 import math
 
@@ -11,6 +17,14 @@ from svgkit import (bone, circle, cloud, cross, doc, ellipse, g, heart, line, n,
 
 W, H = 1400, 780
 FX, FY = 220, 70  # design frame origin inside a background picture
+HT = 1540  # height of the tall pictures
+OY = (HT - H) // 2  # rows added above (and below) the 780 of a plain picture
+
+
+def tall_doc(body):
+    """A tall picture drawn in the coordinates of a plain one: y runs from -OY to H + OY."""
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+            'viewBox="0 %d %d %d">\n%s\n</svg>\n' % (W, HT, -OY, W, HT, body))
 
 
 def fy(y):
@@ -68,9 +82,9 @@ def sky(top="sky", rng_seed=1, clouds=True):
     return s
 
 
-def hills():
-    s = path("M0,560 Q250,470 520,540 Q800,610 1050,520 Q1250,450 1400,520 L1400,780 L0,780 Z", "mint", "outline", 8)
-    s += path("M0,640 Q300,560 700,620 Q1100,680 1400,600 L1400,780 L0,780 Z", "grass", "outline", 8)
+def hills(bottom=780):
+    s = path("M0,560 Q250,470 520,540 Q800,610 1050,520 Q1250,450 1400,520 L1400,%d L0,%d Z" % (bottom, bottom), "mint", "outline", 8)
+    s += path("M0,640 Q300,560 700,620 Q1100,680 1400,600 L1400,%d L0,%d Z" % (bottom, bottom), "grass", "outline", 8)
     return s
 
 
@@ -83,65 +97,78 @@ def flower(x, y, c):
 
 
 def home_bg():
-    s = sky("sky", 3)
+    s = rect(0, -OY, W, HT, 0, "sky", None, 0)
+    rng = Rng(3)
+    for i in range(6):
+        s += cloud(80 + i * 240 + rng.uniform(-40, 40), rng.uniform(90, 240), rng.uniform(34, 50), "white", "outline", 6, 0.95)
+    # more sky above for tall screens, a few slow clouds in it
+    for x, y, k in ((260, -250, 44), (700, -120, 36), (1130, -300, 48), (480, -330, 30), (960, -40, 32)):
+        s += cloud(x, y, k, "white", "outline", 6, 0.95)
     # sun in the top-right corner, where the lens wobbles
     s += circle(1210, 96, 120, "sun", None, 0, 0.35)
     s += circle(1210, 96, 84, "sun", "outline", 8)
     s += shine(1180, 66, 26, 12)
-    s += hills()
-    # clinic building on the right
+    s += hills(H + OY)
+    # clinic building on the right, on the far hill: its door stays clear of the sound and
+    # settings buttons in the bottom-right corner
     bx, by = 960, 330
-    s += rect(bx, by + 40, 320, 300, 26, "cream", "outline", 8)
-    s += poly([(bx - 26, by + 54), (bx + 160, by - 60), (bx + 346, by + 54)], "coral", "outline", 8)
-    s += circle(bx + 160, by + 10, 34, "white", "outline", 6) + cross(bx + 160, by + 10, 22, "red", "outline", 4)
-    s += rect(bx + 124, by + 200, 72, 140, 20, "sky_deep", "outline", 7)
+    clinic = rect(bx, by + 40, 320, 300, 26, "cream", "outline", 8)
+    clinic += poly([(bx - 26, by + 54), (bx + 160, by - 60), (bx + 346, by + 54)], "coral", "outline", 8)
+    clinic += circle(bx + 160, by + 10, 34, "white", "outline", 6) + cross(bx + 160, by + 10, 22, "red", "outline", 4)
+    clinic += rect(bx + 124, by + 200, 72, 140, 20, "sky_deep", "outline", 7)
     for wx in (bx + 30, bx + 230):
-        s += rect(wx, by + 110, 64, 64, 14, "sky", "outline", 6) + line(wx + 32, by + 110, wx + 32, by + 174, "outline", 5)
+        clinic += rect(wx, by + 110, 64, 64, 14, "sky", "outline", 6) + line(wx + 32, by + 110, wx + 32, by + 174, "outline", 5)
+    s += g(clinic, "translate(1150 575) scale(0.8) translate(%d %d)" % (-(bx + 160), -(by + 340)))
     # little tree and flowers on the left
     s += rect(210, 420, 30, 150, 12, "brown", "outline", 7)
     s += circle(225, 390, 86, "grass", "outline", 8) + circle(190, 370, 30, "mint", None, 0, 0.6)
-    for x, c in ((140, "pink"), (330, "sun"), (520, "lavender"), (860, "coral"), (1300, "pink"), (70, "sun")):
-        s += flower(x, 690 + (x % 3) * 10, c)
-    for x, y in ((420, 700), (640, 730), (1000, 720)):
+    for x, y, c in ((400, 700, "pink"), (560, 712, "lavender"), (850, 704, "coral")):
+        s += flower(x, y, c)
+    for x, y in ((470, 742), (700, 748), (780, 738)):
         s += paw(x, y, 16, "white", "outline", 4, opacity=0.6)
-    s += title("Kids Vet", W / 2, 116, 1.35, ["coral", "sun", "mint", "sky_deep", "orange", "pink", "purple"])
-    return doc(W, H, s)
+    # the meadow goes on below for tall screens
+    for x, y, c in ((470, 860, "sun"), (640, 920, "pink"), (820, 850, "lavender"), (560, 1040, "coral"),
+                    (760, 1010, "sun"), (880, 960, "pink")):
+        s += flower(x, y, c)
+    for x, y in ((520, 950), (700, 860), (640, 1100)):
+        s += paw(x, y, 16, "white", "outline", 4, opacity=0.6)
+    s += title("Kids Vet", W / 2, 146, 1.28, ["coral", "sun", "mint", "sky_deep", "orange", "pink", "purple"])
+    return tall_doc(s)
 
 
-def wallpaper(base, dots):
-    s = rect(0, 0, W, H, 0, base, None, 0)
-    rng = Rng(7)
-    for yy in range(30, 560, 90):
+def wallpaper(base, dots, top=0, bottom=560):
+    s = rect(0, top, W, bottom - top, 0, base, None, 0)
+    for yy in range(30 - ((30 - top) // 180) * 180, bottom, 90):
         for xx in range(20 + (yy // 90 % 2) * 45, W, 90):
             s += paw(xx, yy, 13, dots, None, 0, opacity=0.45)
     return s
 
 
 def select_bg():
-    s = wallpaper("lavender", "white")
-    s += rect(0, 560, W, 220, 0, "sand", "outline", 8)
-    for x in range(-40, W, 120):
-        s += line(x, 560, x - 60, 780, "brown", 4, 0.35)
-    s += rect(0, 548, W, 22, 8, "white", "outline", 6)
-    # bunting along the top
-    s += path("M0,40 Q350,110 700,60 Q1050,10 1400,70", None, "outline", 5)
+    s = wallpaper("lavender", "white", -OY, 560)
+    s += rect(0, 560, W, 220 + OY, 0, "sand", "outline", 8)
+    for x in range(-40, W + 300, 120):
+        s += line(x, 560, x - 60 * (220 + OY) / 220, 780 + OY, "brown", 4, 0.35)
+    s += rect(-10, 548, W + 20, 22, 8, "white", "outline", 6)
+    # bunting between the top corner buttons, above the cards
+    s += path("M360,118 Q640,176 920,118", None, "outline", 5)
     cols = ["coral", "sun", "mint", "sky_deep", "pink"]
-    for i in range(14):
-        x = 50 + i * 100
-        t = i / 13.0
-        y = 40 + 60 * math.sin(t * math.pi * 2) * 0.5 + 30
-        s += poly([(x - 26, y - 6), (x + 26, y - 6), (x, y + 40)], cols[i % 5], "outline", 5)
+    for i in range(7):
+        x = 400 + i * 80
+        t = (x - 360) / 560.0
+        y = 118 + 58 * t * (1 - t) * 4 * 0.5
+        s += poly([(x - 24, y - 4), (x + 24, y - 4), (x, y + 34)], cols[i % 5], "outline", 5)
     s += ellipse(700, 700, 520, 56, "shadow", None, 0)
-    return doc(W, H, s)
+    return tall_doc(s)
 
 
 def game_bg():
-    s = rect(0, 0, W, H, 0, "mint", None, 0)
+    s = rect(0, -OY, W, HT, 0, "mint", None, 0)
     for x in range(0, W, 70):
-        s += rect(x, 0, 35, 520, 0, "white", None, 0, 0.18)
-    s += rect(0, 500, W, 280, 0, "sky", "outline", 8)
+        s += rect(x, -OY, 35, 520 + OY, 0, "white", None, 0, 0.18)
+    s += rect(0, 500, W, 280 + OY, 0, "sky", "outline", 8)
     for x in range(0, W, 100):
-        for y in range(500, 780, 70):
+        for y in range(500, 780 + OY, 70):
             s += rect(x + 4, y + 4, 92, 62, 10, "white", None, 0, 0.25)
     s += rect(0, 488, W, 24, 8, "white", "outline", 6)
     # wall things: clock, cross sign, bone poster (kept clear of the pet and the instruments)
@@ -164,14 +191,14 @@ def game_bg():
     s += rect(1230, 600, 90, 100, 18, "coral", "outline", 7)
     for a in (-40, -10, 20, 50):
         s += g(ellipse(0, -50, 20, 50, "grass", "outline", 6), tr(1275, 600, a))
-    return doc(W, H, s)
+    return tall_doc(s)
 
 
 def dress_bg():
-    s = rect(0, 0, W, H, 0, "pink", None, 0)
+    s = rect(0, -OY, W, HT, 0, "pink", None, 0)
     for x in range(0, W, 80):
-        s += rect(x, 0, 40, 560, 0, "white", None, 0, 0.22)
-    s += rect(0, 560, W, 220, 0, "purple", "outline", 8)
+        s += rect(x, -OY, 40, 560 + OY, 0, "white", None, 0, 0.22)
+    s += rect(0, 560, W, 220 + OY, 0, "purple", "outline", 8)
     s += ellipse(700, 640, 420, 70, "lavender", "outline", 8)
     s += ellipse(700, 640, 340, 48, "white", None, 0, 0.25)
     # curtains on both sides
@@ -192,7 +219,7 @@ def dress_bg():
     rng = Rng(21)
     for i in range(10):
         s += star(rng.uniform(300, 1100), rng.uniform(130, 470), rng.uniform(10, 18), "sun", "outline", 4)
-    return doc(W, H, s)
+    return tall_doc(s)
 
 
 # ---- share screen -----------------------------------------------------------
@@ -212,22 +239,29 @@ def window_path(cx, cy, w, h, r):
 
 def share_bg():
     cx, cy = FX + 386, fy(293)
-    s = '<defs><mask id="hole"><rect x="0" y="0" width="%d" height="%d" fill="#FFFFFF"/>' % (W, H)
+    s = '<defs><mask id="hole"><rect x="0" y="%d" width="%d" height="%d" fill="#FFFFFF"/>' % (-OY, W, HT)
     d, t = window_path(cx, cy, WIN_W, WIN_H, 16)
     s += '<path d="%s" transform="%s" fill="#000000"/></mask></defs>' % (d, t)
-    body = rect(0, 0, W, H, 0, "sky", None, 0)
+    body = rect(0, -OY, W, HT, 0, "sky", None, 0)
     rng = Rng(5)
     for i in range(60):
         x, y = rng.uniform(0, W), rng.uniform(0, H)
         body += circle(x, y, rng.uniform(6, 14), rng.choice(["white", "sun", "pink", "mint"]), None, 0, 0.6)
     for i in range(14):
         body += star(rng.uniform(0, W), rng.uniform(0, H), rng.uniform(12, 22), rng.choice(["sun", "white", "pink"]), "outline", 4)
+    # the same confetti above and below, for tall screens
+    for top in (-OY, H):
+        for i in range(30):
+            x, y = rng.uniform(0, W), top + rng.uniform(0, OY)
+            body += circle(x, y, rng.uniform(6, 14), rng.choice(["white", "sun", "pink", "mint"]), None, 0, 0.6)
+        for i in range(7):
+            body += star(rng.uniform(0, W), top + rng.uniform(0, OY), rng.uniform(12, 22), rng.choice(["sun", "white", "pink"]), "outline", 4)
     # a crayon box and crayons along the bottom-left, paws on the right
     for i, c in enumerate(("red", "orange", "sun", "grass", "sky_deep", "purple")):
         body += g(rect(-10, -70, 20, 110, 6, c, "outline", 5) + poly([(-10, -70), (10, -70), (0, -92)], c, "outline", 5), tr(90 + i * 26, 740, -10 + i * 4))
     s += '<g mask="url(#hole)">' + body + "</g>"
     s += path(d, None, "outline", 10, extra='transform="%s"' % t)
-    return doc(W, H, s)
+    return tall_doc(s)
 
 
 def frame(k):
@@ -263,11 +297,11 @@ def motif(k, x, y):
 
 def pictures():
     return [
-        ("content/bg/bg_home.jpg", W, H, home_bg()),
-        ("content/bg/bg.jpg", W, H, select_bg()),
-        ("content/bg/bg_game.jpg", W, H, game_bg()),
-        ("content/bg/bg_dress.jpg", W, H, dress_bg()),
-        ("content/share/share_bg.png", W, H, share_bg()),
+        ("content/bg/bg_home.jpg", W, HT, home_bg()),
+        ("content/bg/bg.jpg", W, HT, select_bg()),
+        ("content/bg/bg_game.jpg", W, HT, game_bg()),
+        ("content/bg/bg_dress.jpg", W, HT, dress_bg()),
+        ("content/share/share_bg.png", W, HT, share_bg()),
         ("content/share/1.png", 1040, 720, frame(1)),
         ("content/share/2.png", 1040, 720, frame(2)),
         ("content/share/3.png", 1040, 720, frame(3)),

@@ -164,8 +164,10 @@ def halo():
         a1 = math.radians(i * 30 + 6)
         s += poly([(c + 100 * math.cos(a0), c + 100 * math.sin(a0)), (c + 186 * math.cos(a0 - 0.05), c + 186 * math.sin(a0 - 0.05)),
                    (c + 186 * math.cos(a1 + 0.05), c + 186 * math.sin(a1 + 0.05)), (c + 100 * math.cos(a1), c + 100 * math.sin(a1))],
-                  "sun", None, 0, 0.75)
-    s += circle(c, c, 128, "sun", None, 0, 0.5)
+                  "sun", None, 0)
+    # solid enough that the hills' outlines behind it do not show through
+    s += circle(c, c, 128, "cream", None, 0)
+    s += circle(c, c, 128, "sun", None, 0, 0.55)
     for i in range(6):
         a = math.radians(i * 60 + 15)
         s += star(c + 150 * math.cos(a), c + 150 * math.sin(a), 14, "white", "outline", 4)
@@ -183,6 +185,17 @@ def hand():
     s += rect(118, 36, 28, 88, 10, "sky_deep", "outline", 6)
     s += shine(86, 50, 20, 6, 0, 0.45)
     return doc(w, h, s)
+
+
+def page_dot(on):
+    """One dot of the selection's page row: the page shown is a big sun dot, others small."""
+    w = 40
+    if on:
+        s = circle(w / 2 + 1, w / 2 + 2, 15, "shadow", None, 0)
+        s += circle(w / 2, w / 2, 15, "sun", "outline", 5) + shine(w / 2 - 4, w / 2 - 5, 5, 3, -30, 0.7)
+    else:
+        s = circle(w / 2, w / 2, 10, "white", "outline", 5, 0.85)
+    return doc(w, w, s)
 
 
 def popup_box():
@@ -206,7 +219,8 @@ def select_card(model):
     s += rect(26, 26, w - 56, h - 58, 32, "white", None, 0, 0.35)
     s += ellipse(w / 2 - 2, 360, 110, 18, "shadow", None, 0)
     s += pets.portrait(pet, w / 2 - 2, 262, 0.95)
-    for i, (x, y) in enumerate(((44, 50), (290, 60), (300, 190))):
+    # two paws in the top corners, clear of ears and tails
+    for x, y in ((44, 50), (290, 50)):
         s += paw(x, y, 11, "white", "outline", 3, opacity=0.8)
     return doc(w, h, s)
 
@@ -229,6 +243,8 @@ def pictures():
     add(UI + "home/home_play_1.png", play_button())
     add(UI + "home/home_play_2.png", halo())
     add("content/select/hand.png", hand())
+    add("content/select/page_on.png", page_dot(True))
+    add("content/select/page_off.png", page_dot(False))
     pub = UI + "public/"
     add(pub + "btn_back.png", badge(104, "sky_deep", icon_back()))
     add(pub + "btn_home.png", badge(104, "sky_deep", icon_home()))

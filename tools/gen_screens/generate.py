@@ -7,6 +7,9 @@
    end in .jpg go through PNG -> PPM -> cjpeg (opaque backgrounds only).
 3. The layouts are written from data (layouts.py) into Resources/res-normal/config/.
 4. manifest.txt lists every file made here, relative to res-normal.
+5. The pictures of the front screens (DOUBLE_RESOLUTION) are also rasterised at twice their
+   size into Resources/res-normal-2x/, from the same SVG; the engine takes those on frames
+   where a design unit covers more than 1.5 pixels.
 
 Deterministic: same sources, same tools, same bytes. Usage:
     python3 tools/gen_screens/generate.py [--only SUBSTRING] [--jobs N]
@@ -30,7 +33,19 @@ ROOT = svgkit.ROOT
 RES = os.path.join(ROOT, "Resources", "res-normal")
 SVG_DIR = os.path.join(ROOT, "assets", "screens", "svg")
 MANIFEST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "manifest.txt")
+RES_2X = os.path.join(ROOT, "Resources", "res-normal-2x")
 JPEG_QUALITY = "88"
+# Names (prefixes) of the pictures that also come in double resolution: what a child sees
+# first, large, on a big screen.
+DOUBLE_RESOLUTION = (
+    "content/bg/bg_home.jpg",
+    "content/bg/bg.jpg",
+    "content/select/",
+    "config/studio_ui/home/",
+    "config/studio_ui/select/",
+    "config/studio_ui/public/",
+    "config/studio_ui/popup/",
+)
 
 
 def collect():
@@ -123,8 +138,8 @@ def png_to_ppm(png_bytes, bg=(255, 255, 255)):
 
 
 def rasterise(job):
-    name, w, h, svg_path = job
-    dest = os.path.join(RES, name)
+    name, w, h, svg_path, root = job
+    dest = os.path.join(root, name)
     os.makedirs(os.path.dirname(dest), exist_ok=True)
     png = subprocess.run(["rsvg-convert", "-w", str(w), "-h", str(h), "-f", "png", svg_path],
                          check=True, stdout=subprocess.PIPE).stdout
@@ -153,7 +168,9 @@ def main():
         svg_path = os.path.join(SVG_DIR, name + ".svg")
         write_if_changed(svg_path, svg)
         if args.only in name:
-            jobs.append((name, w, h, svg_path))
+            jobs.append((name, w, h, svg_path, RES))
+            if name.startswith(DOUBLE_RESOLUTION):
+                jobs.append((name, w * 2, h * 2, svg_path, RES_2X))
 
     import layouts
     layout_files = layouts.write_all(RES, write_if_changed)

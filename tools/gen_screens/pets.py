@@ -67,7 +67,11 @@ def head(pet, s=1.0):
         b += g(poly([(0, 0), (-30, -18), (-30, 18)], "pink", "outline", 5) +
                poly([(0, 0), (30, -18), (30, 18)], "pink", "outline", 5) +
                "<circle cx='0' cy='0' r='9' fill='#FF9EC4' stroke='#4A3B5C' stroke-width='5'/>", tr(56, -78, 20))
-    b += shine(-50, -50, 26, 12, -30, 0.35)
+    # the highlight on the brow; with button ears it would land on the dark left ear
+    if pet["ears"] == "button":
+        b += shine(-10, -64, 20, 9, -20, 0.35)
+    else:
+        b += shine(-50, -50, 26, 12, -30, 0.35)
     return g(b, tr(0, 0, 0, s))
 
 

@@ -1,8 +1,10 @@
 #include "Classes/Depends/extend/KDDialog.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Classes/DesignSpace.h"
+#include "Classes/base/GameText.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 
@@ -61,6 +63,13 @@ KDDialog::~KDDialog() {
 
 void KDDialog::onEnter() {
     eng::Layer::onEnter();
+    // Modal from the frame it is shown, whatever its box's scale during the pop-in: the
+    // dialog itself claims every touch on the screen, and a finger already down (on a button
+    // beneath) is cancelled, so lifting it clicks nothing.
+    setTouchEnabled(true);
+    eng::Director::getInstance()->getEventDispatcher()->cancelAllTouches();
+    // Back from beneath another scene, the screen may have changed size meanwhile.
+    relayout();
     // Entering again (its screen came back from under another) is no new dialog.
     if (!m_bShownTold) {
         m_bShownTold = true;
@@ -89,7 +98,8 @@ KDDialog* KDDialog::show(eng::Node* parent, const std::string& message,
                         message.c_str());
         return nullptr;
     }
-    dialog->setMessage(message, positiveText, negativeText);
+    // Written in English by the screens; shown in the game's language.
+    dialog->setMessage(tr(message), tr(positiveText), tr(negativeText));
     parent->addChild(dialog, zOrder);
     dialog->setPosition(0.0f, 0.0f);
     return dialog;
@@ -220,8 +230,6 @@ bool KDDialog::initWithBackground(const eng::Size& size, KDDialogType type) {
         m_pMenu->addChild(no);
     }
 
-    // Nothing beneath a self-drawn box takes touches while it is open.
-    setTouchEnabled(true);
     box->setScale(0.0f);
     box->runAction(eng::ScaleTo::create(kPopDuration, 1.0f));
     return true;
@@ -234,8 +242,43 @@ void KDDialog::setMessage(const std::string& message, const std::string& positiv
     }
     if (m_pText != nullptr) {
         m_pText->setString(message);
+        balanceLines(m_pText);
     }
     setMessage(message, positiveText);
+}
+
+void KDDialog::balanceLines(eng::ui::Text* text) {
+    // The text makes a new label for every area: ask it each time.
+    auto lineCount = [text] {
+        eng::Label* label = text->getVirtualRenderer();
+        return label != nullptr ? label->getLineCount() : 0;
+    };
+    // The layout's area is the widest the text may be; narrower, with as many lines, the
+    // lines come out even and no word is left alone on the last one.
+    if (m_textArea.width <= 0.0f) {
+        m_textArea = text->getTextAreaSize();
+    }
+    const eng::Size area = m_textArea;
+    if (area.width <= 0.0f) {
+        return;
+    }
+    text->setTextAreaSize(area);
+    const int lines = lineCount();
+    if (lines < 2) {
+        return;
+    }
+    float fits = area.width;
+    float tooNarrow = area.width * 0.4f;
+    while (fits - tooNarrow > 2.0f) {
+        const float middle = (fits + tooNarrow) * 0.5f;
+        text->setTextAreaSize(eng::Size(middle, area.height));
+        if (lineCount() <= lines) {
+            fits = middle;
+        } else {
+            tooNarrow = middle;
+        }
+    }
+    text->setTextAreaSize(eng::Size(std::ceil(fits), area.height));
 }
 
 void KDDialog::setMessage(const std::string& message, const std::string& positiveText) {
@@ -288,6 +331,22 @@ void KDDialog::close(float extraDelay, int answerTag) {
     } else {
         node->runAction(
             eng::Sequence::create(eng::ScaleTo::create(kPopDuration, 0.0f), finish, nullptr));
+    }
+}
+
+void KDDialog::relayout() {
+    setContentSize(SCREEN_SIZE);
+    const eng::Vec2 middle =
+        CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false);
+    if (m_pStudioRoot != nullptr) {
+        eng::GUIReader::refitToScreen(m_pStudioRoot);
+        m_pStudioRoot->setPosition(middle);
+    }
+    if (m_pBgScale9 != nullptr) {
+        m_pBgScale9->setPosition(middle);
+    }
+    if (m_pBgSprite != nullptr) {
+        m_pBgSprite->setPosition(middle);
     }
 }
 

@@ -81,11 +81,15 @@ public:
     KDDialogDelegate* getDelegate() const { return m_pDelegate; }
     // Closes without an answer: pop-out, 0.1 s, then onDialogDismiss and removal.
     void dismiss();
+    // Fits the dialog to the visible screen of now (after a resize): the cover over all of
+    // it, the box in its middle.
+    void relayout();
 
     // Button handler: touch ended on tag 11 or 12 answers.
     virtual void onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
 
-    // The self-drawn kinds swallow every touch; the layout kind relies on its root panel.
+    // Every kind swallows every touch on the screen while it is open (its buttons are asked
+    // first, being drawn above it).
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
@@ -99,12 +103,18 @@ public:
     // True once an answer or a dismiss has started closing the dialog.
     bool isClosing() const { return m_bClosing; }
 
+    // Tells observers it is shown (the first time), claims the screen's touches and cancels
+    // any touch already down.
     void onEnter() override;
 
 protected:
     KDDialog() = default;
     ~KDDialog() override;
     static void notify(KDDialog* dialog, Event event);
+
+    // Narrows the message's area as far as it goes without another line, so its lines come
+    // out even (never one word alone on the last).
+    void balanceLines(eng::ui::Text* text);
 
     // The node that pops out: the stretched box, else the background, else the layout root.
     eng::Node* popNode() const;
@@ -126,6 +136,7 @@ protected:
     std::string m_strMessage;
     bool m_bShownTold = false;
     bool m_bAnswerTold = false;
+    eng::Size m_textArea;  // the layout's text area: the widest the message may be
 };
 
 }  // namespace kids

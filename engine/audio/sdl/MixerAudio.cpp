@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/audio/AudioFiles.h"
 #include "engine/core/FileUtils.h"
@@ -19,18 +23,72 @@ int mixerVolume(float volume) {
     return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
 }
 
+// While alive, what the sound libraries write to the standard error (a machine without a
+// sound card gets a page of it) goes to a scratch file instead; afterwards each line becomes
+// a debug log line, so the player reads only the game's own warning.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        _scratch = std::tmpfile();
+        _saved = _scratch != nullptr ? ::dup(STDERR_FILENO) : -1;
+        if (_saved >= 0 && ::dup2(::fileno(_scratch), STDERR_FILENO) < 0) {
+            ::close(_saved);
+            _saved = -1;
+        }
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (_saved >= 0) {
+            ::dup2(_saved, STDERR_FILENO);
+            ::close(_saved);
+        }
+        if (_scratch == nullptr) {
+            return;
+        }
+        std::rewind(_scratch);
+        char line[512];
+        while (std::fgets(line, sizeof line, _scratch) != nullptr) {
+            std::string text(line);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+                text.pop_back();
+            }
+            if (!text.empty()) {
+                log("audio: %s", text.c_str());
+            }
+        }
+        std::fclose(_scratch);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    std::FILE* _scratch = nullptr;
+    int _saved = -1;
+};
+
 }  // namespace
 
 MixerAudio::MixerAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logWarning("audio: no sound (%s); playing silently", SDL_GetError());
-        return;
+    bool opened = false;
+    std::string why;
+    {
+        QuietStandardError quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why = std::string("no sound (") + SDL_GetError() + ")";
+        } else {
+            Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+                why = std::string("cannot open the sound device (") + Mix_GetError() + ")";
+                Mix_Quit();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            } else {
+                opened = true;
+            }
+        }
     }
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logWarning("audio: cannot open the sound device (%s); playing silently", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!opened) {
+        logWarning("audio: %s; playing silently", why.c_str());
         return;
     }
     _open = true;

@@ -78,12 +78,12 @@ void SdlInput::windowEvent(const SDL_WindowEvent& event, std::vector<SdlInputAct
             out.push_back(action);
             break;
         }
+        // Only minimising and restoring: a window is hidden and shown again while it opens
+        // (the renderer may remake it), which is no trip to the background.
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
             goBackground(out);
             break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
             goForeground(out);
             break;

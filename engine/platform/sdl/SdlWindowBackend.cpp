@@ -124,6 +124,11 @@ float SdlWindowBackend::clampFrameTime(double seconds) {
     return seconds > kMaxFrameTime ? kMaxFrameTime : static_cast<float>(seconds);
 }
 
+bool SdlWindowBackend::isInvisibleVideoDriver(const std::string& name) {
+    return SDL_strcasecmp(name.c_str(), "offscreen") == 0 ||
+           SDL_strcasecmp(name.c_str(), "dummy") == 0;
+}
+
 bool SdlWindowBackend::open() {
     if (_window) {
         return true;
@@ -138,6 +143,17 @@ bool SdlWindowBackend::open() {
         return false;
     }
     _videoInitialised = true;
+    // Without a display SDL falls back to drivers that draw nowhere; a window there is only
+    // wanted when asked for by name (tests do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && isInvisibleVideoDriver(driver) &&
+        (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
+        logWarning("window: no display (only SDL's %s video driver)", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        _videoInitialised = false;
+        return false;
+    }
     const int width = _options.width > 0 ? _options.width : 1136;
     const int height = _options.height > 0 ? _options.height : 640;
     Uint32 flags = SDL_WINDOW_RESIZABLE;

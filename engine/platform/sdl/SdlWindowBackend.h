@@ -48,7 +48,8 @@ public:
     SdlWindowBackend& operator=(const SdlWindowBackend&) = delete;
 
     // Opens the window, sizes the view's frame to it and attaches a renderer to the Director.
-    // False (and one log line) when there is no display.
+    // False (and one log line) when there is no display: SDL's drivers that show nothing
+    // (offscreen, dummy) count only when SDL_VIDEODRIVER names them.
     bool open();
     // Whether open() succeeded.
     bool isOpen() const { return _window != nullptr; }
@@ -89,6 +90,9 @@ public:
     SDL_Window* getWindow() const { return _window; }
     // The translator of input events.
     const SdlInput& getInput() const { return _input; }
+
+    // Whether an SDL video driver shows nothing on any screen.
+    static bool isInvisibleVideoDriver(const std::string& name);
 
     // The longest frame time handed to the Director: a stall must not jump the game ahead.
     static constexpr float kMaxFrameTime = 1.0f / 15.0f;

@@ -267,4 +267,69 @@ TEST_F(SpriteTest, TextureCacheSharesByPathAndPurgesWhatNothingUses) {
     EXPECT_EQ(cache->getTextureCount(), 0u);
 }
 
+// Quadrant pictures of `size` pixels (as rt::quadrantTexture) written to `path`.
+void writeQuadrants(const std::string& path, int size) {
+    std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4);
+    const uint8_t c[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int q = (y >= size / 2 ? 2 : 0) + (x >= size / 2 ? 1 : 0);
+            uint8_t* p = &px[(static_cast<size_t>(y) * size + x) * 4];
+            p[0] = c[q][0];
+            p[1] = c[q][1];
+            p[2] = c[q][2];
+            p[3] = 255;
+        }
+    }
+    eng::Image image;
+    ASSERT_TRUE(image.initWithRawData(px.data(), size, size));
+    ASSERT_TRUE(image.saveToFile(path, false));
+}
+
+TEST_F(SpriteTest, DoubleResolutionTwinAboveOneAndAHalfPixelsPerUnitDrawsTheSame) {
+    // A picture in a search folder and its twin of twice the pixels in the folder's "-2x".
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "kv_double_resolution";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "pics");
+    fs::create_directories(dir / "pics-2x");
+    writeQuadrants((dir / "pics/quads.png").string(), 8);
+    writeQuadrants((dir / "pics-2x/quads.png").string(), 16);
+    writeQuadrants((dir / "pics/single.png").string(), 8);  // no twin
+    const struct {
+        float scale;
+        const char* file;
+        bool twin;
+    } cases[] = {{1.f, "quads.png", false},
+                 {1.5f, "quads.png", false},
+                 {2.f, "quads.png", true},
+                 {3.f, "quads.png", true},
+                 {2.f, "single.png", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " at " << c.scale);
+        setUpFrame(static_cast<int>(64 * c.scale), static_cast<int>(48 * c.scale), c.scale);
+        eng::FileUtils::getInstance()->setSearchPaths({(dir / "pics").string()});
+        eng::TextureCache::getInstance()->removeAllTextures();
+        eng::Sprite* sprite = eng::Sprite::create(c.file);
+        ASSERT_NE(sprite, nullptr);
+        // Same size in units whichever picture: layouts and rectangles do not change.
+        EXPECT_EQ(sprite->getContentSize(), eng::Size(8, 8));
+        EXPECT_EQ(sprite->getTexture()->getContentScale(), c.twin ? 2.f : 1.f);
+        EXPECT_EQ(sprite->getTexture()->getPath().find("pics-2x") != std::string::npos, c.twin);
+        sprite->setPosition(32, 24);
+        root->removeAllChildren();
+        root->addChild(sprite);
+        draw();
+        // Each quadrant where it belongs, the sprite's edge where the plain picture's is.
+        EXPECT_TRUE(rt::near(at(29, 27), kRed)) << rt::str(at(29, 27));
+        EXPECT_TRUE(rt::near(at(35, 27), kGreen)) << rt::str(at(35, 27));
+        EXPECT_TRUE(rt::near(at(29, 21), kBlue)) << rt::str(at(29, 21));
+        EXPECT_TRUE(rt::near(at(35, 21), kWhite)) << rt::str(at(35, 21));
+        EXPECT_TRUE(rt::near(at(28.4f, 26), kRed)) << rt::str(at(28.4f, 26));
+        EXPECT_TRUE(rt::near(at(27.6f, 26), kBlack)) << rt::str(at(27.6f, 26));
+    }
+    eng::TextureCache::getInstance()->removeAllTextures();
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -383,6 +383,34 @@ TEST(SdlWindowBackendNoDisplayTest, OpenFailsWithOneLogLine) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
+TEST(SdlWindowBackendNoDisplayTest, AnInvisibleDriverSDLFallsBackToIsNoDisplay) {
+    // No display and no driver asked for: SDL would pick its off-screen driver by itself.
+    const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : names) {
+        if (const char* value = std::getenv(name)) {
+            saved.emplace_back(name, value);
+        }
+        unsetenv(name);
+    }
+    std::vector<std::string> lines;
+    eng::Log::setSink([&](eng::LogLevel, const std::string& l) { lines.push_back(l); });
+    SdlWindowBackend backend;
+    EXPECT_FALSE(backend.open());
+    eng::Log::setSink(nullptr);
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Director::getInstance()->getRenderer(), nullptr);
+    for (const auto& s : saved) {
+        setenv(s.first.c_str(), s.second.c_str(), 1);
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+
+    EXPECT_TRUE(SdlWindowBackend::isInvisibleVideoDriver("offscreen"));
+    EXPECT_TRUE(SdlWindowBackend::isInvisibleVideoDriver("dummy"));
+    EXPECT_FALSE(SdlWindowBackend::isInvisibleVideoDriver("x11"));
+    EXPECT_FALSE(SdlWindowBackend::isInvisibleVideoDriver("wayland"));
+}
+
 TEST(SdlWindowBackendFrameTimeTest, ClampsMeasuredTime) {
     const struct {
         double measured;

@@ -197,15 +197,12 @@ TEST_F(LayoutReaderTest, FitScreenCentresOrDocksTheRootsChildren) {
          {480, 360},
          {268, 328}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.visible.width << " x " << c.visible.height);
-        auto* view = Director::getInstance()->getView();
-        view->setFrameSize(c.visible.width, c.visible.height);
-        view->setDesignResolutionSize(c.visible.width, c.visible.height,
-                                      ResolutionPolicy::NO_BORDER);
-        ui::Widget* root = GUIReader::getInstance()->widgetFromJsonString(layout, "fit");
-        ASSERT_NE(root, nullptr);
-        EXPECT_TRUE(logLines.empty()) << logLines.front();
+    auto* view = Director::getInstance()->getView();
+    auto setVisible = [view](const Size& visible) {
+        view->setFrameSize(visible.width, visible.height);
+        view->setDesignResolutionSize(visible.width, visible.height, ResolutionPolicy::NO_BORDER);
+    };
+    auto expectFitted = [](ui::Widget* root, const Case& c) {
         EXPECT_EQ(root->getContentSize(), c.visible);
         EXPECT_EQ(ui::Helper::seekWidgetByName(root, "middle")->getPosition(), c.middle);
         // Grandchildren move with their parent, not on their own.
@@ -227,7 +224,35 @@ TEST_F(LayoutReaderTest, FitScreenCentresOrDocksTheRootsChildren) {
         EXPECT_EQ(pages->getPages()[1]->getContentSize(), c.visible);
         EXPECT_EQ(ui::Helper::seekWidgetByName(root, "pet")->convertToWorldSpaceAR(Vec2::ZERO),
                   c.pet);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.visible.width << " x " << c.visible.height);
+        setVisible(c.visible);
+        ui::Widget* root = GUIReader::getInstance()->widgetFromJsonString(layout, "fit");
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(logLines.empty()) << logLines.front();
+        expectFitted(root, c);
     }
+    // Loaded at one size and refitted after the screen changed: the same as a fresh load
+    // at the new size, whatever the way there (wider, taller, narrower, twice).
+    for (const Case& from : cases) {
+        for (const Case& to : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "refit " << from.visible.width << " x " << from.visible.height << " to "
+                         << to.visible.width << " x " << to.visible.height);
+            setVisible(from.visible);
+            ui::Widget* root = GUIReader::getInstance()->widgetFromJsonString(layout, "fit");
+            ASSERT_NE(root, nullptr);
+            setVisible(cases[2].visible);
+            EXPECT_TRUE(GUIReader::refitToScreen(root));
+            setVisible(to.visible);
+            EXPECT_TRUE(GUIReader::refitToScreen(root));
+            expectFitted(root, to);
+        }
+    }
+    // Only fitting roots refit.
+    EXPECT_FALSE(GUIReader::refitToScreen(nullptr));
+    EXPECT_FALSE(GUIReader::refitToScreen(ui::Widget::create()));
 }
 
 // Files without "fit" load as before on any screen: the root keeps its own size and nothing

@@ -150,7 +150,7 @@ TEST_F(WidgetDrawTest, RemoveAllChildrenKeepsTheWidgetsOwnParts) {
 // like one made in one go, whatever was asked in between, and a size the game gives a label
 // after a change stays.
 TEST_F(WidgetDrawTest, TextChangedSetterBySetterMatchesOneMadeAtOnce) {
-    auto frameOf = [this](Node* node) {
+    auto frameOf = [](Node* node) {
         CairoRenderer renderer;
         renderer.setFrame(100, 100, 1.f);
         renderer.renderScene(node);

@@ -135,7 +135,9 @@ TEST_F(DesignLayerTest, BackAsksFirstCancelKeepsTheDrawingYesGoesToThePetSelecti
     audio->reset();
 
     press("public_btn_back");
-    EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_previous.mp3"});
+    // The click, then the question read out.
+    EXPECT_EQ(effects(),
+              (std::vector<std::string>{"ui/button_previous.mp3", "voice/dialog_back.ogg"}));
     kids::KDDialog* dialog = dialogNamed("back");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getMessage(), std::string("Are you sure you want to choose another "

@@ -284,7 +284,8 @@ TEST_F(DressLayerTest, BackAsksFirstCancelKeepsEverythingYesGoesToThePetSelectio
     tapWidget(dress->getUIRoot(), "public_btn_back");
     driver->advance(0.4f);
     EXPECT_EQ(effects(),
-              (std::vector<std::string>{"ui/button_previous.mp3", "ui/button_previous.mp3"}));
+              (std::vector<std::string>{"ui/button_previous.mp3", "ui/button_previous.mp3",
+                                        "voice/dialog_back.ogg"}));
     auto* dialog = dynamic_cast<kids::KDDialog*>(dress->getChildByName("back"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getMessage(), DressLayer::kBackMessage);

@@ -1,5 +1,6 @@
 // The home screen and the pet selection as a child meets them: what shows, what sounds, and
 // where each button and the back key lead.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -7,11 +8,13 @@
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/layers/HomeLayer.h"
 #include "Classes/layers/SelectLayer.h"
+#include "Classes/views/ParentsGate.h"
 #include "engine/render/NodeGrid.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/MenuItem.h"
+#include "engine/render/Label.h"
 #include "engine/ui/Text.h"
 #include "tests/game/shell/ShellFixture.h"
 
@@ -39,6 +42,14 @@ protected:
     eng::ui::Button* yesOf(kids::KDDialog* dialog) {
         return eng::ui::Helper::seekWidgetByName<eng::ui::Button>(dialog->getStudioRoot(),
                                                                   "popup_btn_yes");
+    }
+    // Taps the gate's right answer.
+    void passGate(ParentsGate* gate) {
+        const auto& answers = gate->getAnswers();
+        const int right = static_cast<int>(
+            std::find(answers.begin(), answers.end(), gate->getExpectedAnswer()) - answers.begin());
+        driver->tap(worldCentre(gate->getAnswerButton(right)));
+        driver->advance(0.1f);
     }
     eng::ui::Button* noOf(kids::KDDialog* dialog) {
         return eng::ui::Helper::seekWidgetByName<eng::ui::Button>(dialog->getStudioRoot(),
@@ -84,10 +95,14 @@ TEST_F(FrontScreensTest, HomeShowsLensHaloAndPlayAndStartsTheMusic) {
     EXPECT_NEAR(worldCentre(h->getPlayItem()).x, play.x, 0.5f);
     EXPECT_NEAR(worldCentre(h->getPlayItem()).y, play.y, 0.5f);
 
-    // More games: the click, then the more-games page.
+    // More games: the click, then the parents' gate, and the page only past it.
     audio->clearCalls();
     tapWidget(h->getUIRoot(), "public_btn_more");
     EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_common.mp3"});
+    ParentsGate* gate = ParentsGate::current();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(countLog("CrossPromoService::show animation 2"), 0);
+    passGate(gate);
     EXPECT_EQ(countLog("CrossPromoService::show animation 2"), 1);
 }
 
@@ -132,7 +147,97 @@ TEST_F(FrontScreensTest, TwoBackPressesOpenOneExitDialogAndNoKeepsTheGame) {
     EXPECT_EQ(count<kids::KDDialog>(h), 1);
 }
 
-TEST_F(FrontScreensTest, YesWritesTheSettingsAndEndsWithStatusZero) {
+TEST_F(FrontScreensTest, TheExitDialogHoldsEveryTouchFromTheFrameItOpens) {
+    // Each case: a touch on something beneath the dialog while it still pops in, whether
+    // tapped after it opened or held from before and lifted after.
+    struct Case {
+        const char* name;
+        const char* target;  // a widget of the home layout, or "" for the play item
+        bool heldFromBefore;
+    };
+    const Case cases[] = {
+        {"tap on play 0.05 s after it opens", "", false},
+        {"tap on more games 0.05 s after it opens", "public_btn_more", false},
+        {"finger held on play, lifted after it opens", "", true},
+        {"finger held on settings, lifted after it opens", "public_btn_set", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart(1136, 640);
+        HomeLayer* h = home();
+        ASSERT_NE(h, nullptr);
+        eng::Node* target = *c.target != 0
+                                ? static_cast<eng::Node*>(
+                                      eng::ui::Helper::seekWidgetByName(h->getUIRoot(), c.target))
+                                : h->getPlayItem();
+        ASSERT_NE(target, nullptr);
+        const eng::Vec2 at = worldCentre(target);
+        audio->clearCalls();
+        const int promosBefore = countLog("CrossPromoService::show");
+        if (c.heldFromBefore) {
+            driver->touchDown(at);
+        }
+        driver->pressBack();
+        kids::KDDialog* dialog = HomeLayerBase::s_pExitDialog;
+        ASSERT_NE(dialog, nullptr);
+        driver->advance(0.05f);
+        if (c.heldFromBefore) {
+            driver->touchUp(at);
+        } else {
+            driver->tap(at);
+        }
+        driver->advance(0.6f);
+        EXPECT_EQ(home(), h) << "the screen beneath reacted";
+        EXPECT_EQ(HomeLayerBase::s_pExitDialog, dialog);
+        EXPECT_FALSE(dialog->isClosing());
+        // Only the question spoken aloud: no button beneath clicked.
+        for (const std::string& effect : effects()) {
+            EXPECT_EQ(effect.rfind("voice/", 0), 0u) << effect;
+        }
+        EXPECT_EQ(countLog("CrossPromoService::show"), promosBefore);
+        EXPECT_TRUE(exitStatuses.empty());
+
+        // The dialog itself still answers.
+        driver->tap(worldCentre(noOf(dialog)));
+        driver->advance(0.4f);
+        EXPECT_EQ(HomeLayerBase::s_pExitDialog, nullptr);
+        EXPECT_EQ(home(), h);
+    }
+}
+
+TEST_F(FrontScreensTest, DialogMessagesWrapIntoEvenLines) {
+    // Each message at the layout's full width wraps into some lines; the dialog narrows it
+    // as far as it goes with no more lines, so the last line is not one word alone.
+    const char* messages[] = {
+        " Are you sure you want to exit the game?",
+        " Are you sure you want to return to the main menu? Your current progress will be lost. ",
+        "Yes?",
+    };
+    HomeLayer* h = home();
+    for (const char* message : messages) {
+        SCOPED_TRACE(message);
+        kids::KDDialog* dialog = kids::KDDialog::show(h, message, "YES", "NO", 9909);
+        ASSERT_NE(dialog, nullptr);
+        eng::ui::Text* text = dialog->getTextWidget();
+        ASSERT_NE(text, nullptr);
+        const eng::Size balanced = text->getTextAreaSize();
+        const int lines = text->getVirtualRenderer()->getLineCount();
+        const float full = 500.0f;  // the layout's area
+        text->setTextAreaSize(eng::Size(full, balanced.height));
+        EXPECT_EQ(text->getVirtualRenderer()->getLineCount(), lines);
+        if (lines > 1) {
+            EXPECT_LT(balanced.width, full * 0.9f);
+            text->setTextAreaSize(eng::Size(balanced.width - 4.0f, balanced.height));
+            EXPECT_GT(text->getVirtualRenderer()->getLineCount(), lines)
+                << "not as narrow as it goes";
+        } else {
+            EXPECT_EQ(balanced.width, full);
+        }
+        dialog->removeFromParent();
+    }
+}
+
+TEST_F(FrontScreensTest, YesPastTheGateWritesTheSettingsAndEndsWithStatusZero) {
     // A value set but not yet written must reach the disk before the game ends.
     eng::UserDefault::getInstance()->setIntegerForKey("unsaved_probe", 7);
     driver->pressBack();
@@ -143,6 +248,11 @@ TEST_F(FrontScreensTest, YesWritesTheSettingsAndEndsWithStatusZero) {
     driver->advance(0.2f);
     EXPECT_TRUE(exitStatuses.empty());  // the box vanishes first
     driver->advance(0.2f);
+    EXPECT_TRUE(exitStatuses.empty());  // then a grown-up answers the gate
+    ParentsGate* gate = ParentsGate::current();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->getDoor(), ParentsGate::kDoorExit);
+    passGate(gate);
     EXPECT_EQ(exitStatuses, std::vector<int>{0});
     EXPECT_EQ(countLog("Analytics::endSession"), 1);
     std::ifstream in(tmp->str("settings.json"));
@@ -195,6 +305,36 @@ TEST_F(FrontScreensTest, SelectionDropsInWithTheHandUntilTheFirstPageTurn) {
     SelectLayer* again = goToSelection();
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again->getChildByName("hand"), nullptr);
+}
+
+TEST_F(FrontScreensTest, PageDotsShowWhichPageAndHowManyAtEveryTurn) {
+    SelectLayer* s = goToSelection();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->getPageDots(), nullptr);
+    ASSERT_NE(s->getPageView(), nullptr);
+    const int pages = static_cast<int>(s->getPageView()->getPages().size());
+    EXPECT_EQ(static_cast<int>(s->getPageDots()->getChildrenCount()), pages);
+    EXPECT_EQ(s->getPageDots()->getDisplayedOpacity(), 255);  // faded in once landed
+    EXPECT_EQ(s->getShownPageDot(), 0);
+    // Under the cards, inside the screen, in its middle.
+    const eng::Vec2 row = s->getPageDots()->getPosition();
+    EXPECT_NEAR(row.x, SCREEN_SIZE.width * 0.5f, 0.01f);
+    EXPECT_LT(row.y + 20.0f, worldCentre(s->getPetButton(0)).y - 150.0f);
+    EXPECT_GT(row.y - 20.0f, 0.0f);
+
+    // Each turn moves the big dot; back on the first page the others still show.
+    const eng::Vec2 mid = worldCentre(s->getPageView());
+    const struct {
+        float dx;
+        int page;
+    } turns[] = {{-300, 1}, {-300, 1}, {300, 0}, {-300, 1}, {300, 0}};
+    for (const auto& t : turns) {
+        driver->drag(mid - eng::Vec2(t.dx, 0), mid + eng::Vec2(t.dx, 0), 10);
+        driver->advance(0.5f);
+        ASSERT_EQ(s->getPageView()->getCurPageIndex(), t.page);
+        EXPECT_EQ(s->getShownPageDot(), t.page);
+        EXPECT_EQ(static_cast<int>(s->getPageDots()->getChildrenCount()), pages);
+    }
 }
 
 TEST_F(FrontScreensTest, HomeButtonAndBackKeyBothGoHomeWithOneSound) {

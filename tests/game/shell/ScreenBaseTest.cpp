@@ -95,15 +95,20 @@ TEST_F(ScreenBaseTest, BackKeyReachesTheCoverFirstThenTheScreenBeneath) {
     screen->addChild(button, 100);
     driver->stepFrame();
 
+    driver->tap(200, 200);
+    EXPECT_FALSE(pressed);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "cover:touch"), 1);
+    events.clear();
+
     driver->pressBack();
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], "cover:key");
     EXPECT_EQ(events[1], "screen:key");
     EXPECT_NE(LayerBase::s_pBackDialog, nullptr);  // the screen's own handler answered
-
+    // The dialog above the cover holds the touches now.
     driver->tap(200, 200);
     EXPECT_FALSE(pressed);
-    EXPECT_EQ(std::count(events.begin(), events.end(), "cover:touch"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "cover:touch"), 0);
 
     // Once the cover is gone, the key goes straight to the screen and touches get through.
     cover->closeLayer();

@@ -1,6 +1,7 @@
 // The collar button on its own: how far and which way a touch moves decides between a tap, a
 // scroll (nothing for the button) and a pull, with the distances truncated to whole units.
 #include "Classes/views/ButtonSprite2.h"
+#include "engine/ui/UI.h"
 #include "tests/game/treatments/TreatmentFixture.h"
 
 namespace treattest {
@@ -105,6 +106,32 @@ TEST_F(ButtonSprite2Test, RefusedTouchesReportNothing) {
     button->setIsEndShow(false);
     driver->drag(eng::Vec2(480, 320), eng::Vec2(380, 320), 5);
     EXPECT_FALSE(button->isVisible());
+}
+
+// In a column that clips its content, the part of a button scrolled out of the window is not
+// there to be touched.
+TEST_F(ButtonSprite2Test, ThePartOutsideAClippingColumnTakesNoTouch) {
+    launch(960, 640);
+    eng::Scene* scene = eng::Scene::create();
+    eng::ui::Layout* column = eng::ui::Layout::create();
+    column->setContentSize(eng::Size(90, 200));
+    column->setPosition(eng::Vec2(400, 200));
+    column->setClippingEnabled(true);
+    scene->addChild(column);
+    ButtonSprite2* button = ButtonSprite2::create("content/necklet/icon/necklet_0.png");
+    ASSERT_NE(button, nullptr);
+    button->setPosition(eng::Vec2(45, 190));  // its top half sticks out above the column
+    column->addChild(button);
+    eng::RefPtr<Listener> listener(new Listener());
+    listener->release();
+    button->setOnTouchListener(listener.get(), &Listener::touch);
+    eng::Director::getInstance()->replaceScene(scene);
+    driver->stepFrames(2);
+
+    driver->tap(eng::Vec2(445, 420));  // on the button, above the column's window
+    EXPECT_TRUE(listener->calls.empty());
+    driver->tap(eng::Vec2(445, 380));  // on the button inside the window
+    EXPECT_EQ(listener->calls, std::vector<std::string>{"touch"});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The spot dabbed clean while the picking still loops: the treatment ends and takes its tray
-// (and the tweezers on it) away, so the loop's end must not touch the tweezers any more.
+// Dabs while the picking still loops: they count for nothing until the sore spot shows, so
+// the treatment cannot end, and take its tray and tweezers, before the picking's loop ends.
 #include "Classes/layers/LouseTreatLayer.h"
 #include "Classes/model/InjureInfo.h"
 #include "Classes/model/InjureManger.h"
@@ -11,7 +11,7 @@ namespace {
 
 class LicePickingLoopTest : public TreatmentTest {};
 
-TEST_F(LicePickingLoopTest, CuredBeforeThePickingLoopEndsIsSafe) {
+TEST_F(LicePickingLoopTest, DabsCountOnlyOnceThePickingHasEnded) {
     open(MODEL_DOG1, INJURE_LOUSE);
     auto* screen = static_cast<LouseTreatLayer*>(m_screen);
     const eng::Rect insects = InjureManger::getInstance()->getBoneRect("insects");
@@ -33,19 +33,28 @@ TEST_F(LicePickingLoopTest, CuredBeforeThePickingLoopEndsIsSafe) {
     driver->advance(0.35f);
     ASSERT_EQ(countSteps("louse_picked"), 1);
 
-    // Dabbed clean at once, while the picking still plays.
+    // Dabbed at once, while the picking still plays: nothing yet.
     press(shelltest::worldCentre(swab));
     const eng::Vec2 onSpot = aimAt(swab, onLice);
     moveTo(onSpot, 1);
     wiggle(onSpot, 3, 60);
     release();
-    if (m_cures == 0) {
-        GTEST_SKIP() << "the spot takes no dabs before the picking ends";
-    }
-    EXPECT_EQ(m_screen->m_pTray, nullptr);
-    // The picking's loop ends now, with the tray gone.
+    EXPECT_EQ(m_cures, 0);
+    EXPECT_EQ(screen->getSpot()->getOpacity(), 255);
+    EXPECT_FALSE(screen->getSpot()->isVisible());
+    EXPECT_EQ(countSteps("spot_dabbed"), 0);
+
+    // The picking's loop ends with the tray still there; then the same dabs fade the spot.
     driver->advance(2.5f);
+    ASSERT_TRUE(screen->getSpot()->isVisible());
+    EXPECT_FALSE(tweezers->isVisible());
+    ASSERT_NE(m_screen->m_pTray, nullptr);
+    press(shelltest::worldCentre(swab));
+    moveTo(onSpot, 1);
+    wiggle(onSpot, 3, 60);
+    release();
     EXPECT_EQ(m_cures, 1);
+    EXPECT_EQ(countSteps("spot_dabbed"), 50);
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ TEST_P(LicePetTest, PickedOnceThenTheSoakedSwabFadesTheSpotAndEndsTheTreatment) 
     EXPECT_EQ(picking(), nullptr);
     EXPECT_TRUE(spot->isVisible());
     EXPECT_FALSE(tweezers->isVisible());
+    EXPECT_FALSE(tweezers->getTouchable());  // hidden tools take no touches
     driver->advance(0.25f);
     EXPECT_EQ(tweezers->getPosition(), rest);
     // Released on the lice again, the tweezers pick nothing more.

@@ -24,6 +24,8 @@ PICTURES = [
     "content/bg/bg_game.jpg",
     "content/bg/bg_home.jpg",
     "content/select/hand.png",
+    "content/select/page_off.png",
+    "content/select/page_on.png",
     "content/share/share_bg.png",
     "icon_bg.png",
     "pen/magic_pen_1.png",

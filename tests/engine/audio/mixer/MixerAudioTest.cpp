@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -187,6 +191,42 @@ TEST(MixerAudioNoDeviceTest, StaysSilentAndKeepsHandingOutIds) {
     EXPECT_FLOAT_EQ(audio.getEffectsVolume(), 0.5f);
     EXPECT_EQ(audio.playEffect("sfx/none.mp3"), 0u);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+TEST(MixerAudioNoDeviceTest, TheSoundLibrariesNoiseBecomesDebugLinesBehindOneWarning) {
+    // A device that does not exist: the sound library writes its complaints to the standard
+    // error, which the player must not see. Ours is caught here at the descriptor.
+    AudioFixtureScope scope;
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "kidsvet-no-such-device", 1);
+    std::fflush(stderr);
+    std::FILE* caught = std::tmpfile();
+    ASSERT_NE(caught, nullptr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(::fileno(caught), STDERR_FILENO);
+    bool open = true;
+    {
+        MixerAudio audio;
+        open = audio.isOpen();
+    }
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::rewind(caught);
+    std::string written;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, caught) != nullptr) {
+        written += buffer;
+    }
+    std::fclose(caught);
+    unsetenv("AUDIODEV");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    EXPECT_FALSE(open);
+    // The log's own warning is the one line left.
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+    EXPECT_NE(written.find("playing silently"), std::string::npos) << written;
+    EXPECT_EQ(scope.linesWith("playing silently"), 1);
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+#include "Classes/base/GameText.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Localization.h"
+#include "engine/core/Core.h"
+
+const char* const GameText::kLanguageKey = "language";
+const char* const GameText::kTableFile = "config/texts.json";
+bool GameText::s_bLanguageFromCommandLine = false;
+
+const std::vector<GameText::Language>& GameText::languages() {
+    static const std::vector<Language> list = {
+        {"en", "English"}, {"fr", "Français"}, {"de", "Deutsch"},
+        {"es", "Español"}, {"it", "Italiano"}, {"pt", "Português"},
+    };
+    return list;
+}
+
+GameText* GameText::getInstance() {
+    static GameText* s_instance = new GameText();
+    return s_instance;
+}
+
+void GameText::reload() {
+    m_texts.clear();
+    m_clips.clear();
+    m_language = "en";
+    auto* files = eng::FileUtils::getInstance();
+    if (!files->isFileExist(kTableFile)) {
+        eng::log("GameText: no %s; the texts stay in English", kTableFile);
+        return;
+    }
+    const nlohmann::json table =
+        nlohmann::json::parse(files->getStringFromFile(kTableFile), nullptr, false);
+    if (!table.is_object() || !table.value("texts", nlohmann::json()).is_object()) {
+        eng::logWarning("GameText: %s is not a text table; the texts stay in English", kTableFile);
+        return;
+    }
+    m_language = table.value("language", std::string("en"));
+    for (const auto& [english, text] : table["texts"].items()) {
+        if (text.is_string()) {
+            m_texts[english] = text.get<std::string>();
+        }
+    }
+    const nlohmann::json clips = table.value("clips", nlohmann::json::object());
+    for (const auto& [shown, clip] : clips.items()) {
+        if (clip.is_string()) {
+            m_clips[shown] = clip.get<std::string>();
+        }
+    }
+}
+
+std::string GameText::tr(const std::string& english) const {
+    auto it = m_texts.find(english);
+    return it != m_texts.end() ? it->second : english;
+}
+
+std::string GameText::clipFor(const std::string& shown) const {
+    auto it = m_clips.find(shown);
+    return it != m_clips.end() ? it->second : std::string();
+}
+
+void GameText::rebuildSearchPaths() {
+    Localization::getInstance()->_initSearchPath();
+    auto* files = eng::FileUtils::getInstance();
+    files->addSearchPath("audio");
+    files->addSearchPath("fonts");
+}
+
+void GameText::setLanguage(const std::string& code) {
+    auto* settings = eng::UserDefault::getInstance();
+    settings->setStringForKey(kLanguageKey, code);
+    // A file that cannot be written is logged there; the choice still holds for this run.
+    static_cast<void>(settings->flush());
+    if (eng::Application* app = eng::Application::getInstance()) {
+        app->setCurrentLanguageCode(code);
+    }
+    rebuildSearchPaths();
+    reload();
+}
+
+void GameText::applyStoredLanguage() {
+    const std::string stored = eng::UserDefault::getInstance()->getStringForKey(kLanguageKey);
+    eng::Application* app = eng::Application::getInstance();
+    if (!stored.empty() && !s_bLanguageFromCommandLine && app != nullptr &&
+        app->getCurrentLanguageCode() != stored) {
+        app->setCurrentLanguageCode(stored);
+        rebuildSearchPaths();
+    }
+    reload();
+}
+
+std::string tr(const std::string& english) {
+    return GameText::getInstance()->tr(english);
+}

@@ -1,0 +1,204 @@
+#include "Classes/layers/ParentsCornerLayer.h"
+
+#include <cstdlib>
+
+#include "Classes/DesignSpace.h"
+#include "Classes/base/GameText.h"
+#include "Classes/base/ParentsSettings.h"
+#include "Classes/bridge/PlatformBridge.h"
+#include "Classes/events/GameEvents.h"
+#include "Classes/layers/DesignLayer.h"
+#include "Classes/views/ParentsUi.h"
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
+
+namespace {
+
+// Quoted for the shell: a folder name may hold spaces or quotes.
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+const eng::Size kPanelSize(900, 600);
+
+}  // namespace
+
+std::function<void(const std::string&)> ParentsCornerLayer::s_fOpenFolder =
+    [](const std::string& folder) {
+        // Detached, so the game does not wait for the file manager.
+        const std::string command = "xdg-open " + shellQuoted(folder) + " >/dev/null 2>&1 &";
+        if (std::system(command.c_str()) != 0) {
+            eng::logWarning("ParentsCornerLayer: could not open %s", folder.c_str());
+        }
+    };
+
+std::string ParentsCornerLayer::picturesFolder() {
+    return DeviceServices::getInstance()->getSDCardPath() + "/" + DesignLayer::kAlbumName;
+}
+
+bool ParentsCornerLayer::init() {
+    if (!CoverLayer::init()) {
+        return false;
+    }
+    addChild(eng::LayerColor::create(eng::Color4B(0, 0, 0, 140), 4000, 4000));
+    build();
+    return true;
+}
+
+bool ParentsCornerLayer::onKeyReleased() {
+    closeLayer();
+    return true;
+}
+
+void ParentsCornerLayer::build() {
+    if (m_pPanel != nullptr) {
+        m_pPanel->removeFromParent();
+    }
+    m_buttons.clear();
+    const eng::Size& box = kPanelSize;
+    m_pPanel = ParentsUi::makeBox(box, eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
+    addChild(m_pPanel, 1);
+    const eng::Color4B ink = ParentsUi::ink();
+    const eng::Color4B heading(79, 168, 232, 255);
+
+    auto place = [this](eng::Node* node, float x, float y) {
+        node->setPosition(x, y);
+        m_pPanel->addChild(node);
+    };
+    place(ParentsUi::makeLabel(tr("Parents' corner"), 42, eng::Color4B(232, 70, 75, 255)),
+          box.width / 2, box.height - 62);
+
+    auto* menu = eng::Menu::create();
+    menu->setPosition(0, 0);
+    m_pPanel->addChild(menu, 2);
+    auto addButton = [this, menu](const std::string& caption, const eng::Size& size, float fontSize,
+                                  const std::string& name, float x, float y,
+                                  std::function<void()> onTap) {
+        eng::MenuItemSprite* button =
+            ParentsUi::makeButton(caption, size, fontSize, name, std::move(onTap));
+        button->setPosition(x, y);
+        menu->addChild(button);
+        m_buttons.push_back(button);
+    };
+
+    // Sound, on the left.
+    const float left = 235;
+    place(ParentsUi::makeLabel(tr("Sound"), 30, heading), left, 478);
+    const eng::Size toggle(330, 72);
+    addButton("", toggle, 28, "corner_music", left, 410, [this] { toggleMusic(); });
+    addButton("", toggle, 28, "corner_effects", left, 328, [this] { toggleEffects(); });
+    addButton("", toggle, 28, "corner_voice", left, 246, [this] { toggleVoice(); });
+
+    // Language and pictures, on the right.
+    const float right = 660;
+    place(ParentsUi::makeLabel(tr("Language"), 30, heading), right, 478);
+    const auto& languages = GameText::languages();
+    for (size_t i = 0; i < languages.size(); ++i) {
+        const std::string code = languages[i].code;
+        const float x = right + (static_cast<float>(i % 3) - 1.0f) * 132.0f;
+        const float y = i < 3 ? 420.0f : 352.0f;
+        addButton(languages[i].name, eng::Size(126, 58), 20, "corner_lang_" + code, x, y,
+                  [this, code] { chooseLanguage(code); });
+    }
+    place(ParentsUi::makeLabel(tr("Saved pictures go to:"), 22, heading, 410), right, 290);
+    place(ParentsUi::makeLabel(picturesFolder(), 17, ink, 390), right, 254);
+    addButton(tr("Open the folder"), eng::Size(280, 62), 24, "corner_open_folder", right, 200,
+              [this] { openPicturesFolder(); });
+
+    // What the game keeps and what it does not.
+    place(ParentsUi::makeLabel(tr("This game keeps only its settings and the pictures your "
+                                  "child saves, on this device. It collects nothing and sends "
+                                  "nothing: no account, no advertising, no network."),
+                               19, ink, 800),
+          box.width / 2, 124);
+    place(ParentsUi::makeLabel(tr("Font: Quicksand, SIL Open Font License 1.1. Libraries: SDL2, "
+                                  "SDL2_mixer, cairo, pixman, FreeType, libpng, libjpeg-turbo, "
+                                  "pugixml, nlohmann/json (zlib, MIT, FreeType and BSD-style "
+                                  "licences)."),
+                               15, eng::Color4B(91, 95, 107, 255), 770),
+          box.width / 2, 62);
+
+    const char* cross = ParentsUi::kClosePicture;
+    auto* close = eng::MenuItemImage::create(cross, cross, [this](eng::Ref*) { closeLayer(); });
+    if (close != nullptr) {
+        close->setName("corner_close");
+        close->setScale(0.7f);
+        close->setPosition(box.width - 30, box.height - 30);
+        menu->addChild(close);
+        m_pClose = close;
+    }
+    refresh();
+}
+
+void ParentsCornerLayer::refresh() {
+    auto state = [](bool on) { return on ? tr("on") : tr("off"); };
+    struct Toggle {
+        const char* name;
+        const char* what;
+        bool on;
+    };
+    const Toggle toggles[] = {
+        {"corner_music", "Music", ParentsSettings::musicOn()},
+        {"corner_effects", "Effects", ParentsSettings::effectsOn()},
+        {"corner_voice", "Voice", ParentsSettings::voiceOn()},
+    };
+    for (const Toggle& t : toggles) {
+        if (eng::MenuItemSprite* button = getButton(t.name)) {
+            ParentsUi::setCaption(button, tr(t.what) + tr(": ") + state(t.on));
+            ParentsUi::setLit(button, t.on);
+        }
+    }
+    const std::string current = GameText::getInstance()->language();
+    for (const auto& language : GameText::languages()) {
+        if (eng::MenuItemSprite* button = getButton(std::string("corner_lang_") + language.code)) {
+            ParentsUi::setLit(button, current == language.code);
+        }
+    }
+}
+
+eng::MenuItemSprite* ParentsCornerLayer::getButton(const std::string& name) const {
+    for (eng::MenuItemSprite* button : m_buttons) {
+        if (button->getName() == name) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void ParentsCornerLayer::toggleMusic() {
+    ParentsSettings::setMusicOn(!ParentsSettings::musicOn());
+    refresh();
+}
+
+void ParentsCornerLayer::toggleEffects() {
+    ParentsSettings::setEffectsOn(!ParentsSettings::effectsOn());
+    refresh();
+}
+
+void ParentsCornerLayer::toggleVoice() {
+    ParentsSettings::setVoiceOn(!ParentsSettings::voiceOn());
+    refresh();
+}
+
+void ParentsCornerLayer::chooseLanguage(const std::string& code) {
+    if (code == GameText::getInstance()->language()) {
+        return;
+    }
+    GameText::getInstance()->setLanguage(code);
+    GameEvents::emit("setting_changed", {{"setting", "language"}, {"value", code}});
+    // Rebuilt after this tap has been handled: the tapped button belongs to the old panel.
+    scheduleOnce([this](float) { build(); }, 0.0f, "rebuildCorner");
+}
+
+void ParentsCornerLayer::openPicturesFolder() {
+    const std::string folder = picturesFolder();
+    DeviceServices::getInstance()->createDirectory(folder);
+    GameEvents::emit("pictures_folder_opened", {{"path", folder}});
+    if (s_fOpenFolder) {
+        s_fOpenFolder(folder);
+    }
+}

@@ -1,0 +1,54 @@
+// The parents' corner, behind the parents' gate on the home screen's gear: music, effects and
+// the voice switched on or off on their own, the language, where the saved pictures go (with a
+// button that opens that folder), and what the game keeps and does not collect.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Classes/base/CoverLayer.h"
+
+namespace eng {
+class Label;
+class MenuItemSprite;
+}  // namespace eng
+
+class ParentsCornerLayer : public CoverLayer {
+public:
+    static constexpr int kZOrder = 19000;
+    // Opens the folder it is given; the desktop's file manager unless a test replaces it.
+    static std::function<void(const std::string& folder)> s_fOpenFolder;
+
+    KV_CREATE_FUNC(ParentsCornerLayer)
+    ParentsCornerLayer() = default;
+
+    // Builds every part in the language of now.
+    bool init() override;
+    // The back key closes the corner, and goes no further.
+    bool onKeyReleased() override;
+    using CoverLayer::onKeyReleased;
+
+    // The folder saved pictures go to.
+    static std::string picturesFolder();
+
+    void toggleMusic();
+    void toggleEffects();
+    void toggleVoice();
+    // Switches the game's language and redraws the corner in it.
+    void chooseLanguage(const std::string& code);
+    void openPicturesFolder();
+
+    // By name for tests and the scene dump: "corner_music", "corner_effects", "corner_voice",
+    // "corner_lang_LL", "corner_open_folder", "corner_close".
+    eng::MenuItemSprite* getButton(const std::string& name) const;
+    eng::Node* getCloseButton() const { return m_pClose; }
+
+private:
+    void build();
+    void refresh();
+
+    eng::Node* m_pPanel = nullptr;
+    eng::Node* m_pClose = nullptr;
+    std::vector<eng::MenuItemSprite*> m_buttons;
+};
