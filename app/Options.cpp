@@ -141,6 +141,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         {"--pictures-dir", {text(&o.picturesDir), "a folder name"}},
         {"--config-dir", {text(&o.configDir), "a folder name"}},
         {"--resources", {text(&o.resources), "a folder name"}},
+        {"--present",
+         {[&o](const std::string& v) {
+              o.present = v;
+              return v == "auto" || v == "renderer" || v == "surface";
+          },
+          "auto, renderer or surface"}},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -208,6 +214,7 @@ std::string usageText(const std::string& program) {
            "  --pictures-dir DIR    where saved pictures go\n"
            "  --config-dir DIR      where settings.json lives\n"
            "  --resources DIR       the game's resource folder\n"
+           "  --present HOW         frames to the window by auto, renderer or surface\n"
            "  --verbose             print debug log lines\n"
            "  --help                this text\n";
 }

@@ -23,10 +23,11 @@ struct Options {
     std::string configDir;
     std::string resources;
     bool verbose = false;
-    bool autoplay = false;  // the robot player plays
-    int pet = -1;           // autoplay: 0-3 always this pet, -1 a different one each visit
-    int visits = 1;         // autoplay: visits to play
-    double chaos = 0;       // autoplay: chance of a random event before each of its moves
+    bool autoplay = false;         // the robot player plays
+    int pet = -1;                  // autoplay: 0-3 always this pet, -1 a different one each visit
+    int visits = 1;                // autoplay: visits to play
+    double chaos = 0;              // autoplay: chance of a random event before each of its moves
+    std::string present = "auto";  // how frames reach the window: auto, renderer or surface
 };
 
 struct ParsedOptions {

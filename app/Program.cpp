@@ -529,6 +529,9 @@ private:
         wo.width = _options.frameWidth;
         wo.height = _options.frameHeight;
         wo.fullscreen = _options.fullscreen;
+        wo.present = _options.present == "renderer"  ? eng::SdlPresent::Renderer
+                     : _options.present == "surface" ? eng::SdlPresent::Surface
+                                                     : eng::SdlPresent::Auto;
         eng::Director::getInstance()->reset();
         eng::SdlWindowBackend backend(wo);
         if (!backend.open()) {

@@ -61,7 +61,8 @@ double memcpyMilliseconds(size_t bytes) {
 // Times renderScene frame after frame and sets the counters.
 void measure(benchmark::State& state, eng::CairoRenderer& renderer, eng::Scene* scene, int width,
              int height) {
-    renderer.renderScene(scene);  // warm-up: caches, scratch buffers
+    renderer.setPartialRedraw(false);  // every frame whole, though the scene stands still
+    renderer.renderScene(scene);       // warm-up: caches, scratch buffers
     const double copyMs = memcpyMilliseconds(static_cast<size_t>(width) * height * 4);
     double totalMs = 0;
     int64_t frames = 0;

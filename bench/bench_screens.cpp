@@ -78,6 +78,7 @@ void BM_EveryScreen(benchmark::State& state) {
             app.setCurrentLanguageCode("en");
             driver.launch(app);
             eng::CairoRenderer& renderer = *driver.getRenderer();
+            renderer.setPartialRedraw(false);  // full frames: the same one again costs as much
             kv::ScriptRunner runner(driver, "");
             kv::Autoplay::Settings settings;
             settings.pet = 0;

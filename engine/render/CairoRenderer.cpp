@@ -119,6 +119,17 @@ void fillImage(pixman_image_t* image, int x, int y, int w, int h, uint32_t pixel
 
 }  // namespace
 
+namespace {
+
+// Shared by every renderer: a target drawn by one and then by another the same way is still
+// left alone. Never freed, as it may hold textures until the very end.
+std::vector<std::unique_ptr<CairoRenderer::TargetMemory>>& targetMemory() {
+    static auto* memory = new std::vector<std::unique_ptr<CairoRenderer::TargetMemory>>();
+    return *memory;
+}
+
+}  // namespace
+
 CairoRenderer::CairoRenderer() = default;
 
 CairoRenderer::~CairoRenderer() {
@@ -132,6 +143,8 @@ CairoRenderer::~CairoRenderer() {
 
 void CairoRenderer::setFrame(int width, int height, float scale, float originX, float originY) {
     _stack.clear();
+    _haveLast = false;
+    _lastItems.clear();
     _frame.reset();
     if (width <= 0 || height <= 0 || !(scale > 0.f)) {
         logWarning("CairoRenderer: frame %dx%d at scale %g is not drawable", width, height, scale);
@@ -193,7 +206,7 @@ void CairoRenderer::ensureCleared(bool fullyCoveredByNextDraw) {
     }
     _pendingClear = false;
     if (!fullyCoveredByNextDraw) {
-        fillImage(top().image, 0, 0, top().width, top().height, _clearPixel);
+        fillRect(0, 0, top().width, top().height, _clearPixel);
     }
 }
 
@@ -207,6 +220,9 @@ void CairoRenderer::beginFrame() {
         closeOpenLayers();
     }
     _pendingClear = true;
+    _stack.front().collect = true;
+    _items.clear();
+    _openGroups.clear();
 }
 
 void CairoRenderer::endFrame() {
@@ -218,14 +234,260 @@ void CairoRenderer::endFrame() {
                    static_cast<int>(_stack.size()) - 1);
         closeOpenLayers();
     }
+    if (_stack.front().collect) {
+        drawCollected();
+    } else {
+        _haveLast = false;
+        _lastItems.clear();
+        _wasFull = true;
+        _changed.assign(1, PixelRect{0, 0, getFrameWidth(), getFrameHeight()});
+    }
     ensureCleared(false);
     _frame->markChanged();
+    _drawnGeneration = _frame->getGeneration();
+}
+
+void CairoRenderer::setPartialRedraw(bool on) {
+    _partial = on;
+    _haveLast = false;
+    _lastItems.clear();
+}
+
+CairoRenderer::PixelRect CairoRenderer::quadBox(const Rect& source, const Rect& dest,
+                                                const AffineTransform& world) const {
+    const Layer& layer = _stack.back();
+    const Matrix quad{dest.size.width, 0, 0, dest.size.height, dest.origin.x, dest.origin.y};
+    const Matrix device = mul(mul(quad, fromAffine(world)), layer.base);
+    // Half a texel either way, where a turned quad's edge fades, and a pixel more.
+    const double padU = source.size.width > 0 ? 0.5 / source.size.width : 0.0;
+    const double padV = source.size.height > 0 ? 0.5 / source.size.height : 0.0;
+    const Matrix box = mul(Matrix{1 + 2 * padU, 0, 0, 1 + 2 * padV, -padU, -padV}, device);
+    double xs[4], ys[4];
+    applyTo(box, 0, 0, xs[0], ys[0]);
+    applyTo(box, 1, 0, xs[1], ys[1]);
+    applyTo(box, 0, 1, xs[2], ys[2]);
+    applyTo(box, 1, 1, xs[3], ys[3]);
+    const double w = layer.width, h = layer.height;
+    const double x0 = std::clamp(std::floor(*std::min_element(xs, xs + 4)) - 1, 0.0, w);
+    const double x1 = std::clamp(std::ceil(*std::max_element(xs, xs + 4)) + 1, 0.0, w);
+    const double y0 = std::clamp(std::floor(*std::min_element(ys, ys + 4)) - 1, 0.0, h);
+    const double y1 = std::clamp(std::ceil(*std::max_element(ys, ys + 4)) + 1, 0.0, h);
+    if (!std::isfinite(x0 + x1 + y0 + y1) || x0 >= x1 || y0 >= y1) {
+        return {};
+    }
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+}
+
+void CairoRenderer::keepInGroups(PixelRect& box) const {
+    // What a clipped group draws shows only inside its stencil's box.
+    for (int g : _openGroups) {
+        const PixelRect& group = _items[static_cast<size_t>(g < 0 ? -g - 1 : g)].box;
+        box.x0 = std::max(box.x0, group.x0);
+        box.y0 = std::max(box.y0, group.y0);
+        box.x1 = std::min(box.x1, group.x1);
+        box.y1 = std::min(box.y1, group.y1);
+    }
+    if (box.x0 >= box.x1 || box.y0 >= box.y1) {
+        box = {};
+    }
+}
+
+void CairoRenderer::replay(const FrameItem& item) {
+    using Kind = FrameItem::Kind;
+    switch (item.kind) {
+        case Kind::Quad:
+            drawTexture(*item.texture, item.source, item.dest, item.world, item.color,
+                        item.options);
+            break;
+        case Kind::Stamps: {
+            std::vector<Vec2> offsets;
+            offsets.reserve(item.data.size() / 2);
+            for (size_t i = 0; i + 1 < item.data.size(); i += 2) {
+                offsets.emplace_back(item.data[i], item.data[i + 1]);
+            }
+            drawTextureStamps(*item.texture, item.source, item.dest, item.world, item.color,
+                              item.options, offsets.data(), static_cast<int>(offsets.size()));
+            break;
+        }
+        case Kind::Triangles:
+            drawTriangles(*item.texture, item.data.data(), static_cast<int>(item.data.size() / 4),
+                          item.world);
+            break;
+        case Kind::Solid:
+            drawSolidRect(item.dest, item.world, item.color);
+            break;
+        case Kind::Clear:
+            clearTarget(item.color);
+            break;
+        case Kind::ClipBegin:
+            beginClip(item.dest, item.inverted);
+            break;
+        case Kind::ClipStencil:
+            beginStencil();
+            break;
+        case Kind::ClipEnd:
+            endClip(item.threshold);
+            break;
+        case Kind::MaskBegin:
+            if (!beginMask(item.dest, item.inverted)) {
+                logWarning("CairoRenderer: a masked group could not be drawn again");
+            }
+            break;
+        case Kind::MaskContent:
+            beginMaskedContent(item.threshold);
+            break;
+        case Kind::MaskEnd:
+            endMask();
+            break;
+    }
+}
+
+void CairoRenderer::drawThrough(pixman_region32_t* region) {
+    if (!_dirty) {
+        _dirty = std::make_unique<ClipMask>();
+    }
+    ClipMask& dirty = *_dirty;
+    pixman_region32_copy(&dirty.region, region);
+    const pixman_box32_t* extents = pixman_region32_extents(region);
+    int count = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(region, &count);
+    dirty.rowStart.assign(static_cast<size_t>(extents->y2 - extents->y1) + 1, 0);
+    dirty.runs.clear();
+    // Banded rectangles: every row of a band takes the band's runs, left to right.
+    int k = 0;
+    for (int y = extents->y1; y < extents->y2; ++y) {
+        while (k < count && rects[k].y2 <= y) {
+            ++k;
+        }
+        for (int j = k; j < count && rects[j].y1 <= y; ++j) {
+            if (rects[j].y2 > y) {
+                dirty.runs.push_back(rects[j].x1);
+                dirty.runs.push_back(rects[j].x2);
+            }
+        }
+        dirty.rowStart[static_cast<size_t>(y - extents->y1) + 1] =
+            static_cast<int>(dirty.runs.size());
+    }
+    dirty.clip = {extents->y1, extents->y2 - extents->y1, dirty.rowStart.data(), dirty.runs.data()};
+    Layer& frame = _stack.front();
+    frame.clip = &dirty.clip;
+    frame.mask = &dirty;
+    pixman_image_set_clip_region32(frame.image, &dirty.region);
+    const auto meets = [&](const PixelRect& r) {
+        return r.x0 < extents->x2 && r.x1 > extents->x1 && r.y0 < extents->y2 && r.y1 > extents->y1;
+    };
+    using Kind = FrameItem::Kind;
+    for (size_t i = 0; i < _items.size(); ++i) {
+        const FrameItem& item = _items[i];
+        if (!meets(item.box)) {
+            if (item.isGroupStart() && item.end > static_cast<int>(i)) {
+                i = static_cast<size_t>(item.end);  // the whole group lies elsewhere
+                continue;
+            }
+            if (item.kind == Kind::Quad || item.kind == Kind::Stamps ||
+                item.kind == Kind::Triangles || item.kind == Kind::Solid) {
+                continue;
+            }
+        }
+        replay(item);
+    }
+    closeOpenLayers();
+    ensureCleared(false);
+    Layer& after = _stack.front();
+    after.clip = nullptr;
+    after.mask = nullptr;
+    pixman_image_set_clip_region32(after.image, nullptr);
+}
+
+void CairoRenderer::drawCollected() {
+    _stack.front().collect = false;
+    _openGroups.clear();
+    const int width = getFrameWidth();
+    const int height = getFrameHeight();
+    bool full = !_partial || !_haveLast || _frame->getGeneration() != _drawnGeneration ||
+                _clearPixel != _lastClearPixel || _bilinear != _lastBilinear;
+    pixman_region32_t region;
+    pixman_region32_init(&region);
+    if (!full) {
+        // What differs lies between the longest common start and end of the two lists: the
+        // pixels either version of those calls touches. Group markers carry their group's box,
+        // so a changed threshold or stencil place counts for all of it.
+        const size_t n0 = _lastItems.size();
+        const size_t n1 = _items.size();
+        size_t same = 0;
+        while (same < n0 && same < n1 && _lastItems[same] == _items[same]) {
+            ++same;
+        }
+        size_t tail = 0;
+        while (tail < n0 - same && tail < n1 - same &&
+               _lastItems[n0 - 1 - tail] == _items[n1 - 1 - tail]) {
+            ++tail;
+        }
+        const auto add = [&](const PixelRect& r) {
+            if (r.x0 < r.x1 && r.y0 < r.y1) {
+                pixman_region32_union_rect(&region, &region, r.x0, r.y0,
+                                           static_cast<unsigned>(r.x1 - r.x0),
+                                           static_cast<unsigned>(r.y1 - r.y0));
+            }
+        };
+        if (n0 == n1) {
+            // The same calls, some of them changed: only those count.
+            for (size_t i = same; i < n1 - tail; ++i) {
+                if (!(_lastItems[i] == _items[i])) {
+                    add(_lastItems[i].box);
+                    add(_items[i].box);
+                }
+            }
+        } else {
+            for (size_t i = same; i < n0 - tail; ++i) {
+                add(_lastItems[i].box);
+            }
+            for (size_t i = same; i < n1 - tail; ++i) {
+                add(_items[i].box);
+            }
+        }
+        int count = 0;
+        const pixman_box32_t* rects = pixman_region32_rectangles(&region, &count);
+        int64_t area = 0;
+        for (int i = 0; i < count; ++i) {
+            area += int64_t(rects[i].x2 - rects[i].x1) * (rects[i].y2 - rects[i].y1);
+        }
+        // Most of the frame changed: one whole pass is cheaper than many clipped ones.
+        full = area * 2 > int64_t(width) * height || count > 256;
+    }
+    _changed.clear();
+    if (full) {
+        _wasFull = true;
+        _changed.push_back({0, 0, width, height});
+        for (const FrameItem& item : _items) {
+            replay(item);
+        }
+    } else if (pixman_region32_not_empty(&region)) {
+        _wasFull = false;
+        int count = 0;
+        const pixman_box32_t* rects = pixman_region32_rectangles(&region, &count);
+        for (int i = 0; i < count; ++i) {
+            _changed.push_back({rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+        }
+        drawThrough(&region);
+    } else {
+        _wasFull = false;
+        _pendingClear = false;  // nothing changed: the frame already shows this
+    }
+    pixman_region32_fini(&region);
+    _lastItems.swap(_items);
+    _items.clear();
+    _haveLast = true;
+    _lastClearPixel = _clearPixel;
+    _lastBilinear = _bilinear;
 }
 
 void CairoRenderer::closeOpenLayers() {
     while (_stack.size() > 1) {
         if (top().kind == LayerKind::Target) {
             popTarget();
+        } else if (top().kind == LayerKind::MaskedContent) {
+            endMask();
         } else {
             giveBackScratch(top().scratch);
             _stack.pop_back();
@@ -273,6 +535,28 @@ Rect texelRect(const Texture2D& texture, const Rect& content) {
 void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInContent,
                                 const Rect& dest, const AffineTransform& world,
                                 const Color4B& color, const QuadOptions& options) {
+    if (collecting()) {
+        FrameItem item;
+        item.kind = FrameItem::Kind::Quad;
+        item.texture = const_cast<Texture2D*>(&texture);
+        item.generation = texture.getGeneration();
+        item.source = sourceInContent;
+        item.dest = dest;
+        item.world = world;
+        item.color = color;
+        item.options = options;
+        item.box = quadBox(sourceInContent, dest, world);
+        keepInGroups(item.box);
+        _items.push_back(std::move(item));
+        return;
+    }
+    if (!_stack.empty() && top().recording) {
+        if (!top().empty) {
+            _stencilDraws.push_back(
+                {&texture, texture.getGeneration(), sourceInContent, dest, world, color, options});
+        }
+        return;
+    }
     if (_stack.empty() || top().empty || color.a == 0 || !texture.getPixmanImage()) {
         return;
     }
@@ -348,6 +632,7 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
     dst.stride = pixman_image_get_stride(layer.image) / 4;
     dst.width = layer.width;
     dst.height = layer.height;
+    dst.clip = layer.clip;
 
     const bool additive = options.blend == BlendMode::Additive;
     raster::Paint paint;
@@ -484,6 +769,35 @@ void CairoRenderer::compositeStamps(StampSet& set, const Stamp* stamps, int coun
     if (count <= 0 || w <= 0 || h <= 0) {
         return;
     }
+    Layer& layer = top();
+    uint32_t* bits = pixman_image_get_data(layer.image);
+    const int targetStride = pixman_image_get_stride(layer.image) / 4;
+    if (count == 1) {
+        // A stamp alone (a fast stroke's are far apart) is covered row by row from its own
+        // coverage: the transmittance of an untouched row, attenuated once, as below.
+        const Stamp& st = stamps[0];
+        const StampPhase& ph = set.phases[st.phase];
+        const int r0 = std::max(ph.firstRow, y0 - st.y);
+        const int r1 = std::min(ph.lastRow, y1 - st.y);
+        const int c0 = std::max(0, x0 - st.x);
+        const int c1 = std::min(set.width, x1 - st.x);
+        if (_stampTransmittance.size() < static_cast<size_t>(set.width)) {
+            _stampTransmittance.resize(static_cast<size_t>(set.width));
+        }
+        uint16_t* t = _stampTransmittance.data();
+        for (int r = r0; r < r1; ++r) {
+            const uint16_t* c = ph.coverage.data() + static_cast<size_t>(r) * ph.stride;
+            for (int k = c0; k < c1; ++k) {
+                t[k] = static_cast<uint16_t>(65535 - ((65535u * c[k]) >> 16));
+            }
+            uint32_t* row = bits + static_cast<size_t>(st.y + r) * targetStride + st.x;
+            raster::forEachRun(layer.clip, st.y + r, st.x + c0, st.x + c1, [&](int a, int b) {
+                raster::coverOver(row + (a - st.x), t + (a - st.x), b - a, color.r, color.g,
+                                  color.b);
+            });
+        }
+        return;
+    }
     // Whole grid rows may run past the run's box on the right: the stride leaves room for them.
     const int gridStride = (set.width + 15) & ~15;
     const int stride = ((w + 15) & ~15) + gridStride;
@@ -509,12 +823,12 @@ void CairoRenderer::compositeStamps(StampSet& set, const Stamp* stamps, int coun
                           stride, ph.coverage.data() + static_cast<size_t>(r0) * ph.stride + c0,
                           ph.stride, cols, r1 - r0);
     }
-    Layer& layer = top();
-    uint32_t* bits = pixman_image_get_data(layer.image);
-    const int targetStride = pixman_image_get_stride(layer.image) / 4;
     for (int j = 0; j < h; ++j) {
-        raster::coverOver(bits + static_cast<size_t>(y0 + j) * targetStride + x0,
-                          left + static_cast<size_t>(j) * stride, w, color.r, color.g, color.b);
+        uint32_t* row = bits + static_cast<size_t>(y0 + j) * targetStride;
+        const uint16_t* t = left + static_cast<size_t>(j) * stride - x0;
+        raster::forEachRun(layer.clip, y0 + j, x0, x0 + w, [&](int a, int b) {
+            raster::coverOver(row + a, t + a, b - a, color.r, color.g, color.b);
+        });
     }
 }
 
@@ -522,6 +836,34 @@ void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& sour
                                       const Rect& dest, const AffineTransform& world,
                                       const Color4B& color, const QuadOptions& options,
                                       const Vec2* offsets, int count) {
+    if (collecting()) {
+        if (count <= 0 || !offsets) {
+            return;
+        }
+        FrameItem item;
+        item.kind = FrameItem::Kind::Stamps;
+        item.texture = const_cast<Texture2D*>(&texture);
+        item.generation = texture.getGeneration();
+        item.source = source;
+        item.dest = dest;
+        item.world = world;
+        item.color = color;
+        item.options = options;
+        item.data.reserve(static_cast<size_t>(count) * 2);
+        for (int i = 0; i < count; ++i) {
+            item.data.push_back(offsets[i].x);
+            item.data.push_back(offsets[i].y);
+        }
+        // Stamps reach the frame itself rarely (a pen draws into a canvas): their run counts
+        // as the whole frame.
+        item.box = {0, 0, top().width, top().height};
+        keepInGroups(item.box);
+        _items.push_back(std::move(item));
+        return;
+    }
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
     if (count <= 0 || !offsets || _stack.empty() || top().empty || color.a == 0 ||
         !texture.getPixmanImage()) {
         return;
@@ -659,6 +1001,42 @@ void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& sour
 
 void CairoRenderer::drawTriangles(const Texture2D& texture, const float* vertices, int vertexCount,
                                   const AffineTransform& world) {
+    if (collecting()) {
+        if (!vertices || vertexCount <= 0) {
+            return;
+        }
+        FrameItem item;
+        item.kind = FrameItem::Kind::Triangles;
+        item.texture = const_cast<Texture2D*>(&texture);
+        item.generation = texture.getGeneration();
+        item.world = world;
+        item.data.assign(vertices, vertices + static_cast<size_t>(vertexCount) * 4);
+        const Matrix toDevice = mul(fromAffine(world), top().base);
+        double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+        for (int i = 0; i < vertexCount; ++i) {
+            double x, y;
+            applyTo(toDevice, vertices[i * 4], vertices[i * 4 + 1], x, y);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        const double w = top().width, h = top().height;
+        const double bx0 = std::clamp(std::floor(minX) - 1, 0.0, w);
+        const double bx1 = std::clamp(std::ceil(maxX) + 1, 0.0, w);
+        const double by0 = std::clamp(std::floor(minY) - 1, 0.0, h);
+        const double by1 = std::clamp(std::ceil(maxY) + 1, 0.0, h);
+        if (std::isfinite(bx0 + bx1 + by0 + by1)) {
+            item.box = {static_cast<int>(bx0), static_cast<int>(by0), static_cast<int>(bx1),
+                        static_cast<int>(by1)};
+        }
+        keepInGroups(item.box);
+        _items.push_back(std::move(item));
+        return;
+    }
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
     if (_stack.empty() || top().empty || !texture.getPixmanImage() || !vertices) {
         return;
     }
@@ -702,6 +1080,20 @@ void CairoRenderer::drawTriangles(const Texture2D& texture, const float* vertice
 
 void CairoRenderer::drawSolidRect(const Rect& rect, const AffineTransform& world,
                                   const Color4B& color) {
+    if (collecting()) {
+        FrameItem item;
+        item.kind = FrameItem::Kind::Solid;
+        item.dest = rect;
+        item.world = world;
+        item.color = color;
+        item.box = quadBox(Rect(), rect, world);
+        keepInGroups(item.box);
+        _items.push_back(std::move(item));
+        return;
+    }
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
     if (_stack.empty() || top().empty || color.a == 0) {
         return;
     }
@@ -728,13 +1120,13 @@ void CairoRenderer::drawSolidRect(const Rect& rect, const AffineTransform& world
             color.a == 255 && rx0 == 0 && ry0 == 0 && rx1 == layer.width && ry1 == layer.height;
         ensureCleared(covers);
         if (color.a == 255) {
-            fillImage(layer.image, rx0, ry0, rx1 - rx0, ry1 - ry0, premultipliedPixel(color));
+            fillRect(rx0, ry0, rx1, ry1, premultipliedPixel(color));
         } else {
             // Our own loop: pixman's general compositing costs a full-screen dimming layer
             // several times a frame copy.
             const raster::Target dst{pixman_image_get_data(layer.image),
                                      pixman_image_get_stride(layer.image) / 4, layer.width,
-                                     layer.height};
+                                     layer.height, layer.clip};
             raster::fillOver(dst, rx0, ry0, rx1 - rx0, ry1 - ry0, premultipliedPixel(color));
         }
         return;
@@ -801,6 +1193,20 @@ void CairoRenderer::giveBackScratch(Scratch* scratch) {
 }
 
 void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
+    if (collecting()) {
+        FrameItem item;
+        item.kind = FrameItem::Kind::ClipBegin;
+        item.dest = stencilBounds;
+        item.inverted = inverted;
+        item.box = inverted ? PixelRect{0, 0, top().width, top().height}
+                            : quadBox(Rect(), stencilBounds, AffineTransform::IDENTITY);
+        _openGroups.push_back(static_cast<int>(_items.size()));
+        _items.push_back(std::move(item));
+        return;
+    }
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
     if (_stack.empty()) {
         return;
     }
@@ -832,6 +1238,15 @@ void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
 }
 
 void CairoRenderer::beginStencil() {
+    if (collecting()) {
+        if (!_openGroups.empty()) {
+            FrameItem item;
+            item.kind = FrameItem::Kind::ClipStencil;
+            item.box = _items[static_cast<size_t>(_openGroups.back())].box;
+            _items.push_back(std::move(item));
+        }
+        return;
+    }
     if (_stack.empty() || top().kind != LayerKind::ClipContent) {
         logWarning("CairoRenderer: beginStencil without beginClip");
         return;
@@ -846,6 +1261,19 @@ void CairoRenderer::beginStencil() {
 }
 
 void CairoRenderer::endClip(float alphaThreshold) {
+    if (collecting()) {
+        if (!_openGroups.empty()) {
+            const int start = _openGroups.back();
+            _openGroups.pop_back();
+            FrameItem item;
+            item.kind = FrameItem::Kind::ClipEnd;
+            item.threshold = alphaThreshold;
+            item.box = _items[static_cast<size_t>(start)].box;
+            _items[static_cast<size_t>(start)].end = static_cast<int>(_items.size());
+            _items.push_back(std::move(item));
+        }
+        return;
+    }
     if (_stack.size() < 3 || top().kind != LayerKind::ClipStencil) {
         logWarning("CairoRenderer: endClip without beginClip and beginStencil");
         return;
@@ -884,6 +1312,9 @@ void CairoRenderer::endClip(float alphaThreshold) {
 }
 
 void CairoRenderer::pushTarget(Texture2D& target) {
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
     Layer layer;
     layer.kind = LayerKind::Target;
     layer.image = target.getPixmanImage();
@@ -892,6 +1323,15 @@ void CairoRenderer::pushTarget(Texture2D& target) {
     layer.base = {1, 0, 0, -1, 0, double(layer.height)};
     layer.texture = &target;
     layer.empty = layer.image == nullptr;
+    // The target's drawing is collected too: drawn the same way over a clear as last time, it
+    // would come out as it is, so it is left alone (a grid's capture of still children).
+    layer.collect = !layer.empty;
+    if (layer.collect) {
+        auto saved = std::make_unique<Collection>();
+        saved->items.swap(_items);
+        saved->openGroups.swap(_openGroups);
+        _savedCollections.push_back(std::move(saved));
+    }
     target.retain();
     _stack.push_back(layer);
 }
@@ -902,19 +1342,342 @@ void CairoRenderer::popTarget() {
         return;
     }
     Texture2D* texture = top().texture;
+    bool changed = true;
+    static uint64_t targetClock = 0;
+    if (top().collect) {
+        top().collect = false;
+        std::vector<FrameItem> items;
+        items.swap(_items);
+        _openGroups.clear();
+        TargetMemory* memory = nullptr;
+        for (auto& m : targetMemory()) {
+            if (m->target == texture) {
+                memory = m.get();
+                break;
+            }
+        }
+        changed = !(memory && memory->generation == texture->getGeneration() && !items.empty() &&
+                    items.front().kind == FrameItem::Kind::Clear && memory->items == items);
+        if (changed) {
+            const size_t depth = _stack.size();
+            for (const FrameItem& item : items) {
+                replay(item);
+            }
+            while (_stack.size() > depth) {  // groups the drawing left open
+                if (top().kind == LayerKind::MaskedContent) {
+                    endMask();
+                } else {
+                    giveBackScratch(top().scratch);
+                    _stack.pop_back();
+                }
+            }
+        }
+        if (!memory) {
+            auto& all = targetMemory();
+            if (all.size() < 16) {
+                all.push_back(std::make_unique<TargetMemory>());
+                memory = all.back().get();
+            } else {
+                memory = std::min_element(all.begin(), all.end(), [](const auto& l, const auto& r) {
+                             return l->lastUse < r->lastUse;
+                         })->get();
+            }
+            memory->target = texture;
+        }
+        memory->items = std::move(items);
+        memory->lastUse = ++targetClock;
+        _items.swap(_savedCollections.back()->items);
+        _openGroups.swap(_savedCollections.back()->openGroups);
+        _savedCollections.pop_back();
+        _stack.pop_back();
+        if (changed) {
+            texture->markChanged();
+        }
+        memory->generation = texture->getGeneration();
+        texture->release();
+        return;
+    }
     _stack.pop_back();
     texture->markChanged();
     texture->release();
 }
 
 void CairoRenderer::clearTarget(const Color4B& color) {
+    if (collecting()) {
+        FrameItem item;
+        item.kind = FrameItem::Kind::Clear;
+        item.color = color;
+        item.box = {0, 0, top().width, top().height};
+        _items.push_back(std::move(item));
+        return;
+    }
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
     if (_stack.empty() || top().empty) {
         return;
     }
     if (top().kind == LayerKind::Frame) {
         _pendingClear = false;
     }
-    fillImage(top().image, 0, 0, top().width, top().height, premultipliedPixel(color));
+    fillRect(0, 0, top().width, top().height, premultipliedPixel(color));
+}
+
+void CairoRenderer::fillRect(int x0, int y0, int x1, int y1, uint32_t pixel) {
+    const Layer& layer = top();
+    if (!layer.clip) {
+        fillImage(layer.image, x0, y0, x1 - x0, y1 - y0, pixel);
+        return;
+    }
+    uint32_t* bits = pixman_image_get_data(layer.image);
+    const int stride = pixman_image_get_stride(layer.image) / 4;
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* row = bits + static_cast<size_t>(y) * stride;
+        raster::forEachRun(layer.clip, y, x0, x1,
+                           [&](int a, int b) { std::fill(row + a, row + b, pixel); });
+    }
+}
+
+void CairoRenderer::drawRecordedStencil() {
+    Layer& layer = top();
+    layer.recording = false;
+    layer.scratch = takeScratch(layer.width, layer.height, PIXMAN_a8r8g8b8);
+    layer.image = layer.scratch->image;
+    std::vector<StencilDraw> draws;
+    draws.swap(_stencilDraws);
+    for (const StencilDraw& d : draws) {
+        drawTexture(*d.texture, d.source, d.dest, d.world, d.color, d.options);
+    }
+}
+
+bool CairoRenderer::beginMask(const Rect& stencilBounds, bool inverted) {
+    if (collecting()) {
+        // A mask inside a mask's stencil takes the two-pass way, as it will when drawn.
+        for (int g : _openGroups) {
+            if (g < 0) {
+                return false;
+            }
+        }
+        FrameItem item;
+        item.kind = FrameItem::Kind::MaskBegin;
+        item.dest = stencilBounds;
+        item.inverted = inverted;
+        item.box = inverted ? PixelRect{0, 0, top().width, top().height}
+                            : quadBox(Rect(), stencilBounds, AffineTransform::IDENTITY);
+        // Negative while its stencil is drawn.
+        _openGroups.push_back(-static_cast<int>(_items.size()) - 1);
+        _items.push_back(std::move(item));
+        return true;
+    }
+    if (_stack.empty() || top().recording) {
+        return false;
+    }
+    if (top().kind == LayerKind::MaskStencil) {
+        return false;  // a mask inside a mask's stencil takes the two-pass way
+    }
+    ensureCleared(false);
+    const Layer parent = top();
+    Layer layer;
+    layer.kind = LayerKind::MaskStencil;
+    layer.inverted = inverted;
+    layer.empty = true;
+    int x0 = 0, y0 = 0, x1 = parent.width, y1 = parent.height;
+    bool visible = !parent.empty;
+    if (visible && !inverted) {
+        const Matrix box{
+            stencilBounds.size.width, 0, 0, stencilBounds.size.height, stencilBounds.origin.x,
+            stencilBounds.origin.y};
+        visible = stencilBounds.size.width > 0 && stencilBounds.size.height > 0 &&
+                  unitBox(mul(box, parent.base), parent.width, parent.height, x0, y0, x1, y1);
+    }
+    if (visible) {
+        layer.empty = false;
+        layer.recording = true;
+        layer.width = x1 - x0;
+        layer.height = y1 - y0;
+        layer.offsetX = x0;
+        layer.offsetY = y0;
+        layer.base = mul(parent.base, Matrix{1, 0, 0, 1, double(-x0), double(-y0)});
+    }
+    _stencilDraws.clear();
+    _stack.push_back(layer);
+    return true;
+}
+
+void CairoRenderer::beginMaskedContent(float alphaThreshold) {
+    if (collecting()) {
+        if (!_openGroups.empty() && _openGroups.back() < 0) {
+            _openGroups.back() = -_openGroups.back() - 1;
+            FrameItem item;
+            item.kind = FrameItem::Kind::MaskContent;
+            item.threshold = alphaThreshold;
+            item.box = _items[static_cast<size_t>(_openGroups.back())].box;
+            _items.push_back(std::move(item));
+        }
+        return;
+    }
+    if (_stack.size() < 2 || top().kind != LayerKind::MaskStencil) {
+        logWarning("CairoRenderer: beginMaskedContent without beginMask");
+        return;
+    }
+    Layer stencil = top();
+    _stack.pop_back();
+    // The content draws straight into the parent's pixels, through the mask's runs.
+    Layer layer = top();
+    layer.kind = LayerKind::MaskedContent;
+    layer.texture = nullptr;
+    layer.scratch = nullptr;
+    layer.recording = false;
+    if (stencil.empty) {
+        layer.empty = true;
+        _stack.push_back(layer);
+        return;
+    }
+    const auto sameBox = [&](const ClipMask& m) {
+        return m.offsetX == stencil.offsetX && m.offsetY == stencil.offsetY &&
+               m.width == stencil.width && m.height == stencil.height &&
+               m.inverted == stencil.inverted && m.threshold == alphaThreshold &&
+               m.base.a == stencil.base.a && m.base.b == stencil.base.b &&
+               m.base.c == stencil.base.c && m.base.d == stencil.base.d &&
+               m.base.tx == stencil.base.tx && m.base.ty == stencil.base.ty;
+    };
+    ClipMask* mask = nullptr;
+    if (stencil.recording) {
+        for (auto& m : _clipMasks) {
+            if (sameBox(*m) && m->key == _stencilDraws) {
+                mask = m.get();
+                break;
+            }
+        }
+    }
+    if (!mask) {
+        if (stencil.recording) {
+            if (_clipMasks.size() < 4) {
+                _clipMasks.push_back(std::make_unique<ClipMask>());
+                mask = _clipMasks.back().get();
+            } else {
+                mask = std::min_element(
+                           _clipMasks.begin(), _clipMasks.end(),
+                           [](const auto& l, const auto& r) { return l->lastUse < r->lastUse; })
+                           ->get();
+            }
+            mask->key = _stencilDraws;
+            _stack.push_back(stencil);
+            drawRecordedStencil();
+            stencil = top();
+            _stack.pop_back();
+        } else {
+            if (!_freshMask) {
+                _freshMask = std::make_unique<ClipMask>();
+            }
+            mask = _freshMask.get();
+            mask->key.clear();
+        }
+        mask->base = stencil.base;
+        mask->offsetX = stencil.offsetX;
+        mask->offsetY = stencil.offsetY;
+        mask->width = stencil.width;
+        mask->height = stencil.height;
+        mask->inverted = stencil.inverted;
+        mask->threshold = alphaThreshold;
+        // The alpha test of endClip, kept as runs.
+        bool keep[256];
+        for (int a = 0; a < 256; ++a) {
+            const bool inside = alphaThreshold >= 1.f ? a > 0 : a / 255.f > alphaThreshold;
+            keep[a] = inside != stencil.inverted;
+        }
+        mask->rowStart.assign(static_cast<size_t>(stencil.height) + 1, 0);
+        mask->runs.clear();
+        std::vector<pixman_box32_t> boxes;
+        const uint32_t* sbits = pixman_image_get_data(stencil.image);
+        const int sstride = pixman_image_get_stride(stencil.image) / 4;
+        for (int y = 0; y < stencil.height; ++y) {
+            const uint32_t* srow = sbits + static_cast<size_t>(y) * sstride;
+            int x = 0;
+            while (x < stencil.width) {
+                while (x < stencil.width && !keep[srow[x] >> 24]) {
+                    ++x;
+                }
+                const int from = x;
+                while (x < stencil.width && keep[srow[x] >> 24]) {
+                    ++x;
+                }
+                if (from < x) {
+                    mask->runs.push_back(stencil.offsetX + from);
+                    mask->runs.push_back(stencil.offsetX + x);
+                    boxes.push_back({stencil.offsetX + from, stencil.offsetY + y,
+                                     stencil.offsetX + x, stencil.offsetY + y + 1});
+                }
+            }
+            mask->rowStart[static_cast<size_t>(y) + 1] = static_cast<int>(mask->runs.size());
+        }
+        mask->clip = {stencil.offsetY, stencil.height, mask->rowStart.data(), mask->runs.data()};
+        pixman_region32_fini(&mask->region);
+        pixman_region32_init_rects(&mask->region, boxes.data(), static_cast<int>(boxes.size()));
+        giveBackScratch(stencil.scratch);
+    }
+    _stencilDraws.clear();
+    mask->lastUse = ++_maskClock;
+    if (layer.clip && layer.mask) {
+        // Inside an outer clip (another mask, or the frame's changed part): its runs cut too.
+        if (_nestedMasks.size() <= _nestedDepth) {
+            _nestedMasks.push_back(std::make_unique<ClipMask>());
+        }
+        ClipMask& cut = *_nestedMasks[_nestedDepth++];
+        const raster::Clip* outer = layer.clip;
+        cut.rowStart.assign(static_cast<size_t>(mask->clip.height) + 1, 0);
+        cut.runs.clear();
+        for (int row = 0; row < mask->clip.height; ++row) {
+            const int y = mask->clip.top + row;
+            for (int k = mask->clip.rowStart[row]; k < mask->clip.rowStart[row + 1]; k += 2) {
+                raster::forEachRun(outer, y, mask->clip.runs[k], mask->clip.runs[k + 1],
+                                   [&](int a, int b) {
+                                       cut.runs.push_back(a);
+                                       cut.runs.push_back(b);
+                                   });
+            }
+            cut.rowStart[static_cast<size_t>(row) + 1] = static_cast<int>(cut.runs.size());
+        }
+        cut.clip = {mask->clip.top, mask->clip.height, cut.rowStart.data(), cut.runs.data()};
+        pixman_region32_intersect(&cut.region, &mask->region, &layer.mask->region);
+        mask = &cut;
+        layer.nested = true;
+    } else {
+        layer.nested = false;
+    }
+    layer.clip = &mask->clip;
+    layer.mask = mask;
+    pixman_image_set_clip_region32(layer.image, &mask->region);
+    _stack.push_back(layer);
+}
+
+void CairoRenderer::endMask() {
+    if (collecting()) {
+        if (!_openGroups.empty() && _openGroups.back() >= 0) {
+            const int start = _openGroups.back();
+            _openGroups.pop_back();
+            FrameItem item;
+            item.kind = FrameItem::Kind::MaskEnd;
+            item.box = _items[static_cast<size_t>(start)].box;
+            _items[static_cast<size_t>(start)].end = static_cast<int>(_items.size());
+            _items.push_back(std::move(item));
+        }
+        return;
+    }
+    if (_stack.empty() || top().kind != LayerKind::MaskedContent) {
+        logWarning("CairoRenderer: endMask without beginMask and beginMaskedContent");
+        return;
+    }
+    const Layer layer = top();
+    _stack.pop_back();
+    if (!layer.empty) {
+        // Back to the clip of the layer beneath, if it has one.
+        ClipMask* outer = top().image == layer.image ? top().mask : nullptr;
+        pixman_image_set_clip_region32(layer.image, outer ? &outer->region : nullptr);
+    }
+    if (layer.nested) {
+        --_nestedDepth;
+    }
 }
 
 }  // namespace eng

@@ -16,7 +16,11 @@
 
 #include <pixman.h>
 
+#include "engine/core/AffineTransform.h"
+#include "engine/core/Color.h"
+#include "engine/core/Rect.h"
 #include "engine/core/RefPtr.h"
+#include "engine/render/Raster.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
@@ -78,6 +82,12 @@ public:
     void beginClip(const Rect& stencilBounds, bool inverted) override;
     void beginStencil() override;
     void endClip(float alphaThreshold) override;
+    // Masked groups are drawn in one pass: the stencil's kept pixels become runs per row, and
+    // the content goes straight into the target through them. The runs of a stencil drawn
+    // exactly as in a recent frame (same pictures, places, colours and threshold) are reused.
+    bool beginMask(const Rect& stencilBounds, bool inverted) override;
+    void beginMaskedContent(float alphaThreshold) override;
+    void endMask() override;
     void pushTarget(Texture2D& target) override;
     void popTarget() override;
     void clearTarget(const Color4B& color) override;
@@ -85,13 +95,136 @@ public:
     // Texture sampling filter: bilinear (default) or nearest, for tests and slow machines.
     void setBilinear(bool on) { _bilinear = on; }
 
+    // Redrawing only what changed (on by default): a frame's drawing is collected first and
+    // compared with the last frame's; only the frame rectangles where the two differ are
+    // cleared and drawn again, through a clip, and all of the frame when most of it changed.
+    // Every pixel comes out as a full redraw would draw it. Off, every frame is drawn whole.
+    void setPartialRedraw(bool on);
+    bool isPartialRedraw() const { return _partial; }
+    // A rectangle of frame pixels, top-left origin, [x0, x1) × [y0, y1).
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // The rectangles the last frame drew (the whole frame after a full redraw; none when
+    // nothing changed): what a window has to show anew.
+    const std::vector<PixelRect>& getChangedRects() const { return _changed; }
+    // Whether the last frame was drawn whole.
+    bool wasFullRedraw() const { return _wasFull; }
+
     // Row-vector affine transform in double precision (same convention as AffineTransform).
     struct Matrix {
         double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     };
 
 private:
-    enum class LayerKind { Frame, Target, ClipContent, ClipStencil };
+    enum class LayerKind { Frame, Target, ClipContent, ClipStencil, MaskStencil, MaskedContent };
+    // One quad of a mask's stencil, as it was asked for.
+    struct StencilDraw {
+        const Texture2D* texture = nullptr;
+        uint32_t generation = 0;
+        Rect source, dest;
+        AffineTransform world;
+        Color4B color;
+        QuadOptions options;
+
+        bool operator==(const StencilDraw& o) const {
+            const auto sameRect = [](const Rect& l, const Rect& r) {
+                return l.origin.x == r.origin.x && l.origin.y == r.origin.y &&
+                       l.size.width == r.size.width && l.size.height == r.size.height;
+            };
+            return texture == o.texture && generation == o.generation &&
+                   sameRect(source, o.source) && sameRect(dest, o.dest) && world.a == o.world.a &&
+                   world.b == o.world.b && world.c == o.world.c && world.d == o.world.d &&
+                   world.tx == o.world.tx && world.ty == o.world.ty && color.r == o.color.r &&
+                   color.g == o.color.g && color.b == o.color.b && color.a == o.color.a &&
+                   options.flipX == o.options.flipX && options.flipY == o.options.flipY &&
+                   options.blend == o.options.blend;
+        }
+    };
+
+    // The pixels a stencil keeps, as runs per row of the layer it cuts, and as a pixman region
+    // for what pixman draws into that layer.
+    struct ClipMask {
+        std::vector<StencilDraw> key;  // the stencil's quads; empty for one that was not recorded
+        Matrix base;
+        int offsetX = 0, offsetY = 0, width = 0, height = 0;
+        bool inverted = false;
+        float threshold = 0.f;
+        std::vector<int> rowStart;
+        std::vector<int> runs;
+        raster::Clip clip;
+        pixman_region32_t region;
+        uint64_t lastUse = 0;
+
+        ClipMask() { pixman_region32_init(&region); }
+        ClipMask(const ClipMask&) = delete;
+        ClipMask& operator=(const ClipMask&) = delete;
+        ~ClipMask() { pixman_region32_fini(&region); }
+    };
+
+    // One drawing call of the frame, kept to be compared with the next frame's and drawn.
+    struct FrameItem {
+        enum class Kind : uint8_t {
+            Quad,
+            Stamps,
+            Triangles,
+            Solid,
+            Clear,
+            ClipBegin,
+            ClipStencil,
+            ClipEnd,
+            MaskBegin,
+            MaskContent,
+            MaskEnd,
+        };
+        Kind kind = Kind::Quad;
+        RefPtr<Texture2D> texture;
+        uint32_t generation = 0;
+        Rect source, dest;  // dest: a solid rect's rectangle, a group's stencil bounds
+        AffineTransform world;
+        Color4B color;
+        QuadOptions options;
+        std::vector<float> data;  // stamp offsets or triangle vertices
+        bool inverted = false;
+        float threshold = 0.f;
+        PixelRect box;  // frame pixels it can touch; a group's for its markers
+        int end = -1;   // a group's first marker: index of its last
+
+        bool isGroupStart() const { return kind == Kind::ClipBegin || kind == Kind::MaskBegin; }
+
+        bool operator==(const FrameItem& o) const {
+            const auto sameRect = [](const Rect& l, const Rect& r) {
+                return l.origin.x == r.origin.x && l.origin.y == r.origin.y &&
+                       l.size.width == r.size.width && l.size.height == r.size.height;
+            };
+            return kind == o.kind && texture.get() == o.texture.get() &&
+                   generation == o.generation && sameRect(source, o.source) &&
+                   sameRect(dest, o.dest) && world.a == o.world.a && world.b == o.world.b &&
+                   world.c == o.world.c && world.d == o.world.d && world.tx == o.world.tx &&
+                   world.ty == o.world.ty && color.r == o.color.r && color.g == o.color.g &&
+                   color.b == o.color.b && color.a == o.color.a &&
+                   options.flipX == o.options.flipX && options.flipY == o.options.flipY &&
+                   options.blend == o.options.blend && data == o.data && inverted == o.inverted &&
+                   threshold == o.threshold;
+        }
+    };
+
+    // The calls collected for a layer further down, while a pushed target collects its own.
+    struct Collection {
+        std::vector<FrameItem> items;
+        std::vector<int> openGroups;
+    };
+
+public:
+    // What a render target was last drawn with, to leave it alone when it would come out the same.
+    struct TargetMemory {
+        const Texture2D* target = nullptr;
+        uint32_t generation = 0;  // the target's after that drawing
+        std::vector<FrameItem> items;
+        uint64_t lastUse = 0;
+    };
+
+private:
     struct Scratch {
         std::vector<uint32_t> pixels;
         pixman_image_t* image = nullptr;
@@ -110,6 +243,13 @@ private:
         bool inverted = false;
         Scratch* scratch = nullptr;
         bool empty = false;  // clip with nothing visible: drawing is skipped
+        // Masked content: the runs drawing keeps (the layer draws into its parent's pixels).
+        const raster::Clip* clip = nullptr;
+        ClipMask* mask = nullptr;
+        // A mask's stencil whose quads are still only recorded, not drawn.
+        bool recording = false;
+        bool nested = false;   // masked content whose runs were cut by an outer clip
+        bool collect = false;  // drawing calls are collected, to be compared and drawn later
     };
 
     // One quarter-pixel placement of a stamp: its coverage (alpha × 257) on a small grid.
@@ -145,6 +285,22 @@ private:
     void compositeStamps(StampSet& set, const Stamp* stamps, int count, int x0, int y0, int x1,
                          int y1, const Color4B& color);
     void ensureCleared(bool fullyCoveredByNextDraw);
+    // Draws the quads a recording stencil has collected into a scratch of its own, and stops
+    // recording (the mask is then built afresh).
+    void drawRecordedStencil();
+    // Fills [x0, x1) × [y0, y1) of the top layer with `pixel`, inside its clip.
+    void fillRect(int x0, int y0, int x1, int y1, uint32_t pixel);
+    // Whether a drawing call is only collected for the frame's list, not drawn yet.
+    bool collecting() const { return !_stack.empty() && _stack.back().collect; }
+    // Device box of a quad of the frame, a pixel wider than anything it draws.
+    PixelRect quadBox(const Rect& source, const Rect& dest, const AffineTransform& world) const;
+    // Compares the collected list with the last frame's and draws what changed.
+    void drawCollected();
+    void replay(const FrameItem& item);
+    // Narrows a collected call's box to the groups it is drawn in.
+    void keepInGroups(PixelRect& box) const;
+    // Draws the collected calls that reach `region`, clipped to it.
+    void drawThrough(pixman_region32_t* region);
     void closeOpenLayers();
     // Zeroed unless `cleared` is false (the caller writes every pixel).
     Scratch* takeScratch(int width, int height, pixman_format_code_t format, bool cleared = true);
@@ -170,6 +326,24 @@ private:
     std::vector<MaskCheck> _maskChecks;
     std::vector<uint16_t> _stampTransmittance;
     std::vector<Stamp> _stamps;
+    std::vector<std::unique_ptr<ClipMask>> _clipMasks;  // recent ones, reused first
+    std::unique_ptr<ClipMask> _freshMask;               // a stencil that cannot be recorded
+    std::vector<StencilDraw> _stencilDraws;
+    uint64_t _maskClock = 0;
+    std::vector<std::unique_ptr<ClipMask>> _nestedMasks;  // masks cut by an outer clip
+    size_t _nestedDepth = 0;
+    bool _partial = true;
+    std::vector<std::unique_ptr<Collection>> _savedCollections;
+    bool _haveLast = false;  // _lastItems is what the frame shows
+    uint32_t _drawnGeneration = 0;
+    uint32_t _lastClearPixel = 0;
+    bool _lastBilinear = true;
+    std::vector<FrameItem> _items;
+    std::vector<FrameItem> _lastItems;
+    std::vector<int> _openGroups;  // collecting: indices of the groups begun and not ended
+    std::unique_ptr<ClipMask> _dirty;
+    std::vector<PixelRect> _changed;
+    bool _wasFull = true;
 };
 
 }  // namespace eng

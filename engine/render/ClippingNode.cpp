@@ -120,6 +120,13 @@ void ClippingNode::visit(Renderer& renderer, const AffineTransform& parentTransf
     if (!any && !_inverted) {
         return;
     }
+    if (renderer.beginMask(box, _inverted)) {
+        _stencil->visit(renderer, world, RenderState());
+        renderer.beginMaskedContent(_alphaThreshold);
+        Node::visit(renderer, parentTransform, parentState);
+        renderer.endMask();
+        return;
+    }
     renderer.beginClip(box, _inverted);
     Node::visit(renderer, parentTransform, parentState);
     renderer.beginStencil();

@@ -508,24 +508,32 @@ KV_INLINE_AVX2 __m256i loadEight(const uint32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// Eight samples of a level run whose taps lie in texels [0, 9) of `row` and the row below.
-KV_INLINE_AVX2 Wide sampleLevelEight(const uint32_t* row, int stride, int32_t ix0, __m256i u,
-                                     __m256i v) {
-    const __m256i at = _mm256_sub_epi32(_mm256_srai_epi32(u, kFracBits), _mm256_set1_epi32(ix0));
-    const uint32_t* below = row + stride;
-    const __m256i tl = _mm256_permutevar8x32_epi32(loadEight(row), at);
-    const __m256i tr = _mm256_permutevar8x32_epi32(loadEight(row + 1), at);
-    const __m256i bl = _mm256_permutevar8x32_epi32(loadEight(below), at);
-    const __m256i br = _mm256_permutevar8x32_epi32(loadEight(below + 1), at);
+KV_TARGET_AVX2 inline __m256i clampTo(__m256i x, __m256i last) {
+    return _mm256_max_epi32(_mm256_setzero_si256(), _mm256_min_epi32(last, x));
+}
+
+// Eight samples of a level run from rows `top` and `below` of a source at least eight texels
+// wide; lane 0's left tap is texel ix0 and no lane is more than seven further. Tap indices are
+// clamped into the row, so at the source's edge they repeat its edge texels (the clamp edge)
+// instead of leaving the row-wise loads: each tap column comes from one 8-texel window.
+KV_INLINE_AVX2 Wide sampleLevelEight(const uint32_t* top, const uint32_t* below, int width,
+                                     int32_t ix0, __m256i u, __m256i v) {
+    const __m256i ix = _mm256_srai_epi32(u, kFracBits);
+    const __m256i last = _mm256_set1_epi32(width - 1);
+    const int32_t left = std::max(0, std::min(width - 8, ix0));
+    const int32_t right = std::max(0, std::min(width - 8, ix0 + 1));
+    const __m256i atLeft = _mm256_sub_epi32(clampTo(ix, last), _mm256_set1_epi32(left));
+    const __m256i atRight = _mm256_sub_epi32(
+        clampTo(_mm256_add_epi32(ix, _mm256_set1_epi32(1)), last), _mm256_set1_epi32(right));
+    const __m256i tl = _mm256_permutevar8x32_epi32(loadEight(top + left), atLeft);
+    const __m256i tr = _mm256_permutevar8x32_epi32(loadEight(top + right), atRight);
+    const __m256i bl = _mm256_permutevar8x32_epi32(loadEight(below + left), atLeft);
+    const __m256i br = _mm256_permutevar8x32_epi32(loadEight(below + right), atRight);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
     if (_mm256_testz_si256(any, any)) {
         return {any, any};
     }
     return filterTaps(tl, tr, bl, br, u, v);
-}
-
-KV_TARGET_AVX2 inline __m256i clampTo(__m256i x, __m256i last) {
-    return _mm256_max_epi32(_mm256_setzero_si256(), _mm256_min_epi32(last, x));
 }
 
 // All ones where 0 <= x <= last.
@@ -580,6 +588,21 @@ KV_TARGET_AVX2 inline Wide sampleEightAtEdge(const Source& s, __m256i u, __m256i
     return filterTaps(taps[0], taps[1], taps[2], taps[3], u, v);
 }
 
+// Eight samples of a run at (u, v), lane 0's left tap in column ix0: the level loads where they
+// apply (`level`, rows `top` and `below`), else the general ones.
+template <Edge E>
+KV_INLINE_AVX2 Wide sampleGroup(const Source& s, bool level, const uint32_t* top,
+                                const uint32_t* below, int64_t ix0, __m256i u, __m256i v) {
+    if (level && (E == Edge::Clamp || (ix0 >= 0 && ix0 + 9 <= s.width))) {
+        return sampleLevelEight(top, below, s.width, static_cast<int32_t>(ix0), u, v);
+    }
+    Wide samples;
+    if (!sampleEight(s, u, v, samples)) {
+        samples = sampleEightAtEdge<E>(s, u, v);
+    }
+    return samples;
+}
+
 // bilinearRow, eight at a time; the caller has checked that the run fits 32-bit lanes.
 template <Edge E, bool Tint, Mode M>
 KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv,
@@ -599,34 +622,50 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
     const bool keepsAlpha = p.a == 255;
     // A level run that does not shrink (the upright, magnified quads of most screens) stays on
     // one pair of texel rows and moves at most a texel a pixel: the taps of eight samples come
-    // from eight neighbouring texels of each row.
+    // from eight neighbouring texels of each row. With a clamp edge the rows and the taps clamp
+    // into the source, so the edges of an upright quad take the same loads as its middle.
     const int64_t iy = v >> kFracBits;
-    const bool level = dv == 0 && du >= 0 && du <= kOne && iy >= 0 && iy + 1 < s.height;
-    const uint32_t* levelRow = level ? s.pixels + static_cast<size_t>(iy) * s.stride : nullptr;
+    bool level = dv == 0 && du >= 0 && du <= kOne && s.width >= 8;
+    const uint32_t* top = nullptr;
+    const uint32_t* below = nullptr;
+    if (level) {
+        const auto rowAt = [&](int64_t y) {
+            return s.pixels +
+                   static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(s.height - 1, y))) *
+                       s.stride;
+        };
+        if (E == Edge::Clamp) {
+            top = rowAt(iy);
+            below = rowAt(iy + 1);
+        } else if (iy >= 0 && iy + 1 < s.height) {
+            top = rowAt(iy);
+            below = top + s.stride;
+        } else {
+            level = false;
+        }
+    }
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        Wide samples;
-        if (level) {
-            const int64_t ix0 = (u + du * i) >> kFracBits;
-            if (ix0 >= 0 && ix0 + 9 <= s.width) {
-                samples =
-                    sampleLevelEight(levelRow + ix0, s.stride, static_cast<int32_t>(ix0), uu, vv);
-                paintEight<Tint, M>(dst + i, samples, factors, keepsAlpha);
-                uu = _mm256_add_epi32(uu, stepU);
-                vv = _mm256_add_epi32(vv, stepV);
-                continue;
-            }
-        }
-        if (!sampleEight(s, uu, vv, samples)) {
-            samples = sampleEightAtEdge<E>(s, uu, vv);
-        }
-        paintEight<Tint, M>(dst + i, samples, factors, keepsAlpha);
+        paintEight<Tint, M>(dst + i,
+                            sampleGroup<E>(s, level, top, below, (u + du * i) >> kFracBits, uu, vv),
+                            factors, keepsAlpha);
         uu = _mm256_add_epi32(uu, stepU);
         vv = _mm256_add_epi32(vv, stepV);
     }
-    for (; i < n; ++i) {
-        paintOne<Tint, M>(dst + i, sampleOne<E>(s, u + du * i, v + dv * i), p);
+    if (i < n) {
+        // The row ends with one more group of eight, painted onto a copy of what is left: the
+        // lanes past the row's end are computed and dropped. The caller's range checks hold
+        // for them, as a run's coordinates fit 32-bit lanes with eight steps to spare.
+        const int rest = n - i;
+        alignas(32) uint32_t tail[8] = {};
+        std::memcpy(tail, dst + i, static_cast<size_t>(rest) * 4);
+        paintEight<Tint, M>(tail,
+                            sampleGroup<E>(s, level, top, below, (u + du * i) >> kFracBits, uu, vv),
+                            factors, keepsAlpha);
+        std::memcpy(dst + i, tail, static_cast<size_t>(rest) * 4);
     }
+    // Legacy SSE code runs next (pixman, the C library): leave the upper halves clean.
+    _mm256_zeroupper();
 }
 
 bool hasAvx2() {
@@ -649,6 +688,7 @@ KV_TARGET_AVX2 int fillOverRowAvx2(uint32_t* dst, int n, uint32_t pixel) {
         _mm256_storeu_si256(out,
                             _mm256_packus_epi16(_mm256_add_epi16(s, lo), _mm256_add_epi16(s, hi)));
     }
+    _mm256_zeroupper();  // the caller finishes the row with SSE2
     return i;
 }
 
@@ -665,8 +705,8 @@ void bilinearRow(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv, 
     int i = 0;
 #if KV_RASTER_SSE2
     // Four at a time in 32-bit lanes, when every coordinate of the run fits one.
-    if (n >= 4 && fitsFour(s) && fitsLanes(u) && fitsLanes(v) && fitsLanes(du * 8) &&
-        fitsLanes(dv * 8) && fitsLanes(u + du * n) && fitsLanes(v + dv * n)) {
+    if (fitsFour(s) && fitsLanes(u) && fitsLanes(v) && fitsLanes(du * 8) && fitsLanes(dv * 8) &&
+        fitsLanes(u + du * n) && fitsLanes(v + dv * n)) {
 #if KV_RASTER_AVX2
         if (hasAvx2()) {
             bilinearRowAvx2<E, Tint, M>(s, u, v, du, dv, n, dst, p);
@@ -722,26 +762,54 @@ void sampleNearest(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv
     }
 }
 
-// Pixel centres x + ½ with lo < p·(x + ½) + q < hi, as a range [first, last) within [x0, x1).
-void spanWhere(double p, double q, double lo, double hi, int x0, int x1, int& first, int& last) {
-    if (std::fabs(p) < 1e-12) {
-        if (!(q > lo && q < hi)) {
-            last = first;
+// The pixel centres x + ½ of a row at height cy with lo < p·(x + ½) + c·cy + t < hi: where one
+// texel coordinate stays within reach of the source. The bounds are linear in cy, so they are
+// set up once per quad and stepped per row, without dividing.
+class Span {
+public:
+    Span(double p, double c, double t, double lo, double hi) {
+        _flat = std::fabs(p) < 1e-12;
+        if (_flat) {
+            _p = c;
+            _q = t;
+            _lo = lo;
+            _hi = hi;
+            return;
         }
-        return;
+        // t0(cy) = (lo − c·cy − t) / p and t1 likewise: two lines in cy.
+        const double k = 1.0 / p;
+        _lo = (lo - t) * k;
+        _hi = (hi - t) * k;
+        _p = -c * k;
     }
-    double t0 = (lo - q) / p;
-    double t1 = (hi - q) / p;
-    if (t0 > t1) {
-        std::swap(t0, t1);
+
+    // Narrows [first, last) within [x0, x1) to the row at height cy.
+    void narrow(double cy, int x0, int x1, int& first, int& last) const {
+        if (_flat) {
+            const double q = _p * cy + _q;
+            if (!(q > _lo && q < _hi)) {
+                last = first;
+            }
+            return;
+        }
+        double t0 = _lo + _p * cy;
+        double t1 = _hi + _p * cy;
+        if (t0 > t1) {
+            std::swap(t0, t1);
+        }
+        // One pixel of slack either way: the edge pixels go through the checked taps, so a
+        // rounding difference between this and the fixed-point walk can only cost a
+        // transparent sample.
+        const double from = std::floor(t0 - 0.5);
+        const double to = std::ceil(t1 - 0.5) + 1;
+        first = std::max(first, static_cast<int>(std::max(double(x0), std::min(double(x1), from))));
+        last = std::min(last, static_cast<int>(std::max(double(x0), std::min(double(x1), to))));
     }
-    // One pixel of slack either way: the edge pixels go through the checked taps, so a rounding
-    // difference between this and the fixed-point walk can only cost a transparent sample.
-    const double from = std::floor(t0 - 0.5);
-    const double to = std::ceil(t1 - 0.5) + 1;
-    first = std::max(first, static_cast<int>(std::max(double(x0), std::min(double(x1), from))));
-    last = std::min(last, static_cast<int>(std::max(double(x0), std::min(double(x1), to))));
-}
+
+private:
+    bool _flat = false;
+    double _p = 0, _q = 0, _lo = 0, _hi = 0;
+};
 
 }  // namespace
 
@@ -754,46 +822,58 @@ void drawQuad(const Target& target, const Source& source, const Mapping& m, int 
     y0 = std::max(y0, 0);
     x1 = std::min(x1, target.width);
     y1 = std::min(y1, target.height);
+    if (target.clip) {
+        y0 = std::max(y0, target.clip->top);
+        y1 = std::min(y1, target.clip->top + target.clip->height);
+    }
     Paint p = paint;
     p.replace = false;  // samples blend at the edges even from an opaque source
     const int64_t du = toFixed(m.a);
     const int64_t dv = toFixed(m.b);
     uint32_t samples[kChunk];
+    // Beyond half a texel outside the source every tap is transparent.
+    const Span acrossU(m.a, m.c, m.tx, -0.5, source.width + 0.5);
+    const Span acrossV(m.b, m.d, m.ty, -0.5, source.height + 0.5);
     for (int y = y0; y < y1; ++y) {
         const double cy = y + 0.5;
         int first = x0;
         int last = x1;
         if (edge == Edge::Transparent) {
-            // Beyond half a texel outside the source every tap is transparent.
-            spanWhere(m.a, m.c * cy + m.tx, -0.5, source.width + 0.5, x0, x1, first, last);
-            spanWhere(m.b, m.d * cy + m.ty, -0.5, source.height + 0.5, x0, x1, first, last);
+            acrossU.narrow(cy, x0, x1, first, last);
+            acrossV.narrow(cy, x0, x1, first, last);
         }
         if (first >= last) {
             continue;
         }
         const double cx = first + 0.5;
-        int64_t u = toFixed(m.a * cx + m.c * cy + m.tx);
-        int64_t v = toFixed(m.b * cx + m.d * cy + m.ty);
+        const int64_t u0 = toFixed(m.a * cx + m.c * cy + m.tx);
+        const int64_t v0 = toFixed(m.b * cx + m.d * cy + m.ty);
         uint32_t* row = target.pixels + static_cast<size_t>(y) * target.stride;
-        if (bilinear) {
-            edge == Edge::Clamp
-                ? bilinearRowFor<Edge::Clamp>(source, u, v, du, dv, last - first, row + first, p)
-                : bilinearRowFor<Edge::Transparent>(source, u, v, du, dv, last - first, row + first,
-                                                    p);
-            continue;
-        }
-        for (int x = first; x < last;) {
-            const int n = std::min(kChunk, last - x);
-            if (edge == Edge::Clamp) {
-                sampleNearest<Edge::Clamp>(source, u, v, du, dv, n, samples);
-            } else {
-                sampleNearest<Edge::Transparent>(source, u, v, du, dv, n, samples);
+        // A clipped row takes the same steps from the same start, so its pixels are those of
+        // the whole row.
+        forEachRun(target.clip, y, first, last, [&](int from, int to) {
+            int64_t u = u0 + du * (from - first);
+            int64_t v = v0 + dv * (from - first);
+            if (bilinear) {
+                edge == Edge::Clamp
+                    ? bilinearRowFor<Edge::Clamp>(source, u, v, du, dv, to - from, row + from, p)
+                    : bilinearRowFor<Edge::Transparent>(source, u, v, du, dv, to - from, row + from,
+                                                        p);
+                return;
             }
-            paintRow(row + x, samples, n, p);
-            u += du * n;
-            v += dv * n;
-            x += n;
-        }
+            for (int x = from; x < to;) {
+                const int n = std::min(kChunk, to - x);
+                if (edge == Edge::Clamp) {
+                    sampleNearest<Edge::Clamp>(source, u, v, du, dv, n, samples);
+                } else {
+                    sampleNearest<Edge::Transparent>(source, u, v, du, dv, n, samples);
+                }
+                paintRow(row + x, samples, n, p);
+                u += du * n;
+                v += dv * n;
+                x += n;
+            }
+        });
     }
 }
 
@@ -803,36 +883,48 @@ void blit(const Target& target, int x, int y, const Source& source, int sx, int 
         return;
     }
     for (int j = 0; j < h; ++j) {
-        paintRow(target.pixels + static_cast<size_t>(y + j) * target.stride + x,
-                 source.pixels + static_cast<size_t>(sy + j) * source.stride + sx, w, paint);
+        uint32_t* row = target.pixels + static_cast<size_t>(y + j) * target.stride;
+        const uint32_t* from = source.pixels + static_cast<size_t>(sy + j) * source.stride + sx;
+        forEachRun(target.clip, y + j, x, x + w,
+                   [&](int a, int b) { paintRow(row + a, from + (a - x), b - a, paint); });
     }
 }
+
+namespace {
+
+// fillOver of one row of n pixels.
+void fillOverRow(uint32_t* row, int w, uint32_t pixel) {
+    int i = 0;
+#if KV_RASTER_AVX2
+    if (hasAvx2()) {
+        i = fillOverRowAvx2(row, w, pixel);
+    }
+#endif
+#if KV_RASTER_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(pixel)), zero);
+    for (; i + 4 <= w; i += 4) {
+        auto* out = reinterpret_cast<__m128i*>(row + i);
+        const __m128i d = _mm_loadu_si128(out);
+        _mm_storeu_si128(out, _mm_packus_epi16(overx2(s, _mm_unpacklo_epi8(d, zero)),
+                                               overx2(s, _mm_unpackhi_epi8(d, zero))));
+    }
+#endif
+    for (; i < w; ++i) {
+        row[i] = overPixel(pixel, row[i]);
+    }
+}
+
+}  // namespace
 
 void fillOver(const Target& target, int x, int y, int w, int h, uint32_t pixel) {
     if (w <= 0 || h <= 0 || !target.pixels || pixel == 0) {
         return;
     }
     for (int j = 0; j < h; ++j) {
-        uint32_t* row = target.pixels + static_cast<size_t>(y + j) * target.stride + x;
-        int i = 0;
-#if KV_RASTER_AVX2
-        if (hasAvx2()) {
-            i = fillOverRowAvx2(row, w, pixel);
-        }
-#endif
-#if KV_RASTER_SSE2
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(int(pixel)), zero);
-        for (; i + 4 <= w; i += 4) {
-            auto* out = reinterpret_cast<__m128i*>(row + i);
-            const __m128i d = _mm_loadu_si128(out);
-            _mm_storeu_si128(out, _mm_packus_epi16(overx2(s, _mm_unpacklo_epi8(d, zero)),
-                                                   overx2(s, _mm_unpackhi_epi8(d, zero))));
-        }
-#endif
-        for (; i < w; ++i) {
-            row[i] = overPixel(pixel, row[i]);
-        }
+        uint32_t* line = target.pixels + static_cast<size_t>(y + j) * target.stride;
+        forEachRun(target.clip, y + j, x, x + w,
+                   [&](int a, int b) { fillOverRow(line + a, b - a, pixel); });
     }
 }
 
@@ -876,6 +968,7 @@ KV_TARGET_AVX2 void attenuateAvx2(uint16_t* t, int ts, const uint16_t* c, int cs
             trow[i] = static_cast<uint16_t>(trow[i] - ((uint32_t(trow[i]) * crow[i]) >> 16));
         }
     }
+    _mm256_zeroupper();
 }
 
 #endif

@@ -11,13 +11,47 @@
 namespace eng {
 namespace raster {
 
-// Pixels to draw into. `stride` is in pixels.
+// The pixels a clip keeps, row by row: row y (top <= y < top + height) keeps the runs
+// [runs[k], runs[k + 1]) for k = rowStart[y − top], + 2, ... < rowStart[y − top + 1]; runs are
+// sorted and apart. Rows outside keep nothing.
+struct Clip {
+    int top = 0;
+    int height = 0;
+    const int* rowStart = nullptr;
+    const int* runs = nullptr;
+};
+
+// Pixels to draw into. `stride` is in pixels. With a clip, only the pixels it keeps are drawn.
 struct Target {
     uint32_t* pixels = nullptr;
     int stride = 0;
     int width = 0;
     int height = 0;
+    const Clip* clip = nullptr;
 };
+
+// Calls f(from, to) for every part of [x0, x1) on row y that `clip` keeps (all of it without
+// a clip), left to right.
+template <typename F>
+inline void forEachRun(const Clip* clip, int y, int x0, int x1, F&& f) {
+    if (!clip) {
+        if (x0 < x1) {
+            f(x0, x1);
+        }
+        return;
+    }
+    const int row = y - clip->top;
+    if (row < 0 || row >= clip->height) {
+        return;
+    }
+    for (int k = clip->rowStart[row]; k < clip->rowStart[row + 1]; k += 2) {
+        const int from = clip->runs[k] > x0 ? clip->runs[k] : x0;
+        const int to = clip->runs[k + 1] < x1 ? clip->runs[k + 1] : x1;
+        if (from < to) {
+            f(from, to);
+        }
+    }
+}
 
 // Pixels to read from: a whole texture or a sub-rectangle of one. `stride` is in pixels.
 struct Source {

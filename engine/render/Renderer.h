@@ -90,6 +90,21 @@ public:
     // `alphaThreshold`. A threshold of 1 or more keeps every pixel the stencil covers.
     virtual void endClip(float alphaThreshold) = 0;
 
+    // Stencil first, for renderers that cut the content as they draw it: when beginMask()
+    // returns true, what is drawn next is the stencil, then beginMaskedContent() starts the
+    // content, which shows only where the stencil's alpha is above `alphaThreshold` (as in
+    // endClip; outside the stencil when `inverted`), and endMask() ends the group. A renderer
+    // that returns false has started nothing: the caller uses beginClip() instead.
+    virtual bool beginMask(const Rect& stencilBounds, bool inverted) {
+        (void)stencilBounds;
+        (void)inverted;
+        return false;
+    }
+    // Ends the stencil of the current masked group; what is drawn next is the content.
+    virtual void beginMaskedContent(float alphaThreshold) { (void)alphaThreshold; }
+    // Ends the current masked group.
+    virtual void endMask() {}
+
     // Redirects drawing into `target` until the matching popTarget(); targets nest. Inside, the
     // space is the target's pixels with the origin at its bottom-left corner.
     virtual void pushTarget(Texture2D& target) = 0;

@@ -46,6 +46,8 @@ TEST(Options, GoodFlags) {
              return o.screenshotDir == "shots" && o.picturesDir == "pics" && o.configDir == "cfg";
          }},
         {{"--resources", "Resources"}, [](auto& o) { return o.resources == "Resources"; }},
+        {{}, [](auto& o) { return o.present == "auto"; }},
+        {{"--present=surface"}, [](auto& o) { return o.present == "surface"; }},
         // A later flag wins over an earlier one.
         {{"--frame", "10x10", "--frame", "20x30"},
          [](auto& o) { return o.frameWidth == 20 && o.frameHeight == 30; }},
@@ -78,6 +80,7 @@ TEST(Options, BadFlagsSayWhatIsWrong) {
         {{"--frame", "1136x640x2"}, "--frame"},
         {{"--frame", "99999x640"}, "--frame"},
         {{"--seed", "-1"}, "--seed"},
+        {{"--present", "gpu"}, "--present"},
         {{"--seed", "4294967296"}, "--seed"},
         {{"--seed", "12abc"}, "--seed"},
         {{"--seed"}, "--seed needs a value"},

@@ -1,6 +1,16 @@
 #include "engine/platform/sdl/SdlWindowBackend.h"
 
 #include <SDL.h>
+#ifdef __linux__
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <pixman.h>
 
@@ -23,9 +33,69 @@ View* view() {
     return Director::getInstance()->getView();
 }
 
+// Whether an SDL renderer draws on the CPU after all: SDL's own software renderer, or OpenGL
+// served by a software rasteriser (which adds a pool of threads to show a finished frame).
+bool drawsInSoftware(SDL_Renderer* renderer, std::string& name) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
+        return true;
+    }
+    name = info.name ? info.name : "?";
+    if (info.flags & SDL_RENDERER_SOFTWARE) {
+        return true;
+    }
+    if (name.rfind("opengl", 0) != 0) {
+        return false;  // Direct3D, Metal, Vulkan: a real device
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* who = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+    if (!who) {
+        return false;
+    }
+    std::string gpu(reinterpret_cast<const char*>(who));
+    name += " (" + gpu + ")";
+    for (char& c : gpu) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software", "lavapipe"}) {
+        if (gpu.find(soft) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the machine has no GPU for OpenGL to use: then an SDL renderer would be a software
+// one, and even trying it starts a software rasteriser's threads that stay for good.
+bool noGpu() {
+    const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (soft && *soft && std::strcmp(soft, "0") != 0) {
+        return true;
+    }
+#ifdef __linux__
+    // A GPU shows up as a render node.
+    for (int node = 128; node < 136; ++node) {
+        const std::string path = "/dev/dri/renderD" + std::to_string(node);
+        if (access(path.c_str(), F_OK) == 0) {
+            return false;
+        }
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
-SdlWindowBackend::SdlWindowBackend(SdlWindowOptions options) : _options(std::move(options)) {}
+SdlWindowBackend::SdlWindowBackend(SdlWindowOptions options) : _options(std::move(options)) {
+    // For measuring what partial frames save: KV_FULL_REDRAW=1 draws every frame whole.
+    const char* full = std::getenv("KV_FULL_REDRAW");
+    if (full && *full && std::strcmp(full, "0") != 0) {
+        _options.fullRedraw = true;
+    }
+}
 
 SdlWindowBackend::~SdlWindowBackend() {
     if (_renderer) {
@@ -92,13 +162,41 @@ bool SdlWindowBackend::open() {
     }
     _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, width, height, flags);
+    std::string path;
     if (_window) {
-        _sdlRenderer = SDL_CreateRenderer(_window, -1, 0);
-        if (!_sdlRenderer) {
-            _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+        bool surface = _options.present == SdlPresent::Surface ||
+                       (_options.present == SdlPresent::Auto && noGpu());
+        if (!surface) {
+            _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+            std::string name;
+            if (_sdlRenderer && _options.present == SdlPresent::Auto &&
+                drawsInSoftware(_sdlRenderer, name)) {
+                // Our frame is finished already: another software pass only costs.
+                log("window: the renderer %s draws in software", name.c_str());
+                SDL_DestroyRenderer(_sdlRenderer);
+                _sdlRenderer = nullptr;
+                surface = true;
+            } else if (!_sdlRenderer && _options.present == SdlPresent::Auto) {
+                surface = true;
+            } else if (!_sdlRenderer) {
+                _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+            }
+            if (_sdlRenderer) {
+                drawsInSoftware(_sdlRenderer, name);
+                path = "the renderer " + name;
+            }
+        }
+        if (surface) {
+            // SDL would otherwise back the surface with a renderer of its own, the very
+            // software pass this path avoids.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+        if (surface && SDL_GetWindowSurface(_window)) {
+            _surface = true;
+            path = "the window surface";
         }
     }
-    if (!_window || !_sdlRenderer) {
+    if (!_window || (!_sdlRenderer && !_surface)) {
         logWarning("window: cannot open a %dx%d window (%s)", width, height, SDL_GetError());
         if (_window) {
             SDL_DestroyWindow(_window);
@@ -108,8 +206,11 @@ bool SdlWindowBackend::open() {
         _videoInitialised = false;
         return false;
     }
+    log("window: frames shown through %s%s", path.c_str(),
+        _options.fullRedraw ? ", every one drawn whole" : "");
     _fullscreen = _options.fullscreen;
     _renderer = std::make_unique<CairoRenderer>();
+    _renderer->setPartialRedraw(!_options.fullRedraw);
     Director::getInstance()->setRenderer(_renderer.get());
     view()->setHasWindow(true);
     int windowWidth = 0;
@@ -117,8 +218,14 @@ bool SdlWindowBackend::open() {
     SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
     int frameWidth = 0;
     int frameHeight = 0;
-    if (SDL_GetRendererOutputSize(_sdlRenderer, &frameWidth, &frameHeight) != 0 ||
-        frameWidth <= 0 || frameHeight <= 0) {
+    if (_surface) {
+        SDL_Surface* surface = SDL_GetWindowSurface(_window);
+        frameWidth = surface ? surface->w : 0;
+        frameHeight = surface ? surface->h : 0;
+    } else if (SDL_GetRendererOutputSize(_sdlRenderer, &frameWidth, &frameHeight) != 0) {
+        frameWidth = 0;
+    }
+    if (frameWidth <= 0 || frameHeight <= 0) {
         frameWidth = windowWidth;
         frameHeight = windowHeight;
     }
@@ -151,6 +258,7 @@ void SdlWindowBackend::resized(int windowWidth, int windowHeight) {
             density = static_cast<double>(outputWidth) / currentWidth;
         }
     }
+    _showAll = true;  // a resized window shows nothing of the last frame
     const int frameWidth = static_cast<int>(windowWidth * density + 0.5);
     const int frameHeight = static_cast<int>(windowHeight * density + 0.5);
     View* v = view();
@@ -216,6 +324,10 @@ void SdlWindowBackend::apply(const SdlInputAction& action) {
 bool SdlWindowBackend::processEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+            _showAll = true;
+        }
         if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && !event.key.repeat && _onKey) {
             // A copy: the callback may replace itself.
             KeyCallback onKey = _onKey;
@@ -262,7 +374,66 @@ bool SdlWindowBackend::ensureTexture(int width, int height) {
     return true;
 }
 
+void SdlWindowBackend::presentToSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(_window);
+    Texture2D* frame = _renderer ? _renderer->getFrameTexture() : nullptr;
+    if (!surface || !frame || !frame->getPixmanImage()) {
+        return;
+    }
+    pixman_image_t* image = frame->getPixmanImage();
+    const auto* bits = reinterpret_cast<const uint8_t*>(pixman_image_get_data(image));
+    const int stride = pixman_image_get_stride(image);
+    const int width = std::min(surface->w, frame->getPixelsWide());
+    const int height = std::min(surface->h, frame->getPixelsHigh());
+    std::vector<SDL_Rect> rects;
+    if (_showAll || _renderer->wasFullRedraw()) {
+        rects.push_back({0, 0, width, height});
+    } else {
+        for (const CairoRenderer::PixelRect& r : _renderer->getChangedRects()) {
+            const int x1 = std::min(r.x1, width), y1 = std::min(r.y1, height);
+            if (r.x0 < x1 && r.y0 < y1) {
+                rects.push_back({r.x0, r.y0, x1 - r.x0, y1 - r.y0});
+            }
+        }
+    }
+    if (rects.empty()) {
+        return;  // the window shows this frame already
+    }
+    const bool direct = surface->format->BytesPerPixel == 4 &&
+                        surface->format->Rmask == 0x00ff0000u &&
+                        surface->format->Gmask == 0x0000ff00u && surface->format->Bmask == 0xffu;
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_LockSurface(surface);
+    }
+    for (const SDL_Rect& r : rects) {
+        const uint8_t* from =
+            bits + static_cast<size_t>(r.y) * stride + static_cast<size_t>(r.x) * 4;
+        auto* to = static_cast<uint8_t*>(surface->pixels) +
+                   static_cast<size_t>(r.y) * surface->pitch +
+                   static_cast<size_t>(r.x) * surface->format->BytesPerPixel;
+        if (direct) {
+            // The frame's pixels are the surface's: rows straight across.
+            for (int y = 0; y < r.h; ++y) {
+                std::memcpy(to + static_cast<size_t>(y) * surface->pitch,
+                            from + static_cast<size_t>(y) * stride, static_cast<size_t>(r.w) * 4);
+            }
+        } else {
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, stride,
+                              surface->format->format, to, surface->pitch);
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    SDL_UpdateWindowSurfaceRects(_window, rects.data(), static_cast<int>(rects.size()));
+    _showAll = false;
+}
+
 void SdlWindowBackend::present() {
+    if (_surface) {
+        presentToSurface();
+        return;
+    }
     if (!_sdlRenderer) {
         return;
     }

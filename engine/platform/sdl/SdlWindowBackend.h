@@ -14,17 +14,29 @@ namespace eng {
 
 class CairoRenderer;
 
+// How a finished frame reaches the window.
+enum class SdlPresent {
+    Auto,      // the GPU renderer where a real GPU drives it, else the window's surface
+    Renderer,  // an SDL renderer (accelerated when there is one), the frame as a texture
+    Surface,   // the window's own surface: one copy of what changed, no renderer at all
+};
+
 // How the desktop window starts.
 struct SdlWindowOptions {
     int width = 1136;  // frame size in pixels
     int height = 640;
     bool fullscreen = false;
     std::string title = "Kids Vet";
+    SdlPresent present = SdlPresent::Auto;
+    // Every frame drawn whole instead of only what changed (to measure the difference).
+    bool fullRedraw = false;
 };
 
-// The desktop program's window: shows the software frame through an SDL streaming texture,
-// feeds mouse, touch and keys to the Director's view, reports focus, minimising and
-// resizing, and runs the frame loop. Without a display open() fails with one log line.
+// The desktop program's window: shows the software frame through the window's surface (where
+// an SDL renderer would itself be software: no GPU, or OpenGL served by a software rasteriser)
+// or an SDL streaming texture, copying only the rectangles the frame changed; feeds mouse,
+// touch and keys to the Director's view, reports focus, minimising and resizing, and runs the
+// frame loop. Without a display open() fails with one log line.
 class SdlWindowBackend {
 public:
     // Called after the view's frame size changed, so the game can redo its design resolution.
@@ -72,6 +84,8 @@ public:
     bool isQuitRequested() const { return _quit; }
     // The renderer the Director draws into (null before open()).
     CairoRenderer* getRenderer() const { return _renderer.get(); }
+    // Whether frames go through the window's surface rather than an SDL renderer.
+    bool presentsThroughSurface() const { return _surface; }
     // The SDL window (null before open()), for icons and tests.
     SDL_Window* getWindow() const { return _window; }
     // The translator of input events.
@@ -88,6 +102,7 @@ public:
 private:
     void resized(int windowWidth, int windowHeight);
     bool ensureTexture(int width, int height);
+    void presentToSurface();
 
     SdlWindowOptions _options;
     SDL_Window* _window = nullptr;
@@ -102,6 +117,8 @@ private:
     bool _fullscreen = false;
     bool _quit = false;
     bool _videoInitialised = false;
+    bool _surface = false;  // frames go through the window's surface
+    bool _showAll = true;   // the next present copies the whole frame
 };
 
 }  // namespace eng

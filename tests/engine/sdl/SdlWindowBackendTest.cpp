@@ -10,6 +10,7 @@
 #include "engine/core/Core.h"
 #include "engine/platform/sdl/SdlWindowBackend.h"
 #include "engine/render/CairoRenderer.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/Texture2D.h"
 
 namespace {
@@ -279,16 +280,77 @@ TEST_F(SdlWindowBackendTest, ResizeUpdatesTheFrameAndCallsTheGame) {
     EXPECT_FLOAT_EQ(backend->getRenderer()->getScale(), 2.0f);
 }
 
-TEST_F(SdlWindowBackendTest, PresentShowsTheFramePixels) {
-    backend->getRenderer()->getFrameTexture()->clear(eng::Color4B(200, 40, 10, 255));
-    backend->present();
-    SDL_Renderer* renderer = SDL_GetRenderer(backend->getWindow());
-    ASSERT_NE(renderer, nullptr);
+// The pixel (x, y) the window shows, read back from wherever the path put it.
+Uint32 shownPixel(SdlWindowBackend& backend, int x, int y) {
     Uint32 pixel = 0;
-    SDL_Rect one{5, 5, 1, 1};
-    ASSERT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0)
-        << SDL_GetError();
-    EXPECT_EQ(pixel & 0xffffffu, 0xc8280au);
+    if (backend.presentsThroughSurface()) {
+        SDL_Surface* surface = SDL_GetWindowSurface(backend.getWindow());
+        EXPECT_NE(surface, nullptr);
+        SDL_Rect one{x, y, 1, 1};
+        SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_BlitSurface(surface, &one, copy, nullptr);
+        pixel = *static_cast<Uint32*>(copy->pixels);
+        SDL_FreeSurface(copy);
+    } else {
+        SDL_Renderer* renderer = SDL_GetRenderer(backend.getWindow());
+        EXPECT_NE(renderer, nullptr);
+        SDL_Rect one{x, y, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0)
+            << SDL_GetError();
+    }
+    return pixel & 0xffffffu;
+}
+
+TEST_F(SdlWindowBackendTest, PresentShowsTheFramePixelsOnEveryPath) {
+    backend.reset();
+    for (eng::SdlPresent path : {eng::SdlPresent::Renderer, eng::SdlPresent::Surface}) {
+        eng::SdlWindowOptions options;
+        options.present = path;
+        backend = std::make_unique<SdlWindowBackend>(options);
+        ASSERT_TRUE(backend->open());
+        EXPECT_EQ(backend->presentsThroughSurface(), path == eng::SdlPresent::Surface);
+        backend->getRenderer()->getFrameTexture()->clear(eng::Color4B(200, 40, 10, 255));
+        backend->present();
+        EXPECT_EQ(shownPixel(*backend, 5, 5), 0xc8280au);
+        backend.reset();
+    }
+    // The dummy driver has no GPU: left to choose, the window takes its surface.
+    backend = std::make_unique<SdlWindowBackend>();
+    ASSERT_TRUE(backend->open());
+    EXPECT_TRUE(backend->presentsThroughSurface());
+}
+
+TEST_F(SdlWindowBackendTest, TheSurfaceGetsOnlyTheRectanglesThatChanged) {
+    backend.reset();
+    eng::SdlWindowOptions options;
+    options.present = eng::SdlPresent::Surface;
+    options.width = 400;
+    options.height = 300;
+    backend = std::make_unique<SdlWindowBackend>(options);
+    ASSERT_TRUE(backend->open());
+    view()->setDesignResolutionSize(400, 300, eng::ResolutionPolicy::EXACT_FIT);
+    backend->syncFrameWithView();
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(eng::LayerColor::create(eng::Color4B(0, 0, 255, 255)));
+    eng::LayerColor* box = eng::LayerColor::create(eng::Color4B(255, 0, 0, 255), 40, 40);
+    box->setPosition(20, 20);
+    scene->addChild(box);
+    eng::CairoRenderer& renderer = *backend->getRenderer();
+    renderer.renderScene(scene);
+    backend->present();
+    EXPECT_EQ(shownPixel(*backend, 30, 300 - 30), 0xff0000u);
+    EXPECT_EQ(shownPixel(*backend, 300, 100), 0x0000ffu);
+
+    // Paint the window over behind the frame's back: only what changes is copied again.
+    SDL_Surface* surface = SDL_GetWindowSurface(backend->getWindow());
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 255, 0));
+    box->setPosition(200, 200);
+    renderer.renderScene(scene);
+    EXPECT_FALSE(renderer.wasFullRedraw());
+    backend->present();
+    EXPECT_EQ(shownPixel(*backend, 210, 300 - 210), 0xff0000u) << "where the box went";
+    EXPECT_EQ(shownPixel(*backend, 30, 300 - 30), 0x0000ffu) << "where it was";
+    EXPECT_EQ(shownPixel(*backend, 350, 20), 0x00ff00u) << "untouched";
 }
 
 TEST_F(SdlWindowBackendTest, F11TogglesFullScreenAndQuitEndsTheLoop) {
