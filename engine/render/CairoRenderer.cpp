@@ -532,22 +532,69 @@ Rect texelRect(const Texture2D& texture, const Rect& content) {
 
 }  // namespace
 
+void CairoRenderer::recordQuad(const Texture2D& texture, const Rect& sourceInContent,
+                               const Rect& dest, const AffineTransform& world, const Color4B& color,
+                               const QuadOptions& options) {
+    FrameItem item;
+    item.kind = FrameItem::Kind::Quad;
+    item.texture = const_cast<Texture2D*>(&texture);
+    item.generation = texture.getGeneration();
+    item.source = sourceInContent;
+    item.dest = dest;
+    item.world = world;
+    item.color = color;
+    item.options = options;
+    item.box = quadBox(sourceInContent, dest, world);
+    keepInGroups(item.box);
+    _items.push_back(std::move(item));
+}
+
+bool CairoRenderer::quadPixels(const Matrix& device, int width, int height, int sw, int sh,
+                               bool upright, int& x0, int& y0, int& x1, int& y1) {
+    if (!unitBox(device, width, height, x0, y0, x1, y1)) {
+        return false;
+    }
+    if (upright) {
+        double ax, ay, bx, by;
+        applyTo(device, 0, 0, ax, ay);
+        applyTo(device, 1, 1, bx, by);
+        // unitBox has checked that the quad overlaps the layer, so clamping to it first keeps
+        // every rounding in range.
+        const double w = width;
+        const double h = height;
+        x0 = static_cast<int>(std::lround(std::clamp(std::min(ax, bx), 0.0, w)));
+        y0 = static_cast<int>(std::lround(std::clamp(std::min(ay, by), 0.0, h)));
+        x1 = static_cast<int>(std::lround(std::clamp(std::max(ax, bx), 0.0, w)));
+        y1 = static_cast<int>(std::lround(std::clamp(std::max(ay, by), 0.0, h)));
+        return x0 < x1 && y0 < y1;
+    }
+    // The edges fade over the half texel either side of them: the box takes in the outer half
+    // too, so the tips of a turned quad are as soft as its sides.
+    const double padU = 0.5 / sw;
+    const double padV = 0.5 / sh;
+    const Matrix padded{1 + 2 * padU, 0, 0, 1 + 2 * padV, -padU, -padV};
+    return unitBox(mul(padded, device), width, height, x0, y0, x1, y1);
+}
+
+raster::Paint CairoRenderer::quadPaint(const Color4B& color, const QuadOptions& options,
+                                       bool opaqueTexture) {
+    const bool additive = options.blend == BlendMode::Additive;
+    raster::Paint paint;
+    const uint32_t a = color.a;
+    paint.a = color.a;
+    paint.r = static_cast<uint8_t>((color.r * a + 127) / 255);
+    paint.g = static_cast<uint8_t>((color.g * a + 127) / 255);
+    paint.b = static_cast<uint8_t>((color.b * a + 127) / 255);
+    paint.additive = additive;
+    paint.replace = !additive && color.a == 255 && opaqueTexture;
+    return paint;
+}
+
 void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInContent,
                                 const Rect& dest, const AffineTransform& world,
                                 const Color4B& color, const QuadOptions& options) {
     if (collecting()) {
-        FrameItem item;
-        item.kind = FrameItem::Kind::Quad;
-        item.texture = const_cast<Texture2D*>(&texture);
-        item.generation = texture.getGeneration();
-        item.source = sourceInContent;
-        item.dest = dest;
-        item.world = world;
-        item.color = color;
-        item.options = options;
-        item.box = quadBox(sourceInContent, dest, world);
-        keepInGroups(item.box);
-        _items.push_back(std::move(item));
+        recordQuad(texture, sourceInContent, dest, world, color, options);
         return;
     }
     if (!_stack.empty() && top().recording) {
@@ -560,6 +607,7 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
     if (_stack.empty() || top().empty || color.a == 0 || !texture.getPixmanImage()) {
         return;
     }
+    // The texels drawn, clamped to the texture.
     const Rect source = texelRect(texture, sourceInContent);
     const int texW = texture.getPixelsWide();
     const int texH = texture.getPixelsHigh();
@@ -570,42 +618,18 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
     if (sw <= 0 || sh <= 0 || dest.size.width == 0.f || dest.size.height == 0.f) {
         return;
     }
+    // The pixels covered.
     Layer& layer = top();
     const Matrix quad{dest.size.width, 0, 0, dest.size.height, dest.origin.x, dest.origin.y};
     const Matrix device = mul(mul(quad, fromAffine(world)), layer.base);  // uv → pixels
-    int x0, y0, x1, y1;
-    if (!unitBox(device, layer.width, layer.height, x0, y0, x1, y1)) {
-        return;
-    }
     // Upright quads cover the pixels whose centres they contain and repeat their edge pixels
     // (crisp edges, like a GPU); rotated ones fade their edges into transparency instead.
     const bool upright = near(device.b, 0) && near(device.c, 0);
-    if (upright) {
-        double ax, ay, bx, by;
-        applyTo(device, 0, 0, ax, ay);
-        applyTo(device, 1, 1, bx, by);
-        // unitBox has checked that the quad overlaps the layer, so clamping to it first keeps
-        // every rounding in range.
-        const double w = layer.width;
-        const double h = layer.height;
-        x0 = static_cast<int>(std::lround(std::clamp(std::min(ax, bx), 0.0, w)));
-        y0 = static_cast<int>(std::lround(std::clamp(std::min(ay, by), 0.0, h)));
-        x1 = static_cast<int>(std::lround(std::clamp(std::max(ax, bx), 0.0, w)));
-        y1 = static_cast<int>(std::lround(std::clamp(std::max(ay, by), 0.0, h)));
-        if (x0 >= x1 || y0 >= y1) {
-            return;
-        }
+    int x0, y0, x1, y1;
+    if (!quadPixels(device, layer.width, layer.height, sw, sh, upright, x0, y0, x1, y1)) {
+        return;
     }
-    if (!upright) {
-        // The edges fade over the half texel either side of them: the box takes in the outer half
-        // too, so the tips of a turned quad are as soft as its sides.
-        const double padU = 0.5 / sw;
-        const double padV = 0.5 / sh;
-        const Matrix padded{1 + 2 * padU, 0, 0, 1 + 2 * padV, -padU, -padV};
-        if (!unitBox(mul(padded, device), layer.width, layer.height, x0, y0, x1, y1)) {
-            return;
-        }
-    }
+    // Pixels back to texels.
     Matrix toUv;
     if (!inverse(device, toUv)) {
         return;
@@ -633,16 +657,7 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
     dst.width = layer.width;
     dst.height = layer.height;
     dst.clip = layer.clip;
-
-    const bool additive = options.blend == BlendMode::Additive;
-    raster::Paint paint;
-    const uint32_t a = color.a;
-    paint.a = color.a;
-    paint.r = static_cast<uint8_t>((color.r * a + 127) / 255);
-    paint.g = static_cast<uint8_t>((color.g * a + 127) / 255);
-    paint.b = static_cast<uint8_t>((color.b * a + 127) / 255);
-    paint.additive = additive;
-    paint.replace = !additive && color.a == 255 && texture.isOpaque();
+    const raster::Paint paint = quadPaint(color, options, texture.isOpaque());
 
     const bool unitScale = near(toTexel.a, 1) && near(toTexel.d, 1) && near(toTexel.b, 0) &&
                            near(toTexel.c, 0) && isInteger(toTexel.tx) && isInteger(toTexel.ty);

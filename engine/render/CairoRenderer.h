@@ -278,6 +278,14 @@ private:
     };
 
     Layer& top() { return _stack.back(); }
+    // drawTexture's steps: the call kept for the frame's list; the pixel box a quad covers
+    // (false when none); its colour premultiplied with how it combines with the target.
+    void recordQuad(const Texture2D& texture, const Rect& sourceInContent, const Rect& dest,
+                    const AffineTransform& world, const Color4B& color, const QuadOptions& options);
+    static bool quadPixels(const Matrix& device, int width, int height, int sw, int sh,
+                           bool upright, int& x0, int& y0, int& x1, int& y1);
+    static raster::Paint quadPaint(const Color4B& color, const QuadOptions& options,
+                                   bool opaqueTexture);
     bool isWhiteMask(const Texture2D& texture, int sx, int sy, int sw, int sh);
     void bakeStampPhase(StampSet& set, int phase, const Texture2D& texture, const Rect& source,
                         const Rect& dest, const AffineTransform& world, const QuadOptions& options,
