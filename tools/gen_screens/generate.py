@@ -35,16 +35,18 @@ SVG_DIR = os.path.join(ROOT, "assets", "screens", "svg")
 MANIFEST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "manifest.txt")
 RES_2X = os.path.join(ROOT, "Resources", "res-normal-2x")
 JPEG_QUALITY = "88"
-# Names (prefixes) of the pictures that also come in double resolution: what a child sees
-# first, large, on a big screen.
+# Names (prefixes) of the pictures that also come in double resolution: every screen's
+# backgrounds, buttons, tools, outfits and stickers, which a big screen shows large. The pens'
+# brushes stay single: they are stamped, not shown.
 DOUBLE_RESOLUTION = (
-    "content/bg/bg_home.jpg",
-    "content/bg/bg.jpg",
+    "content/bg/",
     "content/select/",
-    "config/studio_ui/home/",
-    "config/studio_ui/select/",
-    "config/studio_ui/public/",
-    "config/studio_ui/popup/",
+    "content/game/",
+    "content/necklet/",
+    "content/share/",
+    "config/studio_ui/",
+    "decoration/",
+    "clothes",
 )
 
 
