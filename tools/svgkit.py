@@ -299,12 +299,17 @@ class Picture:
                 'viewBox="%d %d %d %d">\n%s\n</svg>\n' % (w, h, x0, y0, w, h, body))
 
 
-def rasterise(picture, svg_path, png_path):
+def rasterise(picture, svg_path, png_path, png_2x_path=None):
+    """Writes the picture's SVG and its PNG; with png_2x_path also a copy at twice the pixels."""
     os.makedirs(os.path.dirname(svg_path), exist_ok=True)
     os.makedirs(os.path.dirname(png_path), exist_ok=True)
     with open(svg_path, "w", encoding="utf-8") as f:
         f.write(picture.svg())
     subprocess.run(["rsvg-convert", "-f", "png", "-o", png_path, svg_path], check=True)
+    if png_2x_path:
+        os.makedirs(os.path.dirname(png_2x_path), exist_ok=True)
+        subprocess.run(["rsvg-convert", "-f", "png", "-z", "2", "-o", png_2x_path, svg_path],
+                       check=True)
 
 
 # ---- motifs ---------------------------------------------------------------

@@ -25,6 +25,8 @@ import tool_moves  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 RES = os.path.join(ROOT, "Resources", "res-normal")
+# The same pictures at twice the pixels, which the engine takes on big frames.
+RES_2X = os.path.join(ROOT, "Resources", "res-normal-2x")
 SVG_OUT = os.path.join(ROOT, "build", "gen_pets", "svg")
 
 
@@ -32,9 +34,11 @@ def emit(arm, json_rel, extra_pictures=()):
     """Writes one armature: its pictures beside the .ExportJson, then the JSON itself."""
     folder_rel = os.path.dirname(json_rel)
     folder = os.path.join(RES, folder_rel)
-    if os.path.isdir(folder):
-        shutil.rmtree(folder)
-    os.makedirs(folder)
+    folder_2x = os.path.join(RES_2X, folder_rel)
+    for f in (folder, folder_2x):
+        if os.path.isdir(f):
+            shutil.rmtree(f)
+        os.makedirs(f)
     names = {}
     seen = set()
     for b in arm.bones:
@@ -44,19 +48,22 @@ def emit(arm, json_rel, extra_pictures=()):
             seen.add(pic.name)
             names[pic.name] = pic.name + ".png"
             svgkit.rasterise(pic, os.path.join(SVG_OUT, folder_rel, pic.name + ".svg"),
-                          os.path.join(folder, pic.name + ".png"))
+                          os.path.join(folder, pic.name + ".png"),
+                          os.path.join(folder_2x, pic.name + ".png"))
     armature.write_json(armature.serialise(arm, names), os.path.join(RES, json_rel))
     for rel, pic in extra_pictures:
-        svgkit.rasterise(pic, os.path.join(SVG_OUT, rel[:-4] + ".svg"), os.path.join(RES, rel))
+        svgkit.rasterise(pic, os.path.join(SVG_OUT, rel[:-4] + ".svg"), os.path.join(RES, rel),
+                         os.path.join(RES_2X, rel))
 
 
 def main():
     svgkit.load_palette(os.path.join(ROOT, "assets", "palette.json"))
     with open(os.path.join(ROOT, "assets", "pets", "pets.json"), encoding="utf-8") as f:
         pets = json.load(f)["pets"]
-    xray_dir = os.path.join(RES, "content", "game", "x_ray")
-    if os.path.isdir(xray_dir):
-        shutil.rmtree(xray_dir)
+    for res in (RES, RES_2X):
+        xray_dir = os.path.join(res, "content", "game", "x_ray")
+        if os.path.isdir(xray_dir):
+            shutil.rmtree(xray_dir)
     for p in pets:
         arm, bad = pet_moves.build(p)
         emit(arm, p["file"], [(p["bad_bone"], bad)])
