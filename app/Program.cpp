@@ -729,9 +729,11 @@ private:
     TraceWriter _trace;
     std::unique_ptr<GameTrace> _gameTrace;
     bool _exitRequested = false;
+#ifdef KV_HAVE_SDL
     std::unique_ptr<Autoplay> _attract;  // the robot in the window (--autoplay with a display)
     std::vector<Atom> _atoms;            // its next touch events, one at a time
     double _attractWait = 0;
+#endif
     bool _live = false;  // --script -: commands from _in
     std::istream* _in = nullptr;
     int _exitStatus = 0;
