@@ -27,7 +27,7 @@ using nlohmann::json;
 // A widget being read: each value is the file's or, when the file leaves it out, the format's
 // default for that kind (LayoutSchema's tables). The file was validated, so only the types a
 // key may have are met here.
-struct WidgetSpec {
+struct WidgetEntry {
     const json& j;
     std::string kind;
 
@@ -114,14 +114,14 @@ void followScreen(ui::Widget* child, const ScreenFit& fit) {
 // Moves a direct child of a fitting root: centred with the design frame by default, kept at
 // its distance to an edge when docked, or grown over the whole screen when stretched. The
 // child remembers which, to follow the screen when it changes size.
-void placeOnScreen(ui::Widget* child, const WidgetSpec& spec, const ScreenFit& fit) {
+void placeOnScreen(ui::Widget* child, const WidgetEntry& entry, const ScreenFit& fit) {
     ui::Widget::ScreenFit sf;
-    if (spec.flag("stretch")) {
+    if (entry.flag("stretch")) {
         sf.kind = ui::Widget::ScreenFit::Kind::Stretches;
     } else {
         sf.kind = ui::Widget::ScreenFit::Kind::Moves;
         sf.dock = Vec2(0.5f, 0.5f);
-        const json& dock = spec.value("dock");
+        const json& dock = entry.value("dock");
         if (dock.is_array()) {
             const std::string h = dock[0].get<std::string>();
             const std::string v = dock[1].get<std::string>();
@@ -135,11 +135,11 @@ void placeOnScreen(ui::Widget* child, const WidgetSpec& spec, const ScreenFit& f
 
 // --- one maker per kind ---
 
-ui::Widget* makePanel(const WidgetSpec&) {
+ui::Widget* makePanel(const WidgetEntry&) {
     return ui::Layout::create();
 }
 
-ui::Widget* makeImageView(const WidgetSpec& s) {
+ui::Widget* makeImageView(const WidgetEntry& s) {
     auto* v = ui::ImageView::create();
     v->setScale9Enabled(s.flag("scale9"));
     v->setCapInsets(s.rect("capInsets"));
@@ -150,7 +150,7 @@ ui::Widget* makeImageView(const WidgetSpec& s) {
     return v;
 }
 
-ui::Widget* makeButton(const WidgetSpec& s) {
+ui::Widget* makeButton(const WidgetEntry& s) {
     auto* b = ui::Button::create();
     b->setScale9Enabled(s.flag("scale9"));
     b->setCapInsets(s.rect("capInsets"));
@@ -163,7 +163,7 @@ ui::Widget* makeButton(const WidgetSpec& s) {
     return b;
 }
 
-ui::Widget* makeCheckBox(const WidgetSpec& s) {
+ui::Widget* makeCheckBox(const WidgetEntry& s) {
     auto* c = ui::CheckBox::create();
     c->loadTextures(s.str("box"), s.str("boxPressed"), s.str("boxDisabled"), s.str("tick"),
                     s.str("tickDisabled"));
@@ -171,7 +171,7 @@ ui::Widget* makeCheckBox(const WidgetSpec& s) {
     return c;
 }
 
-ui::Widget* makeText(const WidgetSpec& s) {
+ui::Widget* makeText(const WidgetEntry& s) {
     auto* t = ui::Text::create(s.str("text"), s.str("font"), s.num("fontSize"));
     t->setTextColor(Color4B(s.color("textColor"), 255));
     const std::string h = s.str("hAlign");
@@ -186,13 +186,13 @@ ui::Widget* makeText(const WidgetSpec& s) {
     return t;
 }
 
-ui::Widget* makePageView(const WidgetSpec& s) {
+ui::Widget* makePageView(const WidgetEntry& s) {
     auto* p = ui::PageView::create();
     p->setClippingEnabled(s.flag("clipping"));
     return p;
 }
 
-void configureScroll(ui::ScrollView* scroll, const WidgetSpec& s) {
+void configureScroll(ui::ScrollView* scroll, const WidgetEntry& s) {
     const std::string d = s.str("direction");
     scroll->setDirection(d == "horizontal" ? ui::ScrollView::Direction::HORIZONTAL
                          : d == "both"     ? ui::ScrollView::Direction::BOTH
@@ -202,13 +202,13 @@ void configureScroll(ui::ScrollView* scroll, const WidgetSpec& s) {
     scroll->setClippingEnabled(s.flag("clipping"));
 }
 
-ui::Widget* makeScrollView(const WidgetSpec& s) {
+ui::Widget* makeScrollView(const WidgetEntry& s) {
     auto* scroll = ui::ScrollView::create();
     configureScroll(scroll, s);
     return scroll;
 }
 
-ui::Widget* makeListView(const WidgetSpec& s) {
+ui::Widget* makeListView(const WidgetEntry& s) {
     auto* list = ui::ListView::create();
     configureScroll(list, s);
     list->setItemsMargin(s.num("itemsMargin"));
@@ -228,14 +228,14 @@ ui::Widget* makeListView(const WidgetSpec& s) {
     return list;
 }
 
-ui::Widget* makeSlider(const WidgetSpec& s) {
+ui::Widget* makeSlider(const WidgetEntry& s) {
     auto* slider = ui::Slider::create(s.str("track"), s.str("progress"));
     slider->loadSlidBallTextures(s.str("thumb"), s.str("thumbPressed"), s.str("thumbDisabled"));
     return slider;
 }
 
-ui::Widget* createForKind(const WidgetSpec& s) {
-    using Maker = ui::Widget* (*)(const WidgetSpec&);
+ui::Widget* createForKind(const WidgetEntry& s) {
+    using Maker = ui::Widget* (*)(const WidgetEntry&);
     static const std::pair<const char*, Maker> kMakers[] = {
         {"Panel", makePanel},           {"ImageView", makeImageView}, {"Button", makeButton},
         {"CheckBox", makeCheckBox},     {"Text", makeText},           {"PageView", makePageView},
@@ -252,7 +252,7 @@ ui::Widget* createForKind(const WidgetSpec& s) {
 // --- what every widget reads, in the order it is applied ---
 
 // Anchor, size and what depends on the size: background, inner size, slider position.
-void applyFrame(ui::Widget* w, const WidgetSpec& s) {
+void applyFrame(ui::Widget* w, const WidgetEntry& s) {
     w->setAnchorPoint(s.has("anchor")                     ? s.point("anchor")
                       : LayoutSchema::isContainer(s.kind) ? Vec2::ZERO
                                                           : Vec2(0.5f, 0.5f));
@@ -260,7 +260,7 @@ void applyFrame(ui::Widget* w, const WidgetSpec& s) {
         w->setContentSize(s.size("size"));
     }
     if (auto* panel = dynamic_cast<ui::Layout*>(w)) {
-        const WidgetSpec background{s.j, "Panel"};  // every panel-like widget has these keys
+        const WidgetEntry background{s.j, "Panel"};  // every panel-like widget has these keys
         if (background.has("backgroundColor")) {
             panel->setBackGroundColor(background.color("backgroundColor"));
         }
@@ -282,7 +282,7 @@ void applyFrame(ui::Widget* w, const WidgetSpec& s) {
 }
 
 // Name, tag, placement, state and look.
-void applyCommon(ui::Widget* w, const WidgetSpec& s) {
+void applyCommon(ui::Widget* w, const WidgetEntry& s) {
     w->setName(s.str("name"));
     w->setTag(s.has("tag") ? s.integer("tag") : Node::INVALID_TAG);
     w->setPosition(s.point("position"));
@@ -308,7 +308,7 @@ void applyCommon(ui::Widget* w, const WidgetSpec& s) {
 }
 
 // A page view's pages; false when one cannot be built.
-bool addPages(ui::Widget* w, const WidgetSpec& s) {
+bool addPages(ui::Widget* w, const WidgetEntry& s) {
     auto* pageView = dynamic_cast<ui::PageView*>(w);
     if (!pageView || !s.has("pages")) {
         return true;
@@ -326,7 +326,7 @@ bool addPages(ui::Widget* w, const WidgetSpec& s) {
 
 // The children, into a list's items, a scroll view's inner container or the widget itself;
 // false when one cannot be built.
-bool addChildren(ui::Widget* w, const WidgetSpec& s, const ScreenFit* fit) {
+bool addChildren(ui::Widget* w, const WidgetEntry& s, const ScreenFit* fit) {
     if (!s.has("children")) {
         return true;
     }
@@ -337,10 +337,10 @@ bool addChildren(ui::Widget* w, const WidgetSpec& s, const ScreenFit* fit) {
         if (!child) {
             return false;
         }
-        const WidgetSpec childSpec{cj, cj["kind"].get<std::string>()};
-        const int z = childSpec.integer("z");
+        const WidgetEntry childEntry{cj, cj["kind"].get<std::string>()};
+        const int z = childEntry.integer("z");
         if (fit) {
-            placeOnScreen(child, childSpec, *fit);
+            placeOnScreen(child, childEntry, *fit);
         }
         if (list) {
             child->setLocalZOrder(z);
@@ -355,14 +355,14 @@ bool addChildren(ui::Widget* w, const WidgetSpec& s, const ScreenFit* fit) {
 }
 
 ui::Widget* buildWidget(const json& j, const ScreenFit* fit) {
-    const WidgetSpec spec{j, j["kind"].get<std::string>()};
-    ui::Widget* w = createForKind(spec);
+    const WidgetEntry entry{j, j["kind"].get<std::string>()};
+    ui::Widget* w = createForKind(entry);
     if (!w) {
         return nullptr;
     }
-    applyFrame(w, spec);
-    applyCommon(w, spec);
-    if (!addPages(w, spec) || !addChildren(w, spec, fit)) {
+    applyFrame(w, entry);
+    applyCommon(w, entry);
+    if (!addPages(w, entry) || !addChildren(w, entry, fit)) {
         return nullptr;
     }
     return w;
@@ -407,10 +407,10 @@ ui::Widget* GUIReader::widgetFromJsonString(const std::string& text,
     }
     const json& rootJson = doc["root"];
     ScreenFit fit;
-    const WidgetSpec rootSpec{rootJson, rootJson["kind"].get<std::string>()};
-    const bool fits = rootSpec.str("fit") == "screen";
+    const WidgetEntry rootEntry{rootJson, rootJson["kind"].get<std::string>()};
+    const bool fits = rootEntry.str("fit") == "screen";
     if (fits) {
-        const Size design = rootSpec.size("size");
+        const Size design = rootEntry.size("size");
         fit.visible = Director::getInstance()->getVisibleSize();
         fit.surplus = Size(fit.visible.width - design.width, fit.visible.height - design.height);
     }

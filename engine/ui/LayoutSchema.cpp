@@ -47,7 +47,7 @@ constexpr double kMaxScale = 100.0;
 
 // One key a widget may have: its type and the value a widget without it gets (null: absent
 // means the widget is left as it was built).
-struct KeySpec {
+struct KeyRule {
     const char* key;
     VT type;
     json fallback;
@@ -59,10 +59,10 @@ json pair(double a, double b) {
     return json::array({a, b});
 }
 
-const KeySpec kCommonKeys[] = {
+const KeyRule kCommonKeys[] = {
     {"kind", VT::String, kNone},      {"name", VT::String, ""},
     {"tag", VT::Int, kNone},          {"position", VT::Point, pair(0, 0)},
-    {"anchor", VT::Point, kNone},  // by kind: see KindSpec::container
+    {"anchor", VT::Point, kNone},  // by kind: see KindRules::container
     {"size", VT::Size, kNone},        {"scale", VT::Scale, kNone},
     {"rotation", VT::Number, 0},      {"z", VT::Int, 0},
     {"visible", VT::Bool, true},      {"touchEnabled", VT::Bool, kNone},
@@ -76,43 +76,43 @@ const KeySpec kCommonKeys[] = {
 
 // The background keys are the panel's; page, scroll and list views (panels too) are built
 // with them as well.
-const KeySpec kPanelKeys[] = {
+const KeyRule kPanelKeys[] = {
     {"backgroundColor", VT::Color, kNone}, {"backgroundOpacity", VT::Byte, 255},
     {"backgroundImage", VT::String, ""},   {"backgroundScale9", VT::Bool, false},
     {"capInsets", VT::Insets, kNone},      {"clipping", VT::Bool, false},
 };
-const KeySpec kImageKeys[] = {
+const KeyRule kImageKeys[] = {
     {"image", VT::String, ""}, {"scale9", VT::Bool, kNone}, {"capInsets", VT::Insets, kNone}};
-const KeySpec kButtonKeys[] = {
+const KeyRule kButtonKeys[] = {
     {"normal", VT::String, ""},          {"pressed", VT::String, ""},
     {"disabled", VT::String, ""},        {"pressedScale", VT::Number, 1.1},
     {"scale9", VT::Bool, false},         {"capInsets", VT::Insets, kNone},
     {"title", VT::String, ""},           {"titleFont", VT::String, ""},
     {"titleFontSize", VT::FontSize, 24}, {"titleColor", VT::Color, kWhite},
 };
-const KeySpec kCheckBoxKeys[] = {
+const KeyRule kCheckBoxKeys[] = {
     {"box", VT::String, ""},  {"boxPressed", VT::String, ""},   {"boxDisabled", VT::String, ""},
     {"tick", VT::String, ""}, {"tickDisabled", VT::String, ""}, {"selected", VT::Bool, false},
 };
-const KeySpec kTextKeys[] = {
+const KeyRule kTextKeys[] = {
     {"text", VT::String, ""},       {"font", VT::String, ""},
     {"fontSize", VT::FontSize, 20}, {"textColor", VT::Color, kWhite},
     {"area", VT::Size, pair(0, 0)}, {"hAlign", VT::HAlign, "left"},
     {"vAlign", VT::VAlign, "top"},
 };
-const KeySpec kPageViewKeys[] = {
+const KeyRule kPageViewKeys[] = {
     {"pages", VT::Widgets, kNone},
     {"clipping", VT::Bool, true},
     {"page", VT::Int, 0},
 };
-const KeySpec kScrollKeys[] = {
+const KeyRule kScrollKeys[] = {
     {"direction", VT::Direction, "vertical"},
     {"innerSize", VT::Size, kNone},
     {"bounce", VT::Bool, true},
     {"inertia", VT::Bool, true},
     {"clipping", VT::Bool, true},
 };
-const KeySpec kListKeys[] = {
+const KeyRule kListKeys[] = {
     {"direction", VT::ListDirection, "vertical"},
     {"innerSize", VT::Size, kNone},
     {"bounce", VT::Bool, true},
@@ -121,25 +121,25 @@ const KeySpec kListKeys[] = {
     {"itemsMargin", VT::Number, 0},
     {"gravity", VT::Gravity, "center"},
 };
-const KeySpec kSliderKeys[] = {
+const KeyRule kSliderKeys[] = {
     {"track", VT::String, ""},         {"progress", VT::String, ""},
     {"thumb", VT::String, ""},         {"thumbPressed", VT::String, ""},
     {"thumbDisabled", VT::String, ""}, {"percent", VT::Percent, 0},
 };
 
-struct KindSpec {
+struct KindRules {
     const char* kind;
-    const KeySpec* keys;
+    const KeyRule* keys;
     size_t count;
     bool container;  // groups children: anchored at its bottom-left unless the file says
 };
 
 template <size_t N>
-KindSpec kindOf(const char* name, const KeySpec (&keys)[N], bool container) {
+KindRules kindOf(const char* name, const KeyRule (&keys)[N], bool container) {
     return {name, keys, N, container};
 }
 
-const KindSpec kKinds[] = {
+const KindRules kKinds[] = {
     {"Widget", nullptr, 0, true},
     kindOf("Panel", kPanelKeys, true),
     kindOf("ImageView", kImageKeys, false),
@@ -152,7 +152,7 @@ const KindSpec kKinds[] = {
     kindOf("Slider", kSliderKeys, false),
 };
 
-const KindSpec* findKind(const std::string& kind) {
+const KindRules* findKind(const std::string& kind) {
     for (const auto& k : kKinds) {
         if (kind == k.kind) {
             return &k;
@@ -290,7 +290,7 @@ std::string checkType(const json& v, VT t) {
     return "";
 }
 
-const KeySpec* findKey(const KeySpec* keys, size_t count, const std::string& key) {
+const KeyRule* findKey(const KeyRule* keys, size_t count, const std::string& key) {
     for (size_t i = 0; i < count; ++i) {
         if (key == keys[i].key) {
             return &keys[i];
@@ -331,16 +331,16 @@ const json& LayoutSchema::valueOf(const json& widget, const std::string& kind, c
     if (it != widget.end()) {
         return *it;
     }
-    const KindSpec* kindInfo = findKind(kind);
-    const KeySpec* spec = kindInfo ? findKey(kindInfo->keys, kindInfo->count, key) : nullptr;
-    if (!spec) {
-        spec = findKey(kCommonKeys, std::size(kCommonKeys), key);
+    const KindRules* kindInfo = findKind(kind);
+    const KeyRule* rule = kindInfo ? findKey(kindInfo->keys, kindInfo->count, key) : nullptr;
+    if (!rule) {
+        rule = findKey(kCommonKeys, std::size(kCommonKeys), key);
     }
-    return spec ? spec->fallback : kNone;
+    return rule ? rule->fallback : kNone;
 }
 
 bool LayoutSchema::isContainer(const std::string& kind) {
-    const KindSpec* kindInfo = findKind(kind);
+    const KindRules* kindInfo = findKind(kind);
     return kindInfo && kindInfo->container;
 }
 
@@ -368,13 +368,13 @@ std::string LayoutSchema::validateWidgetIn(const json& widget, const std::string
         return path + ": missing \"kind\"";
     }
     const std::string kind = kindIt->get<std::string>();
-    const KindSpec* kindInfo = findKind(kind);
+    const KindRules* kindInfo = findKind(kind);
     if (!kindInfo) {
         return path + ": unknown kind \"" + kind + "\"";
     }
     std::string unknown;
     for (auto it = widget.begin(); it != widget.end(); ++it) {
-        const KeySpec* key = findKey(kCommonKeys, std::size(kCommonKeys), it.key());
+        const KeyRule* key = findKey(kCommonKeys, std::size(kCommonKeys), it.key());
         if (!key) {
             key = findKey(kindInfo->keys, kindInfo->count, it.key());
         }
