@@ -9,6 +9,7 @@
 #include "Classes/bridge/PlatformBridge.h"
 #include "Classes/draw/WriteTouchNode.h"
 #include "Classes/events/GameEvents.h"
+#include "Classes/layers/LeaveVisit.h"
 #include "Classes/layers/SelectLayer.h"
 #include "Classes/views/PenSelectLayer.h"
 #include "engine/render/Render.h"
@@ -30,10 +31,7 @@ void flushDrawing() {
     }
 }
 
-const char* const kBackDialogName = "back";
 const char* const kSaveDialogName = "saveImage";
-const char* const kBackMessage =
-    "Are you sure you want to choose another character? Your current progress will be lost. ";
 const char* const kPenTable = "write/PenInfo.plist";
 
 std::string framePicture(int number) {
@@ -312,28 +310,13 @@ void DesignLayer::save() {
 }
 
 bool DesignLayer::onKeyReleased() {
-    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
-    if (getChildByName(kBackDialogName) != nullptr) {
-        return false;
-    }
-    kids::KDDialog* dialog = kids::KDDialog::show(this, kBackMessage, "Yes", "Cancel", 400);
-    if (dialog == nullptr) {
-        return false;
-    }
-    dialog->setName(kBackDialogName);
-    dialog->setDelegate(this);
-    return true;
+    return LeaveVisit::ask(this, 400);
 }
 
 void DesignLayer::onPositiveClicked(eng::Node* dialog) {
-    if (dialog == nullptr || dialog->getName() != kBackDialogName) {
-        return;  // the save message's "OK" changes nothing
+    if (LeaveVisit::isQuestion(dialog)) {
+        LeaveVisit::leave();  // the save message's "OK" changes nothing
     }
-    // Back to a new pet selection, with nothing left waiting below it.
-    if (!SelectLayer::replaceWithNewSelection()) {
-        return;
-    }
-    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
 }
 
 void DesignLayer::onNegativeClicked(eng::Node* /*dialog*/) {}

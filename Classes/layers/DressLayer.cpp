@@ -6,6 +6,7 @@
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/events/GameEvents.h"
 #include "Classes/layers/DesignLayer.h"
+#include "Classes/layers/LeaveVisit.h"
 #include "Classes/layers/SelectLayer.h"
 #include "Classes/model/KdToolUtil.h"
 #include "Classes/model/ModelLayer.h"
@@ -15,8 +16,7 @@
 #include "engine/ui/UI.h"
 
 const char* const DressLayer::kMusic = "bg/peaceful-valley.m4a";
-const char* const DressLayer::kBackMessage =
-    "Are you sure you want to choose another character? Your current progress will be lost. ";
+const char* const DressLayer::kBackMessage = LeaveVisit::kMessage;
 const char* const DressLayer::kPlateName = "plate";
 
 namespace {
@@ -30,7 +30,6 @@ void flushDrawing() {
 }
 
 const char* const kDecorationType = "decoration";
-const char* const kBackDialogName = "back";
 const char* const kDeleteButton = "public_btn_delete";
 // The part of a sticker (own coordinates) that must touch the delete button.
 const eng::Rect kDecorationCollision(87, 50, 60, 60);
@@ -274,28 +273,13 @@ void DressLayer::gotoDesign() {
 
 bool DressLayer::onKeyReleased() {
     eng::log("%s,%s", "DressLayer.cpp", "onKeyReleased");
-    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
-    if (getChildByName(kBackDialogName) != nullptr) {
-        return false;
-    }
-    kids::KDDialog* dialog = kids::KDDialog::show(this, kBackMessage, "Yes", "Cancel", 400);
-    if (dialog == nullptr) {
-        return false;
-    }
-    dialog->setName(kBackDialogName);
-    dialog->setDelegate(this);
-    return true;
+    return LeaveVisit::ask(this, 400);
 }
 
 void DressLayer::onPositiveClicked(eng::Node* dialog) {
-    if (dialog == nullptr || dialog->getName() != kBackDialogName) {
-        return;
+    if (LeaveVisit::isQuestion(dialog)) {
+        LeaveVisit::leave();
     }
-    // Back to a new pet selection, with nothing left waiting below it.
-    if (!SelectLayer::replaceWithNewSelection()) {
-        return;
-    }
-    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
 }
 
 void DressLayer::onNegativeClicked(eng::Node* /*dialog*/) {}

@@ -7,6 +7,7 @@
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/events/GameEvents.h"
 #include "Classes/layers/DressLayer.h"
+#include "Classes/layers/LeaveVisit.h"
 #include "Classes/layers/SelectLayer.h"
 #include "Classes/layers/TreatFactory.h"
 #include "Classes/layers/TreatLayer.h"
@@ -21,9 +22,8 @@
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 
-const char* const GameLayer::kBackDialogName = "back";
-const char* const GameLayer::kBackMessage =
-    "Are you sure you want to choose another character? Your current progress will be lost. ";
+const char* const GameLayer::kBackDialogName = LeaveVisit::kDialogName;
+const char* const GameLayer::kBackMessage = LeaveVisit::kMessage;
 const char* const GameLayer::kMusic = "bg/peaceful-valley.m4a";
 
 std::function<void(ModelName)> GameLayer::s_fOpenDressLayer = &GameLayer::openDressLayer;
@@ -450,27 +450,16 @@ void GameLayer::gotoDressLayer() {
 
 bool GameLayer::onKeyReleased() {
     eng::log("%s,%s", "GameLayer.cpp", "onKeyReleased");
-    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
-    if (getChildByName(kBackDialogName) != nullptr) {
-        return false;
-    }
-    kids::KDDialog* dialog = kids::KDDialog::show(this, kBackMessage, "Yes", "Cancel", kZTip);
-    if (dialog == nullptr) {
-        return false;  // logged by the dialog
-    }
-    dialog->setName(kBackDialogName);
-    dialog->setDelegate(this);
-    return true;
+    return LeaveVisit::ask(this, kZTip);
 }
 
 void GameLayer::onPositiveClicked(eng::Node* dialog) {
-    if (dialog == nullptr || dialog->getName() != kBackDialogName) {
+    if (!LeaveVisit::isQuestion(dialog)) {
         return;
     }
     // Leaving: the cure's hand-over must not overtake the way back.
     stopActionByTag(kTagGotoDress);
-    SelectLayer::replaceWithNewSelection();
-    KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
+    LeaveVisit::leave();
 }
 
 void GameLayer::onNegativeClicked(eng::Node* /*dialog*/) {}
