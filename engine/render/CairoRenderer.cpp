@@ -532,6 +532,26 @@ Rect texelRect(const Texture2D& texture, const Rect& content) {
 
 }  // namespace
 
+bool CairoRenderer::stencilPixels(const Layer& parent, const Rect& stencilBounds, bool inverted,
+                                  int& x0, int& y0, int& x1, int& y1) {
+    // An inverted stencil keeps what lies outside it: the whole layer may show.
+    x0 = 0;
+    y0 = 0;
+    x1 = parent.width;
+    y1 = parent.height;
+    if (parent.empty) {
+        return false;
+    }
+    if (inverted) {
+        return true;
+    }
+    const Matrix box{
+        stencilBounds.size.width, 0, 0, stencilBounds.size.height, stencilBounds.origin.x,
+        stencilBounds.origin.y};
+    return stencilBounds.size.width > 0 && stencilBounds.size.height > 0 &&
+           unitBox(mul(box, parent.base), parent.width, parent.height, x0, y0, x1, y1);
+}
+
 void CairoRenderer::recordQuad(const Texture2D& texture, const Rect& sourceInContent,
                                const Rect& dest, const AffineTransform& world, const Color4B& color,
                                const QuadOptions& options) {
@@ -1230,15 +1250,8 @@ void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
     layer.kind = LayerKind::ClipContent;
     layer.inverted = inverted;
     layer.empty = true;
-    int x0 = 0, y0 = 0, x1 = parent.width, y1 = parent.height;
-    bool visible = !parent.empty;
-    if (visible && !inverted) {
-        const Matrix box{
-            stencilBounds.size.width, 0, 0, stencilBounds.size.height, stencilBounds.origin.x,
-            stencilBounds.origin.y};
-        visible = stencilBounds.size.width > 0 && stencilBounds.size.height > 0 &&
-                  unitBox(mul(box, parent.base), parent.width, parent.height, x0, y0, x1, y1);
-    }
+    int x0, y0, x1, y1;
+    const bool visible = stencilPixels(parent, stencilBounds, inverted, x0, y0, x1, y1);
     if (visible) {
         layer.empty = false;
         layer.scratch = takeScratch(x1 - x0, y1 - y0, PIXMAN_a8r8g8b8);
@@ -1496,15 +1509,8 @@ bool CairoRenderer::beginMask(const Rect& stencilBounds, bool inverted) {
     layer.kind = LayerKind::MaskStencil;
     layer.inverted = inverted;
     layer.empty = true;
-    int x0 = 0, y0 = 0, x1 = parent.width, y1 = parent.height;
-    bool visible = !parent.empty;
-    if (visible && !inverted) {
-        const Matrix box{
-            stencilBounds.size.width, 0, 0, stencilBounds.size.height, stencilBounds.origin.x,
-            stencilBounds.origin.y};
-        visible = stencilBounds.size.width > 0 && stencilBounds.size.height > 0 &&
-                  unitBox(mul(box, parent.base), parent.width, parent.height, x0, y0, x1, y1);
-    }
+    int x0, y0, x1, y1;
+    const bool visible = stencilPixels(parent, stencilBounds, inverted, x0, y0, x1, y1);
     if (visible) {
         layer.empty = false;
         layer.recording = true;

@@ -282,6 +282,9 @@ private:
     // (false when none); its colour premultiplied with how it combines with the target.
     void recordQuad(const Texture2D& texture, const Rect& sourceInContent, const Rect& dest,
                     const AffineTransform& world, const Color4B& color, const QuadOptions& options);
+    // The pixel box of `parent` a clip's stencil can keep (false when nothing can show).
+    static bool stencilPixels(const Layer& parent, const Rect& stencilBounds, bool inverted,
+                              int& x0, int& y0, int& x1, int& y1);
     static bool quadPixels(const Matrix& device, int width, int height, int sw, int sh,
                            bool upright, int& x0, int& y0, int& x1, int& y1);
     static raster::Paint quadPaint(const Color4B& color, const QuadOptions& options,
