@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // SSE2 is part of every x86-64; elsewhere (or with KV_RASTER_SCALAR, to test the plain loops)
 // the same arithmetic runs one pixel at a time and gives the same pixels.
@@ -811,6 +812,242 @@ private:
     double _p = 0, _q = 0, _lo = 0, _hi = 0;
 };
 
+#if KV_RASTER_AVX2
+
+// An upright quad drawn at least as large as its texels vertically (the dialogs, the magnifier,
+// most art at large frames) filters each texel row across once, not once per pixel row that
+// reads it: the filter blends across first, in exact integers (no rounding), so a row's blend
+// can be kept and reused by every pixel row below it that takes the same texel row. The blend
+// down and the rounding are those of the eight-wide loop, so the pixels are the same.
+// Eight pixels from i on of two rows' across blends (pixel order), blended down at `down` as
+// blendRows does, in the samples' order of Wide.
+KV_INLINE_AVX2 Wide blendDown(const uint16_t* top, const uint16_t* below, int i, __m256i down) {
+    const size_t at = static_cast<size_t>(i) * 4;
+    const __m256i half = _mm256_set1_epi16(kAcrossOne / 2);
+    __m256i out[2];
+    for (int k = 0; k < 2; ++k) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + at + 16 * k));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + at + 16 * k));
+        const __m256i m = _mm256_add_epi16(
+            t, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, t), 1), down));
+        out[k] = _mm256_srli_epi16(_mm256_add_epi16(m, half), kAcrossBits);
+    }
+    // Pixels 0..3 and 4..7 to 0, 1, 4, 5 and 2, 3, 6, 7.
+    return {_mm256_permute2x128_si256(out[0], out[1], 0x20),
+            _mm256_permute2x128_si256(out[0], out[1], 0x31)};
+}
+
+class LevelRows {
+public:
+    // False when the mapping does not keep texel rows level and u the same on every row.
+    KV_TARGET_AVX2 bool start(const Source& s, const Mapping& m, int x0, int x1, int hx0, int hx1) {
+        if (m.b != 0 || m.c != 0 || !(std::fabs(m.d) < 1) || s.width < 8 || x0 >= x1 ||
+            hx0 >= hx1) {
+            return false;
+        }
+        _du = toFixed(m.a);
+        if (_du < 0 || _du > kOne) {
+            return false;
+        }
+        // u of pixel x, moved back half a texel as the filter's taps are.
+        const int64_t u0 = toFixed(m.a * (x0 + 0.5) + m.tx) - kOne / 2;
+        _from = hx0;
+        _groups = (hx1 - hx0 + 7) / 8 + 1;  // a run's last group may reach 7 pixels past hx1
+        const int64_t uStart = u0 + _du * (hx0 - x0);
+        const int64_t uEnd = uStart + _du * int64_t(_groups) * 8;
+        if (!fitsLanes(uStart) || !fitsLanes(uEnd) || !fitsLanes(_du * 8)) {
+            return false;
+        }
+        _source = s;
+        _columns.resize(static_cast<size_t>(_groups));
+        const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i last = _mm256_set1_epi32(s.width - 1);
+        const __m256i fracMask = _mm256_set1_epi32(int(kOne - 1));
+        const __m256i acrossLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0,
+                                                  1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+        const __m256i acrossHi = _mm256_add_epi8(acrossLo, _mm256_set1_epi8(8));
+        for (int g = 0; g < _groups; ++g) {
+            const int64_t u = uStart + _du * g * 8;
+            const __m256i uu = _mm256_add_epi32(
+                _mm256_set1_epi32(static_cast<int32_t>(u)),
+                _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(_du))));
+            const auto ix0 = static_cast<int32_t>(u >> kFracBits);
+            Column& c = _columns[static_cast<size_t>(g)];
+            c.left = std::max(0, std::min(s.width - 8, ix0));
+            c.right = std::max(0, std::min(s.width - 8, ix0 + 1));
+            const __m256i ix = _mm256_srai_epi32(uu, kFracBits);
+            store(c.atLeft, _mm256_sub_epi32(clampTo(ix, last), _mm256_set1_epi32(c.left)));
+            store(c.atRight,
+                  _mm256_sub_epi32(clampTo(_mm256_add_epi32(ix, _mm256_set1_epi32(1)), last),
+                                   _mm256_set1_epi32(c.right)));
+            const __m256i fx = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_and_si256(uu, fracMask),
+                                 _mm256_set1_epi32(1 << (kFracBits - kAcrossBits - 1))),
+                kFracBits - kAcrossBits);
+            const __m256i w = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(kAcrossOne), fx),
+                                              _mm256_slli_epi32(fx, 8));
+            store(c.weightsLo, _mm256_shuffle_epi8(w, acrossLo));
+            store(c.weightsHi, _mm256_shuffle_epi8(w, acrossHi));
+        }
+        const size_t width = static_cast<size_t>(_groups) * 8 * 4;  // 16-bit channels
+        for (Row& r : _rows) {
+            r.texelRow = -1;
+            r.blend.resize(width);
+        }
+        return true;
+    }
+
+    // The across blends of texel rows y and y + 1 (clamped into the source) for pixel row v.
+    void rowsFor(int64_t v, const uint16_t*& top, const uint16_t*& below) {
+        const int64_t iy = v >> kFracBits;
+        const int last = _source.height - 1;
+        const int rt = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(last, iy)));
+        const int rb = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(last, iy + 1)));
+        int t = find(rt);
+        int b = find(rb);
+        if (t < 0) {
+            t = b == 0 ? 1 : 0;
+            fill(_rows[t], rt);
+        }
+        if (b < 0) {
+            b = 1 - t;
+            fill(_rows[b], rb);
+        }
+        top = _rows[t].blend.data();
+        below = _rows[b].blend.data();
+    }
+
+    // Paints pixels [from, to) of one row (hx0 <= from) from the two blends at down weight fy.
+    template <bool Tint, Mode M>
+    KV_TARGET_AVX2 void paint(const uint16_t* top, const uint16_t* below, int64_t v, int from,
+                              int to, uint32_t* row, const Paint& p) const {
+        const __m256i factors = _mm256_setr_epi16(p.b, p.g, p.r, p.a, p.b, p.g, p.r, p.a, p.b, p.g,
+                                                  p.r, p.a, p.b, p.g, p.r, p.a);
+        const bool keepsAlpha = p.a == 255;
+        const auto fy = static_cast<int16_t>((v & (kOne - 1)) >> (kFracBits - kDownBits));
+        const __m256i down = _mm256_set1_epi16(fy);
+        int x = from;
+        for (; x + 8 <= to; x += 8) {
+            paintEight<Tint, M>(row + x, blendDown(top, below, x - _from, down), factors,
+                                keepsAlpha);
+        }
+        if (x < to) {
+            alignas(32) uint32_t tail[8] = {};
+            const size_t rest = static_cast<size_t>(to - x);
+            std::memcpy(tail, row + x, rest * 4);
+            paintEight<Tint, M>(tail, blendDown(top, below, x - _from, down), factors, keepsAlpha);
+            std::memcpy(row + x, tail, rest * 4);
+        }
+        _mm256_zeroupper();
+    }
+
+private:
+    // Plain arrays, not vector members: a std::vector need not keep 32-byte alignment.
+    struct Column {
+        int32_t left, right;  // the 8-texel windows of the left and right taps
+        int32_t atLeft[8], atRight[8];
+        int16_t weightsLo[16], weightsHi[16];
+    };
+
+    KV_INLINE_AVX2 static void store(void* to, __m256i v) {
+        _mm256_storeu_si256(static_cast<__m256i*>(to), v);
+    }
+    KV_INLINE_AVX2 static __m256i load(const void* from) {
+        return _mm256_loadu_si256(static_cast<const __m256i*>(from));
+    }
+    struct Row {
+        int texelRow = -1;
+        std::vector<uint16_t> blend;  // 4 channels per pixel, pixel order
+    };
+
+    int find(int texelRow) const {
+        return _rows[0].texelRow == texelRow ? 0 : _rows[1].texelRow == texelRow ? 1 : -1;
+    }
+
+    KV_TARGET_AVX2 void fill(Row& r, int texelRow) const {
+        r.texelRow = texelRow;
+        const uint32_t* texels = _source.pixels + static_cast<size_t>(texelRow) * _source.stride;
+        uint16_t* out = r.blend.data();
+        for (const Column& c : _columns) {
+            const __m256i tl =
+                _mm256_permutevar8x32_epi32(loadEight(texels + c.left), load(c.atLeft));
+            const __m256i tr =
+                _mm256_permutevar8x32_epi32(loadEight(texels + c.right), load(c.atRight));
+            const __m256i lo =
+                _mm256_maddubs_epi16(_mm256_unpacklo_epi8(tl, tr), load(c.weightsLo));
+            const __m256i hi =
+                _mm256_maddubs_epi16(_mm256_unpackhi_epi8(tl, tr), load(c.weightsHi));
+            // Samples 0, 1, 4, 5 and 2, 3, 6, 7 back into pixel order.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                _mm256_permute2x128_si256(lo, hi, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
+                                _mm256_permute2x128_si256(lo, hi, 0x31));
+            out += 32;
+        }
+        _mm256_zeroupper();
+    }
+
+    Source _source;
+    int64_t _du = 0;
+    int _from = 0;
+    int _groups = 0;
+    std::vector<Column> _columns;
+    Row _rows[2];
+};
+
+// drawQuad's rows through LevelRows; false (nothing drawn) where it does not apply.
+bool drawLevelRows(const Target& target, const Source& source, const Mapping& m, int x0, int y0,
+                   int x1, int y1, const Paint& p) {
+    if (!hasAvx2() || y1 - y0 < 2) {
+        return false;
+    }
+    // The pixels the clip can keep across all rows bound the blends worth making.
+    int hx0 = x0, hx1 = x1;
+    if (const Clip* clip = target.clip) {
+        int lo = x1, hi = x0;
+        for (int y = y0; y < y1; ++y) {
+            forEachRun(clip, y, x0, x1, [&](int a, int b) {
+                lo = std::min(lo, a);
+                hi = std::max(hi, b);
+            });
+        }
+        hx0 = lo;
+        hx1 = hi;
+        if (hx0 >= hx1) {
+            return true;  // nothing kept
+        }
+    }
+    thread_local LevelRows rows;
+    if (!rows.start(source, m, x0, x1, hx0, hx1)) {
+        return false;
+    }
+    const bool tint = !p.identity();
+    for (int y = y0; y < y1; ++y) {
+        const double cy = y + 0.5;
+        const int64_t v = toFixed(m.b * (x0 + 0.5) + m.d * cy + m.ty) - kOne / 2;
+        const uint16_t* top = nullptr;
+        const uint16_t* below = nullptr;
+        bool fetched = false;
+        uint32_t* row = target.pixels + static_cast<size_t>(y) * target.stride;
+        forEachRun(target.clip, y, x0, x1, [&](int from, int to) {
+            if (!fetched) {
+                rows.rowsFor(v, top, below);
+                fetched = true;
+            }
+            if (p.additive) {
+                tint ? rows.paint<true, Mode::Add>(top, below, v, from, to, row, p)
+                     : rows.paint<false, Mode::Add>(top, below, v, from, to, row, p);
+            } else {
+                tint ? rows.paint<true, Mode::Over>(top, below, v, from, to, row, p)
+                     : rows.paint<false, Mode::Over>(top, below, v, from, to, row, p);
+            }
+        });
+    }
+    return true;
+}
+
+#endif
+
 }  // namespace
 
 void drawQuad(const Target& target, const Source& source, const Mapping& m, int x0, int y0, int x1,
@@ -828,6 +1065,11 @@ void drawQuad(const Target& target, const Source& source, const Mapping& m, int 
     }
     Paint p = paint;
     p.replace = false;  // samples blend at the edges even from an opaque source
+#if KV_RASTER_AVX2
+    if (bilinear && edge == Edge::Clamp && drawLevelRows(target, source, m, x0, y0, x1, y1, p)) {
+        return;
+    }
+#endif
     const int64_t du = toFixed(m.a);
     const int64_t dv = toFixed(m.b);
     uint32_t samples[kChunk];

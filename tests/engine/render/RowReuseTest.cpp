@@ -1,0 +1,111 @@
+// A magnified upright quad keeps each texel row's blend across and reuses it for every pixel row
+// that reads it. That must not change a pixel: a quad drawn in one call has to equal the same
+// quad drawn one pixel row per call, which filters every row afresh.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render/Raster.h"
+
+namespace {
+
+namespace raster = eng::raster;
+
+constexpr int kW = 96;
+constexpr int kH = 80;
+
+// Premultiplied texels of every kind: opaque, translucent and fully transparent.
+std::vector<uint32_t> art(int w, int h) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    uint32_t seed = 12345;
+    for (uint32_t& p : px) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t a = (seed >> 24) % 4 == 0 ? 0 : (seed >> 24) % 4 == 1 ? 255 : seed >> 24;
+        const auto c = [&](int shift) { return ((seed >> shift) & 0xff) * a / 255; };
+        p = (a << 24) | (c(16) << 16) | (c(8) << 8) | c(0);
+    }
+    return px;
+}
+
+// A disc of runs, like a magnifier's lens.
+struct Lens {
+    std::vector<int> rowStart, runs;
+    raster::Clip clip;
+    Lens(int cx, int cy, int r) {
+        rowStart.push_back(0);
+        for (int y = cy - r; y < cy + r; ++y) {
+            const double dy = y + 0.5 - cy;
+            const int half = static_cast<int>(std::sqrt(std::max(0.0, double(r) * r - dy * dy)));
+            if (half > 0) {
+                // Two runs with a gap, so a row holds more than one.
+                runs.insert(runs.end(), {cx - half, cx - 2, cx + 1, cx + half});
+            }
+            rowStart.push_back(static_cast<int>(runs.size()));
+        }
+        clip = {cy - r, 2 * r, rowStart.data(), runs.data()};
+    }
+};
+
+TEST(RowReuse, OneCallEqualsOneRowAtATime) {
+    struct Case {
+        const char* name;
+        int texW, texH;
+        double a, d, tx, ty;  // pixels to texels: u = a·x + tx, v = d·y + ty
+        raster::Paint paint;
+        bool lens;
+    };
+    raster::Paint tinted;
+    tinted.r = 230;
+    tinted.g = 120;
+    tinted.b = 40;
+    raster::Paint faded;
+    faded.r = faded.g = faded.b = faded.a = 128;
+    raster::Paint added;
+    added.additive = true;
+    added.a = 200;
+    const Case cases[] = {
+        {"1.5 ×", 40, 30, 1 / 1.5, 1 / 1.5, 0.2, 0.1, {}, false},
+        {"1.6875 ×, tinted", 40, 30, 1 / 1.6875, 1 / 1.6875, -3.1, 2.3, tinted, false},
+        {"taller than wide, faded", 9, 40, 0.95, 1 / 3.0, 0.4, -2.2, faded, false},
+        {"additive, past every edge", 8, 8, 1 / 7.0, 1 / 6.0, -1.3, -0.8, added, false},
+        {"flipped upside down", 40, 30, 0.5, -0.4, 1.0, 31.0, {}, false},
+        {"through a lens of runs", 40, 30, 1 / 1.5, 1 / 1.5, 5.5, 4.25, {}, true},
+        {"through a lens, tinted", 64, 64, 1 / 2.5, 1 / 2.5, 0.0, 0.0, tinted, true},
+        {"shrunk across, magnified down", 120, 20, 1.0, 0.25, 0.7, 0.3, {}, false},
+    };
+    const Lens lens(kW / 2, kH / 2, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> texels = art(c.texW, c.texH);
+        const raster::Source source{texels.data(), c.texW, c.texW, c.texH};
+        raster::Mapping m;
+        m.a = c.a;
+        m.d = c.d;
+        m.tx = c.tx;
+        m.ty = c.ty;
+        std::vector<uint32_t> whole(kW * kH, 0xff305070u), rows = whole;
+        raster::Target one{whole.data(), kW, kW, kH, c.lens ? &lens.clip : nullptr};
+        raster::Target each{rows.data(), kW, kW, kH, c.lens ? &lens.clip : nullptr};
+        raster::drawQuad(one, source, m, 3, 2, kW - 5, kH - 1, raster::Edge::Clamp, true, c.paint);
+        for (int y = 2; y < kH - 1; ++y) {
+            raster::drawQuad(each, source, m, 3, y, kW - 5, y + 1, raster::Edge::Clamp, true,
+                             c.paint);
+        }
+        int wrong = 0;
+        std::string first;
+        for (int i = 0; i < kW * kH; ++i) {
+            if (whole[i] != rows[i] && wrong++ == 0) {
+                first = "(" + std::to_string(i % kW) + "," + std::to_string(i / kW) + ")";
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first at " << first;
+        // And the quad drew something: an untouched frame would pass too.
+        EXPECT_NE(whole, std::vector<uint32_t>(kW * kH, 0xff305070u));
+    }
+}
+
+}  // namespace
