@@ -210,6 +210,16 @@ void CairoRenderer::ensureCleared(bool fullyCoveredByNextDraw) {
     }
 }
 
+bool CairoRenderer::coversLayer(int x0, int y0, int x1, int y1) const {
+    const Layer& layer = _stack.back();
+    if (layer.mask) {
+        // Only what the clip keeps is drawn, so covering its box covers everything.
+        const pixman_box32_t* box = pixman_region32_extents(&layer.mask->region);
+        return x0 <= box->x1 && y0 <= box->y1 && x1 >= box->x2 && y1 >= box->y2;
+    }
+    return x0 <= 0 && y0 <= 0 && x1 >= layer.width && y1 >= layer.height;
+}
+
 void CairoRenderer::beginFrame() {
     if (!_frame) {
         return;
@@ -693,16 +703,32 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
             ensureCleared(false);
             return;
         }
-        ensureCleared(paint.replace && bx0 == 0 && by0 == 0 && bx1 == layer.width &&
-                      by1 == layer.height);
+        ensureCleared(paint.replace && coversLayer(bx0, by0, bx1, by1));
         raster::blit(dst, bx0, by0, src, bx0 + dx, by0 + dy, bx1 - bx0, by1 - by0, paint);
+        if (paint.replace) {
+            noteOpaqueOver(bx0, by0, bx1, by1);
+        }
         return;
     }
-    ensureCleared(false);
+    // An opaque upright picture fills every pixel it covers: what was there does not show.
+    ensureCleared(upright && paint.replace && coversLayer(x0, y0, x1, y1));
     const raster::Mapping mapping{toTexel.a, toTexel.b,  toTexel.c,
                                   toTexel.d, toTexel.tx, toTexel.ty};
     raster::drawQuad(dst, src, mapping, x0, y0, x1, y1,
                      upright ? raster::Edge::Clamp : raster::Edge::Transparent, _bilinear, paint);
+    if (upright && paint.replace) {
+        noteOpaqueOver(x0, y0, x1, y1);
+    }
+}
+
+void CairoRenderer::noteOpaqueOver(int x0, int y0, int x1, int y1) {
+    // Source over and adding keep an opaque pixel opaque: a target that an opaque picture
+    // covered once stays opaque whatever is drawn over it, and is then copied, not blended.
+    Layer& layer = top();
+    if (layer.kind == LayerKind::Target && !layer.clip && x0 <= 0 && y0 <= 0 && x1 >= layer.width &&
+        y1 >= layer.height) {
+        layer.opaque = true;
+    }
 }
 
 namespace {
@@ -1417,16 +1443,24 @@ void CairoRenderer::popTarget() {
         _items.swap(_savedCollections.back()->items);
         _openGroups.swap(_savedCollections.back()->openGroups);
         _savedCollections.pop_back();
+        const bool opaque = top().opaque;
         _stack.pop_back();
         if (changed) {
             texture->markChanged();
+            if (opaque) {
+                texture->markOpaque();
+            }
         }
         memory->generation = texture->getGeneration();
         texture->release();
         return;
     }
+    const bool opaque = top().opaque;
     _stack.pop_back();
     texture->markChanged();
+    if (opaque) {
+        texture->markOpaque();
+    }
     texture->release();
 }
 
@@ -1448,6 +1482,7 @@ void CairoRenderer::clearTarget(const Color4B& color) {
     if (top().kind == LayerKind::Frame) {
         _pendingClear = false;
     }
+    top().opaque = color.a == 255;
     fillRect(0, 0, top().width, top().height, premultipliedPixel(color));
 }
 

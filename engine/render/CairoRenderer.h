@@ -250,6 +250,7 @@ private:
         bool recording = false;
         bool nested = false;   // masked content whose runs were cut by an outer clip
         bool collect = false;  // drawing calls are collected, to be compared and drawn later
+        bool opaque = false;   // a target every pixel of which is known to be opaque
     };
 
     // One quarter-pixel placement of a stamp: its coverage (alpha × 257) on a small grid.
@@ -307,6 +308,8 @@ private:
     PixelRect quadBox(const Rect& source, const Rect& dest, const AffineTransform& world) const;
     // Compares the collected list with the last frame's and draws what changed.
     void drawCollected();
+    bool coversLayer(int x0, int y0, int x1, int y1) const;
+    void noteOpaqueOver(int x0, int y0, int x1, int y1);
     void replay(const FrameItem& item);
     // Narrows a collected call's box to the groups it is drawn in.
     void keepInGroups(PixelRect& box) const;

@@ -183,39 +183,6 @@ inline __m128i factorLanes(const Paint& p) {
 
 #endif
 
-// Paints n source pixels onto n target pixels.
-template <bool Tint, Mode M>
-void paintRowT(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
-    int i = 0;
-#if KV_RASTER_SSE2
-    const __m128i factors = factorLanes(p);
-    for (; i + 4 <= n; i += 4) {
-        paintFour<Tint, M>(dst + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)),
-                           factors, p.a == 255);
-    }
-#endif
-    for (; i < n; ++i) {
-        paintOne<Tint, M>(dst + i, src[i], p);
-    }
-}
-
-void paintRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
-    const bool tint = !p.identity();
-    if (p.replace) {
-        if (!tint) {
-            std::memcpy(dst, src, static_cast<size_t>(n) * 4);
-        } else {
-            paintRowT<true, Mode::Replace>(dst, src, n, p);
-        }
-    } else if (p.additive) {
-        tint ? paintRowT<true, Mode::Add>(dst, src, n, p)
-             : paintRowT<false, Mode::Add>(dst, src, n, p);
-    } else {
-        tint ? paintRowT<true, Mode::Over>(dst, src, n, p)
-             : paintRowT<false, Mode::Over>(dst, src, n, p);
-    }
-}
-
 // One texel, with the edge rule for coordinates outside the source.
 template <Edge E>
 inline uint32_t tap(const Source& s, int64_t x, int64_t y) {
@@ -693,7 +660,63 @@ KV_TARGET_AVX2 int fillOverRowAvx2(uint32_t* dst, int n, uint32_t pixel) {
     return i;
 }
 
+// paintRowT's groups of eight, for blending modes; returns how many pixels it painted.
+template <bool Tint, Mode M>
+KV_TARGET_AVX2 int paintRowAvx2(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
+    const __m256i factors = _mm256_setr_epi16(p.b, p.g, p.r, p.a, p.b, p.g, p.r, p.a, p.b, p.g, p.r,
+                                              p.a, p.b, p.g, p.r, p.a);
+    const bool keepsAlpha = p.a == 255;
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = loadEight(src + i);
+        paintEight<Tint, M>(dst + i,
+                            Wide{_mm256_unpacklo_epi8(s, zero), _mm256_unpackhi_epi8(s, zero)},
+                            factors, keepsAlpha);
+    }
+    _mm256_zeroupper();  // the caller finishes the row with SSE2
+    return i;
+}
+
 #endif
+
+// Paints n source pixels onto n target pixels.
+template <bool Tint, Mode M>
+void paintRowT(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
+    int i = 0;
+#if KV_RASTER_AVX2
+    if (M != Mode::Replace && n >= 8 && hasAvx2()) {
+        i = paintRowAvx2<Tint, M>(dst, src, n, p);
+    }
+#endif
+#if KV_RASTER_SSE2
+    const __m128i factors = factorLanes(p);
+    for (; i + 4 <= n; i += 4) {
+        paintFour<Tint, M>(dst + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)),
+                           factors, p.a == 255);
+    }
+#endif
+    for (; i < n; ++i) {
+        paintOne<Tint, M>(dst + i, src[i], p);
+    }
+}
+
+void paintRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
+    const bool tint = !p.identity();
+    if (p.replace) {
+        if (!tint) {
+            std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+        } else {
+            paintRowT<true, Mode::Replace>(dst, src, n, p);
+        }
+    } else if (p.additive) {
+        tint ? paintRowT<true, Mode::Add>(dst, src, n, p)
+             : paintRowT<false, Mode::Add>(dst, src, n, p);
+    } else {
+        tint ? paintRowT<true, Mode::Over>(dst, src, n, p)
+             : paintRowT<false, Mode::Over>(dst, src, n, p);
+    }
+}
 
 // Bilinear samples of n pixels along a scanline, painted straight onto `dst`; the first
 // sample is at texel (u, v) and each next one (du, dv) further, all 16.16.
@@ -814,11 +837,6 @@ private:
 
 #if KV_RASTER_AVX2
 
-// An upright quad drawn at least as large as its texels vertically (the dialogs, the magnifier,
-// most art at large frames) filters each texel row across once, not once per pixel row that
-// reads it: the filter blends across first, in exact integers (no rounding), so a row's blend
-// can be kept and reused by every pixel row below it that takes the same texel row. The blend
-// down and the rounding are those of the eight-wide loop, so the pixels are the same.
 // Eight pixels from i on of two rows' across blends (pixel order), blended down at `down` as
 // blendRows does, in the samples' order of Wide.
 KV_INLINE_AVX2 Wide blendDown(const uint16_t* top, const uint16_t* below, int i, __m256i down) {
@@ -837,11 +855,17 @@ KV_INLINE_AVX2 Wide blendDown(const uint16_t* top, const uint16_t* below, int i,
             _mm256_permute2x128_si256(out[0], out[1], 0x31)};
 }
 
+// An upright quad that is not shrunk across (the dialogs, the magnifier, art moved by a fraction
+// of a pixel or drawn larger at large frames) filters each texel row across once, not once per
+// pixel row that reads it. Every pixel row reads two texel rows, and unless the quad is shrunk
+// down to half or less its neighbours share one of them. The filter blends across first, in
+// exact integers (no rounding), so a row's blend can be kept and reused; the blend down and the
+// rounding are those of the eight-wide loop, so the pixels are the same.
 class LevelRows {
 public:
     // False when the mapping does not keep texel rows level and u the same on every row.
     KV_TARGET_AVX2 bool start(const Source& s, const Mapping& m, int x0, int x1, int hx0, int hx1) {
-        if (m.b != 0 || m.c != 0 || !(std::fabs(m.d) < 1) || s.width < 8 || x0 >= x1 ||
+        if (m.b != 0 || m.c != 0 || !(std::fabs(m.d) <= 1.5) || s.width < 8 || x0 >= x1 ||
             hx0 >= hx1) {
             return false;
         }

@@ -44,6 +44,9 @@ public:
     bool isOpaque() const { return _opaque; }
     // Call after drawing into the pixels: opacity is no longer known, caches must refresh.
     void markChanged();
+    // After markChanged, from a caller that knows no pixel is left see-through (the renderer,
+    // for a target an opaque picture was drawn over whole).
+    void markOpaque() { _opaque = true; }
     // Changes at every markChanged() and is unique among all textures, so holders of derived
     // pictures know when theirs are stale.
     uint32_t getGeneration() const { return _generation; }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "RenderTestSupport.h"
 
@@ -52,6 +54,65 @@ TEST_F(OffscreenTest, RenderTargetsNestAndReadBackTopRowFirst) {
     EXPECT_TRUE(rt::near(rt::unpack(redInner->getPixel(2, 2)), kRed));
     redInner->release();
     EXPECT_FALSE(outer->isDrawing());
+}
+
+// A target that an opaque picture covered whole is known opaque afterwards, so drawing it copies
+// instead of blending; anything that may leave a pixel see-through must not claim that.
+TEST_F(OffscreenTest, TargetsKnowWhenEveryPixelIsOpaque) {
+    eng::Texture2D* opaque = rt::solidTexture(8, 8, 200, 100, 50, 255);
+    eng::Texture2D* glass = rt::solidTexture(8, 8, 200, 100, 50, 128);
+    const eng::Rect source(0, 0, 8, 8);
+    struct Draw {
+        eng::Texture2D* texture;
+        eng::Rect dest;  // target pixels, y up
+        uint8_t alpha;
+    };
+    const eng::Rect whole(0, 0, 16, 16);
+    const struct {
+        const char* name;
+        eng::Color4B clear;
+        std::vector<Draw> draws;
+        bool opaque;
+    } cases[] = {
+        {"an opaque picture over all of it", {0, 0, 0, 0}, {{opaque, whole, 255}}, true},
+        {"the same, then glass over it",
+         {0, 0, 0, 0},
+         {{opaque, whole, 255}, {glass, whole, 255}},
+         true},
+        {"an opaque picture magnified over all of it",
+         {0, 0, 0, 0},
+         {{opaque, eng::Rect(-0.5f, 0.25f, 17, 17), 255}},
+         true},
+        {"cleared to an opaque colour", {10, 20, 30, 255}, {}, true},
+        {"an opaque picture over part of it",
+         {0, 0, 0, 0},
+         {{opaque, eng::Rect(0, 0, 8, 16), 255}},
+         false},
+        {"an opaque picture, faded", {0, 0, 0, 0}, {{opaque, whole, 200}}, false},
+        {"glass only", {0, 0, 0, 0}, {{glass, whole, 255}}, false},
+    };
+    for (const bool inFrame : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inFrame ? ", inside a frame" : ""));
+            auto* target = new eng::Texture2D();
+            target->initWithSize(16, 16);
+            if (inFrame) {
+                renderer.beginFrame();
+            }
+            renderer.pushTarget(*target);
+            renderer.clearTarget(c.clear);
+            for (const Draw& d : c.draws) {
+                renderer.drawTexture(*d.texture, source, d.dest, eng::AffineTransform::IDENTITY,
+                                     eng::Color4B(255, 255, 255, d.alpha), eng::QuadOptions());
+            }
+            renderer.popTarget();
+            if (inFrame) {
+                renderer.endFrame();
+            }
+            EXPECT_EQ(target->isOpaque(), c.opaque);
+            target->release();
+        }
+    }
 }
 
 TEST_F(OffscreenTest, RenderTargetShowsInTheSceneCentredOnItsPosition) {

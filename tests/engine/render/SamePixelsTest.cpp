@@ -1,9 +1,12 @@
-// A magnified upright quad keeps each texel row's blend across and reuses it for every pixel row
-// that reads it. That must not change a pixel: a quad drawn in one call has to equal the same
-// quad drawn one pixel row per call, which filters every row afresh.
+// The rasteriser's shortcuts must not change a pixel. A magnified upright quad keeps each texel
+// row's blend across and reuses it for every pixel row that reads it: drawn in one call it has to
+// equal the same quad drawn one pixel row per call, which filters every row afresh. Copies blend
+// eight pixels at a time where they can: a long row has to equal the same row copied in pieces
+// too short for that.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -50,7 +53,7 @@ struct Lens {
     }
 };
 
-TEST(RowReuse, OneCallEqualsOneRowAtATime) {
+TEST(SamePixels, OneCallEqualsOneRowAtATime) {
     struct Case {
         const char* name;
         int texW, texH;
@@ -75,6 +78,8 @@ TEST(RowReuse, OneCallEqualsOneRowAtATime) {
         {"flipped upside down", 40, 30, 0.5, -0.4, 1.0, 31.0, {}, false},
         {"through a lens of runs", 40, 30, 1 / 1.5, 1 / 1.5, 5.5, 4.25, {}, true},
         {"through a lens, tinted", 64, 64, 1 / 2.5, 1 / 2.5, 0.0, 0.0, tinted, true},
+        {"moved by a fraction of a pixel", 40, 30, 1.0, 1.0, 0.3, -0.45, tinted, false},
+        {"shrunk down a little", 40, 90, 0.9, 1.4, 0.1, 0.6, faded, true},
         {"shrunk across, magnified down", 120, 20, 1.0, 0.25, 0.7, 0.3, {}, false},
     };
     const Lens lens(kW / 2, kH / 2, 30);
@@ -105,6 +110,44 @@ TEST(RowReuse, OneCallEqualsOneRowAtATime) {
         EXPECT_EQ(wrong, 0) << "first at " << first;
         // And the quad drew something: an untouched frame would pass too.
         EXPECT_NE(whole, std::vector<uint32_t>(kW * kH, 0xff305070u));
+    }
+}
+
+TEST(SamePixels, LongCopiesEqualShortOnes) {
+    raster::Paint tinted;
+    tinted.r = 230;
+    tinted.g = 120;
+    tinted.b = 40;
+    raster::Paint faded;
+    faded.r = faded.g = faded.b = faded.a = 100;
+    raster::Paint added;
+    added.additive = true;
+    raster::Paint addedTinted = tinted;
+    addedTinted.additive = true;
+    const struct {
+        const char* name;
+        raster::Paint paint;
+    } cases[] = {{"over", {}},
+                 {"tinted", tinted},
+                 {"faded", faded},
+                 {"additive", added},
+                 {"additive, tinted", addedTinted}};
+    const std::vector<uint32_t> texels = art(kW, 6);
+    const raster::Source source{texels.data(), kW, kW, 6};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> whole(kW * 6, 0xc0305070u), pieces = whole;
+        raster::blit({whole.data(), kW, kW, 6}, 0, 0, source, 0, 0, kW - 1, 6, c.paint);
+        // Four pixels and then three: the four-wide loop and the one-pixel loop.
+        for (int x = 0; x < kW - 1; x += 7) {
+            const int n = std::min(4, kW - 1 - x);
+            raster::blit({pieces.data(), kW, kW, 6}, x, 0, source, x, 0, n, 6, c.paint);
+            if (x + n < kW - 1) {
+                raster::blit({pieces.data(), kW, kW, 6}, x + n, 0, source, x + n, 0,
+                             std::min(3, kW - 1 - x - n), 6, c.paint);
+            }
+        }
+        EXPECT_EQ(whole, pieces);
     }
 }
 
