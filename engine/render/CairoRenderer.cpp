@@ -21,6 +21,11 @@ namespace {
 
 using Matrix = CairoRenderer::Matrix;
 
+// An opaque picture hides what lies under it from the calls before it when it covers at least
+// this part of the frame (1 / kLeastHider); at most kMostHiders of them count.
+constexpr int64_t kLeastHider = 64;
+constexpr size_t kMostHiders = 8;
+
 // a then b, like AffineTransform::concat.
 Matrix mul(const Matrix& m, const Matrix& t) {
     return {m.a * t.a + m.b * t.c, m.a * t.b + m.b * t.d,          m.c * t.a + m.d * t.c,
@@ -352,7 +357,7 @@ void CairoRenderer::replay(const FrameItem& item) {
     }
 }
 
-void CairoRenderer::drawThrough(pixman_region32_t* region) {
+void CairoRenderer::clipFrameTo(pixman_region32_t* region) {
     if (!_dirty) {
         _dirty = std::make_unique<ClipMask>();
     }
@@ -361,7 +366,7 @@ void CairoRenderer::drawThrough(pixman_region32_t* region) {
     const pixman_box32_t* extents = pixman_region32_extents(region);
     int count = 0;
     const pixman_box32_t* rects = pixman_region32_rectangles(region, &count);
-    dirty.rowStart.assign(static_cast<size_t>(extents->y2 - extents->y1) + 1, 0);
+    dirty.rowStart.assign(static_cast<size_t>(std::max(0, extents->y2 - extents->y1)) + 1, 0);
     dirty.runs.clear();
     // Banded rectangles: every row of a band takes the band's runs, left to right.
     int k = 0;
@@ -378,16 +383,59 @@ void CairoRenderer::drawThrough(pixman_region32_t* region) {
         dirty.rowStart[static_cast<size_t>(y - extents->y1) + 1] =
             static_cast<int>(dirty.runs.size());
     }
-    dirty.clip = {extents->y1, extents->y2 - extents->y1, dirty.rowStart.data(), dirty.runs.data()};
+    dirty.clip = {extents->y1, std::max(0, extents->y2 - extents->y1), dirty.rowStart.data(),
+                  dirty.runs.data()};
     Layer& frame = _stack.front();
     frame.clip = &dirty.clip;
     frame.mask = &dirty;
     pixman_image_set_clip_region32(frame.image, &dirty.region);
+}
+
+std::vector<CairoRenderer::Hider> CairoRenderer::findHiders(pixman_region32_t* region) const {
+    using Kind = FrameItem::Kind;
+    const pixman_box32_t* extents = pixman_region32_extents(region);
+    const int64_t least = int64_t(getFrameWidth()) * getFrameHeight() / kLeastHider;
+    std::vector<Hider> hiders;
+    int depth = 0;
+    for (size_t i = 0; i < _items.size(); ++i) {
+        const FrameItem& item = _items[i];
+        if (item.isGroupStart()) {
+            ++depth;
+        } else if (item.kind == Kind::ClipEnd || item.kind == Kind::MaskEnd) {
+            --depth;
+        }
+        QuadPlan plan;
+        if (depth != 0 || item.kind != Kind::Quad || !item.texture ||
+            !planQuad(*item.texture, item.source, item.dest, item.world, item.color, item.options,
+                      _stack.front(), plan) ||
+            !plan.fills()) {
+            continue;
+        }
+        const PixelRect r{
+            std::max(plan.pixels.x0, extents->x1), std::max(plan.pixels.y0, extents->y1),
+            std::min(plan.pixels.x1, extents->x2), std::min(plan.pixels.y1, extents->y2)};
+        if (r.x0 < r.x1 && r.y0 < r.y1 && int64_t(r.x1 - r.x0) * (r.y1 - r.y0) >= least) {
+            hiders.push_back({i, r});
+        }
+    }
+    if (hiders.size() > kMostHiders) {
+        // The largest ones, back in drawing order.
+        std::nth_element(hiders.begin(), hiders.begin() + kMostHiders, hiders.end(),
+                         [](const Hider& l, const Hider& r) { return l.area() > r.area(); });
+        hiders.resize(kMostHiders);
+        std::sort(hiders.begin(), hiders.end(),
+                  [](const Hider& l, const Hider& r) { return l.index < r.index; });
+    }
+    return hiders;
+}
+
+void CairoRenderer::drawRange(size_t from, size_t to) {
+    const pixman_box32_t* extents = pixman_region32_extents(&_dirty->region);
     const auto meets = [&](const PixelRect& r) {
         return r.x0 < extents->x2 && r.x1 > extents->x1 && r.y0 < extents->y2 && r.y1 > extents->y1;
     };
     using Kind = FrameItem::Kind;
-    for (size_t i = 0; i < _items.size(); ++i) {
+    for (size_t i = from; i < to; ++i) {
         const FrameItem& item = _items[i];
         if (!meets(item.box)) {
             if (item.isGroupStart() && item.end > static_cast<int>(i)) {
@@ -401,12 +449,75 @@ void CairoRenderer::drawThrough(pixman_region32_t* region) {
         }
         replay(item);
     }
+}
+
+void CairoRenderer::drawThrough(pixman_region32_t* region, const std::vector<Hider>& hiders) {
+    if (hiders.empty()) {
+        clipFrameTo(region);
+        drawRange(0, _items.size());
+    } else {
+        // Opaque upright pictures hide what lies under them: the calls before one are clipped
+        // to what it leaves showing, so no pixel is drawn only to be covered. Pixels under a
+        // hider need no clearing either; the rest is cleared now unless the first call that
+        // meets the region covers it (a background), as a frame's first call may.
+        pixman_region32_t shown;
+        pixman_region32_init(&shown);
+        const auto showing = [&](size_t first) {
+            pixman_region32_copy(&shown, region);
+            for (size_t j = first; j < hiders.size(); ++j) {
+                const PixelRect& r = hiders[j].box;
+                pixman_region32_t box;
+                pixman_region32_init_rect(&box, r.x0, r.y0, static_cast<unsigned>(r.x1 - r.x0),
+                                          static_cast<unsigned>(r.y1 - r.y0));
+                pixman_region32_subtract(&shown, &shown, &box);
+                pixman_region32_fini(&box);
+            }
+            return pixman_region32_not_empty(&shown);
+        };
+        if (_pendingClear && !firstCallCovers(region)) {
+            if (showing(0)) {
+                clipFrameTo(&shown);
+                ensureCleared(false);
+            }
+            _pendingClear = false;
+        }
+        size_t from = 0;
+        for (size_t k = 0; k <= hiders.size(); ++k) {
+            const size_t to = k < hiders.size() ? hiders[k].index : _items.size();
+            if (from < to && showing(k)) {
+                clipFrameTo(&shown);
+                drawRange(from, to);
+            }
+            from = to;
+        }
+        pixman_region32_fini(&shown);
+    }
     closeOpenLayers();
     ensureCleared(false);
     Layer& after = _stack.front();
     after.clip = nullptr;
     after.mask = nullptr;
     pixman_image_set_clip_region32(after.image, nullptr);
+}
+
+bool CairoRenderer::firstCallCovers(pixman_region32_t* region) const {
+    const pixman_box32_t* e = pixman_region32_extents(region);
+    for (const FrameItem& item : _items) {
+        const PixelRect& b = item.box;
+        if (!(b.x0 < e->x2 && b.x1 > e->x1 && b.y0 < e->y2 && b.y1 > e->y1)) {
+            if (item.kind == FrameItem::Kind::Quad || item.kind == FrameItem::Kind::Stamps ||
+                item.kind == FrameItem::Kind::Triangles || item.kind == FrameItem::Kind::Solid) {
+                continue;
+            }
+        }
+        QuadPlan plan;
+        return item.kind == FrameItem::Kind::Quad && item.texture &&
+               planQuad(*item.texture, item.source, item.dest, item.world, item.color, item.options,
+                        _stack.front(), plan) &&
+               plan.fills() && plan.pixels.x0 <= e->x1 && plan.pixels.y0 <= e->y1 &&
+               plan.pixels.x1 >= e->x2 && plan.pixels.y1 >= e->y2;
+    }
+    return false;
 }
 
 void CairoRenderer::drawCollected() {
@@ -469,9 +580,18 @@ void CairoRenderer::drawCollected() {
     if (full) {
         _wasFull = true;
         _changed.push_back({0, 0, width, height});
-        for (const FrameItem& item : _items) {
-            replay(item);
+        pixman_region32_t whole;
+        pixman_region32_init_rect(&whole, 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height));
+        const std::vector<Hider> hiders = findHiders(&whole);
+        if (hiders.empty()) {
+            for (const FrameItem& item : _items) {
+                replay(item);
+            }
+        } else {
+            drawThrough(&whole, hiders);
         }
+        pixman_region32_fini(&whole);
     } else if (pixman_region32_not_empty(&region)) {
         _wasFull = false;
         int count = 0;
@@ -479,7 +599,7 @@ void CairoRenderer::drawCollected() {
         for (int i = 0; i < count; ++i) {
             _changed.push_back({rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
         }
-        drawThrough(&region);
+        drawThrough(&region, findHiders(&region));
     } else {
         _wasFull = false;
         _pendingClear = false;  // nothing changed: the frame already shows this
@@ -637,6 +757,51 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
     if (_stack.empty() || top().empty || color.a == 0 || !texture.getPixmanImage()) {
         return;
     }
+    QuadPlan plan;
+    if (!planQuad(texture, sourceInContent, dest, world, color, options, top(), plan)) {
+        return;
+    }
+    // A view on the sub-rectangle: sampling past its edge sees transparency (or its own edge
+    // pixels), never the neighbours in the sheet.
+    Layer& layer = top();
+    pixman_image_t* image = texture.getPixmanImage();
+    const int texStride = pixman_image_get_stride(image) / 4;
+    raster::Source src;
+    src.pixels = pixman_image_get_data(image) + static_cast<size_t>(plan.sy) * texStride + plan.sx;
+    src.stride = texStride;
+    src.width = plan.sw;
+    src.height = plan.sh;
+    raster::Target dst;
+    dst.pixels = pixman_image_get_data(layer.image);
+    dst.stride = pixman_image_get_stride(layer.image) / 4;
+    dst.width = layer.width;
+    dst.height = layer.height;
+    dst.clip = layer.clip;
+    const PixelRect& r = plan.pixels;
+    if (plan.unitScale) {
+        if (r.x0 >= r.x1 || r.y0 >= r.y1) {
+            ensureCleared(false);
+            return;
+        }
+        ensureCleared(plan.paint.replace && coversLayer(r.x0, r.y0, r.x1, r.y1));
+        raster::blit(dst, r.x0, r.y0, src, r.x0 + plan.dx, r.y0 + plan.dy, r.x1 - r.x0, r.y1 - r.y0,
+                     plan.paint);
+    } else {
+        // An opaque upright picture fills every pixel it covers: what was there does not show.
+        ensureCleared(plan.fills() && coversLayer(r.x0, r.y0, r.x1, r.y1));
+        const Matrix& t = plan.toTexel;
+        raster::drawQuad(dst, src, raster::Mapping{t.a, t.b, t.c, t.d, t.tx, t.ty}, r.x0, r.y0,
+                         r.x1, r.y1, plan.upright ? raster::Edge::Clamp : raster::Edge::Transparent,
+                         _bilinear, plan.paint);
+    }
+    if (plan.fills()) {
+        noteOpaqueOver(r.x0, r.y0, r.x1, r.y1);
+    }
+}
+
+bool CairoRenderer::planQuad(const Texture2D& texture, const Rect& sourceInContent,
+                             const Rect& dest, const AffineTransform& world, const Color4B& color,
+                             const QuadOptions& options, const Layer& layer, QuadPlan& plan) const {
     // The texels drawn, clamped to the texture.
     const Rect source = texelRect(texture, sourceInContent);
     const int texW = texture.getPixelsWide();
@@ -646,10 +811,9 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
     const int sw = std::min(texW - sx, static_cast<int>(std::lround(source.size.width)));
     const int sh = std::min(texH - sy, static_cast<int>(std::lround(source.size.height)));
     if (sw <= 0 || sh <= 0 || dest.size.width == 0.f || dest.size.height == 0.f) {
-        return;
+        return false;
     }
     // The pixels covered.
-    Layer& layer = top();
     const Matrix quad{dest.size.width, 0, 0, dest.size.height, dest.origin.x, dest.origin.y};
     const Matrix device = mul(mul(quad, fromAffine(world)), layer.base);  // uv → pixels
     // Upright quads cover the pixels whose centres they contain and repeat their edge pixels
@@ -657,12 +821,12 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
     const bool upright = near(device.b, 0) && near(device.c, 0);
     int x0, y0, x1, y1;
     if (!quadPixels(device, layer.width, layer.height, sw, sh, upright, x0, y0, x1, y1)) {
-        return;
+        return false;
     }
     // Pixels back to texels.
     Matrix toUv;
     if (!inverse(device, toUv)) {
-        return;
+        return false;
     }
     const Matrix uvToTexel{options.flipX ? -double(sw) : double(sw),
                            0,
@@ -671,54 +835,24 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
                            options.flipX ? double(sw) : 0.0,
                            options.flipY ? 0.0 : double(sh)};
     const Matrix toTexel = mul(toUv, uvToTexel);
-
-    // A view on the sub-rectangle: sampling past its edge sees transparency (or its own edge
-    // pixels), never the neighbours in the sheet.
-    pixman_image_t* image = texture.getPixmanImage();
-    const int texStride = pixman_image_get_stride(image) / 4;
-    raster::Source src;
-    src.pixels = pixman_image_get_data(image) + static_cast<size_t>(sy) * texStride + sx;
-    src.stride = texStride;
-    src.width = sw;
-    src.height = sh;
-    raster::Target dst;
-    dst.pixels = pixman_image_get_data(layer.image);
-    dst.stride = pixman_image_get_stride(layer.image) / 4;
-    dst.width = layer.width;
-    dst.height = layer.height;
-    dst.clip = layer.clip;
-    const raster::Paint paint = quadPaint(color, options, texture.isOpaque());
-
-    const bool unitScale = near(toTexel.a, 1) && near(toTexel.d, 1) && near(toTexel.b, 0) &&
-                           near(toTexel.c, 0) && isInteger(toTexel.tx) && isInteger(toTexel.ty);
-    if (unitScale) {
+    plan.sx = sx;
+    plan.sy = sy;
+    plan.sw = sw;
+    plan.sh = sh;
+    plan.upright = upright;
+    plan.toTexel = toTexel;
+    plan.paint = quadPaint(color, options, texture.isOpaque());
+    plan.pixels = {x0, y0, x1, y1};
+    plan.unitScale = near(toTexel.a, 1) && near(toTexel.d, 1) && near(toTexel.b, 0) &&
+                     near(toTexel.c, 0) && isInteger(toTexel.tx) && isInteger(toTexel.ty);
+    if (plan.unitScale) {
         // Pixel-aligned copy: no filtering. Target pixel x shows texel x + dx.
-        const int dx = static_cast<int>(std::lround(toTexel.tx));
-        const int dy = static_cast<int>(std::lround(toTexel.ty));
-        const int bx0 = std::max(x0, -dx);
-        const int by0 = std::max(y0, -dy);
-        const int bx1 = std::min(x1, sw - dx);
-        const int by1 = std::min(y1, sh - dy);
-        if (bx0 >= bx1 || by0 >= by1) {
-            ensureCleared(false);
-            return;
-        }
-        ensureCleared(paint.replace && coversLayer(bx0, by0, bx1, by1));
-        raster::blit(dst, bx0, by0, src, bx0 + dx, by0 + dy, bx1 - bx0, by1 - by0, paint);
-        if (paint.replace) {
-            noteOpaqueOver(bx0, by0, bx1, by1);
-        }
-        return;
+        plan.dx = static_cast<int>(std::lround(toTexel.tx));
+        plan.dy = static_cast<int>(std::lround(toTexel.ty));
+        plan.pixels = {std::max(x0, -plan.dx), std::max(y0, -plan.dy), std::min(x1, sw - plan.dx),
+                       std::min(y1, sh - plan.dy)};
     }
-    // An opaque upright picture fills every pixel it covers: what was there does not show.
-    ensureCleared(upright && paint.replace && coversLayer(x0, y0, x1, y1));
-    const raster::Mapping mapping{toTexel.a, toTexel.b,  toTexel.c,
-                                  toTexel.d, toTexel.tx, toTexel.ty};
-    raster::drawQuad(dst, src, mapping, x0, y0, x1, y1,
-                     upright ? raster::Edge::Clamp : raster::Edge::Transparent, _bilinear, paint);
-    if (upright && paint.replace) {
-        noteOpaqueOver(x0, y0, x1, y1);
-    }
+    return true;
 }
 
 void CairoRenderer::noteOpaqueOver(int x0, int y0, int x1, int y1) {

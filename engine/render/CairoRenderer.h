@@ -309,12 +309,37 @@ private:
     // Compares the collected list with the last frame's and draws what changed.
     void drawCollected();
     bool coversLayer(int x0, int y0, int x1, int y1) const;
+    // Where a quad lands in a layer and how it is painted there.
+    struct QuadPlan {
+        int sx = 0, sy = 0, sw = 0, sh = 0;  // the texels drawn
+        bool upright = false;
+        bool unitScale = false;  // a pixel-aligned copy: target pixel x shows texel x + dx
+        int dx = 0, dy = 0;
+        Matrix toTexel;
+        raster::Paint paint;
+        PixelRect pixels;  // the pixels it draws (for an upright quad, exactly those it covers)
+        // Every pixel it draws is replaced by an opaque one.
+        bool fills() const { return paint.replace && (upright || unitScale); }
+    };
+    bool planQuad(const Texture2D& texture, const Rect& sourceInContent, const Rect& dest,
+                  const AffineTransform& world, const Color4B& color, const QuadOptions& options,
+                  const Layer& layer, QuadPlan& plan) const;
     void noteOpaqueOver(int x0, int y0, int x1, int y1);
     void replay(const FrameItem& item);
     // Narrows a collected call's box to the groups it is drawn in.
     void keepInGroups(PixelRect& box) const;
     // Draws the collected calls that reach `region`, clipped to it.
-    void drawThrough(pixman_region32_t* region);
+    // An opaque upright picture of the frame's list, and the pixels it covers.
+    struct Hider {
+        size_t index = 0;
+        PixelRect box;
+        int64_t area() const { return int64_t(box.x1 - box.x0) * (box.y1 - box.y0); }
+    };
+    std::vector<Hider> findHiders(pixman_region32_t* region) const;
+    bool firstCallCovers(pixman_region32_t* region) const;
+    void clipFrameTo(pixman_region32_t* region);
+    void drawRange(size_t from, size_t to);
+    void drawThrough(pixman_region32_t* region, const std::vector<Hider>& hiders);
     void closeOpenLayers();
     // Zeroed unless `cleared` is false (the caller writes every pixel).
     Scratch* takeScratch(int width, int height, pixman_format_code_t format, bool cleared = true);
