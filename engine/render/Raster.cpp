@@ -641,6 +641,12 @@ bool hasAvx2() {
     return has;
 }
 
+// Pixels before p reaches a 32-byte boundary: eight-pixel stores that straddle cache lines cost
+// more.
+int pixelsToAlign(const uint32_t* p) {
+    return static_cast<int>(((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4);
+}
+
 // fillOver's rows, eight pixels at a time: the source's channels are constant, so each target
 // channel takes one multiply by 255 − α and the rounding divide.
 KV_TARGET_AVX2 int fillOverRowAvx2(uint32_t* dst, int n, uint32_t pixel) {
@@ -837,30 +843,47 @@ private:
 
 #if KV_RASTER_AVX2
 
-// Eight pixels from i on of two rows' across blends (pixel order), blended down at `down` as
-// blendRows does, in the samples' order of Wide.
-KV_INLINE_AVX2 Wide blendDown(const uint16_t* top, const uint16_t* below, int i, __m256i down) {
+// Eight pixels from i on of two rows' across blends (pixel order, the rounding's half already
+// added), blended down at `down` as blendRows does: pixels 0..3 in `first`, 4..7 in `second`.
+KV_INLINE_AVX2 void blendDownInOrder(const uint16_t* top, const uint16_t* below, int i,
+                                     __m256i down, __m256i& first, __m256i& second) {
     const size_t at = static_cast<size_t>(i) * 4;
-    const __m256i half = _mm256_set1_epi16(kAcrossOne / 2);
     __m256i out[2];
     for (int k = 0; k < 2; ++k) {
         const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + at + 16 * k));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + at + 16 * k));
         const __m256i m = _mm256_add_epi16(
             t, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, t), 1), down));
-        out[k] = _mm256_srli_epi16(_mm256_add_epi16(m, half), kAcrossBits);
+        out[k] = _mm256_srli_epi16(m, kAcrossBits);
     }
-    // Pixels 0..3 and 4..7 to 0, 1, 4, 5 and 2, 3, 6, 7.
-    return {_mm256_permute2x128_si256(out[0], out[1], 0x20),
-            _mm256_permute2x128_si256(out[0], out[1], 0x31)};
+    first = out[0];
+    second = out[1];
 }
 
-// An upright quad that is not shrunk across (the dialogs, the magnifier, art moved by a fraction
-// of a pixel or drawn larger at large frames) filters each texel row across once, not once per
-// pixel row that reads it. Every pixel row reads two texel rows, and unless the quad is shrunk
-// down to half or less its neighbours share one of them. The filter blends across first, in
-// exact integers (no rounding), so a row's blend can be kept and reused; the blend down and the
-// rounding are those of the eight-wide loop, so the pixels are the same.
+// The same, in the samples' order of Wide (0, 1, 4, 5 and 2, 3, 6, 7).
+KV_INLINE_AVX2 Wide blendDown(const uint16_t* top, const uint16_t* below, int i, __m256i down) {
+    __m256i first, second;
+    blendDownInOrder(top, below, i, down, first, second);
+    return {_mm256_permute2x128_si256(first, second, 0x20),
+            _mm256_permute2x128_si256(first, second, 0x31)};
+}
+
+// Eight opaque pixels of blendDownInOrder, stored as they are.
+KV_INLINE_AVX2 void storeEight(uint32_t* dst, const uint16_t* top, const uint16_t* below, int i,
+                               __m256i down) {
+    __m256i first, second;
+    blendDownInOrder(top, below, i, down, first, second);
+    // The pack interleaves the halves (0, 1, 4, 5, 2, 3, 6, 7): one lane swap puts them back.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xd8));
+}
+
+// An upright quad drawn at least half as wide and two thirds as tall as its texels (the dialogs,
+// the magnifier, art moved by a fraction of a pixel, the double-size art at most frame sizes)
+// filters each texel row across once, not once per pixel row that reads it. Every pixel row
+// reads two texel rows, and at such sizes its neighbours share one of them. The filter blends
+// across first, in exact integers (no rounding), so a row's blend can be kept and reused; the
+// blend down and the rounding are those of the eight-wide loop, so the pixels are the same.
 class LevelRows {
 public:
     // False when the mapping does not keep texel rows level and u the same on every row.
@@ -870,7 +893,10 @@ public:
             return false;
         }
         _du = toFixed(m.a);
-        if (_du < 0 || _du > kOne) {
+        // Eight pixels read at most 8 texels of a row, or 16 when shrunk by up to a half.
+        _wide = _du > kOne;
+        const int window = _wide ? 16 : 8;
+        if (_du < 0 || _du > 2 * kOne || s.width < window) {
             return false;
         }
         // u of pixel x, moved back half a texel as the filter's taps are.
@@ -897,8 +923,8 @@ public:
                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(static_cast<int32_t>(_du))));
             const auto ix0 = static_cast<int32_t>(u >> kFracBits);
             Column& c = _columns[static_cast<size_t>(g)];
-            c.left = std::max(0, std::min(s.width - 8, ix0));
-            c.right = std::max(0, std::min(s.width - 8, ix0 + 1));
+            c.left = std::max(0, std::min(s.width - window, ix0));
+            c.right = std::max(0, std::min(s.width - window, ix0 + 1));
             const __m256i ix = _mm256_srai_epi32(uu, kFracBits);
             store(c.atLeft, _mm256_sub_epi32(clampTo(ix, last), _mm256_set1_epi32(c.left)));
             store(c.atRight,
@@ -951,24 +977,47 @@ public:
         const auto fy = static_cast<int16_t>((v & (kOne - 1)) >> (kFracBits - kDownBits));
         const __m256i down = _mm256_set1_epi16(fy);
         int x = from;
+        // The row's start up to the store boundary, and its end, go through a copy.
+        if (const int head = pixelsToAlign(row + x); to - x >= 16 && head > 0) {
+            partial<Tint, M>(row + x, head, top, below, x - _from, down, factors, keepsAlpha);
+            x += head;
+        }
         for (; x + 8 <= to; x += 8) {
-            paintEight<Tint, M>(row + x, blendDown(top, below, x - _from, down), factors,
-                                keepsAlpha);
+            eight<Tint, M>(row + x, top, below, x - _from, down, factors, keepsAlpha);
         }
         if (x < to) {
-            alignas(32) uint32_t tail[8] = {};
-            const size_t rest = static_cast<size_t>(to - x);
-            std::memcpy(tail, row + x, rest * 4);
-            paintEight<Tint, M>(tail, blendDown(top, below, x - _from, down), factors, keepsAlpha);
-            std::memcpy(row + x, tail, rest * 4);
+            partial<Tint, M>(row + x, to - x, top, below, x - _from, down, factors, keepsAlpha);
         }
         _mm256_zeroupper();
     }
 
 private:
+    // Replace: the picture is opaque and the paint leaves it so (the edge repeats, so no sample
+    // blends with transparency): the pixels are stored, not blended.
+    template <bool Tint, Mode M>
+    KV_INLINE_AVX2 static void eight(uint32_t* dst, const uint16_t* top, const uint16_t* below,
+                                     int at, __m256i down, __m256i factors, bool keepsAlpha) {
+        if constexpr (M == Mode::Replace) {
+            storeEight(dst, top, below, at, down);
+        } else {
+            paintEight<Tint, M>(dst, blendDown(top, below, at, down), factors, keepsAlpha);
+        }
+    }
+
+    // A group of eight painted onto a copy of what is there; `rest` pixels written back.
+    template <bool Tint, Mode M>
+    KV_INLINE_AVX2 static void partial(uint32_t* dst, int rest, const uint16_t* top,
+                                       const uint16_t* below, int at, __m256i down, __m256i factors,
+                                       bool keepsAlpha) {
+        alignas(32) uint32_t copy[8] = {};
+        std::memcpy(copy, dst, static_cast<size_t>(rest) * 4);
+        eight<Tint, M>(copy, top, below, at, down, factors, keepsAlpha);
+        std::memcpy(dst, copy, static_cast<size_t>(rest) * 4);
+    }
+
     // Plain arrays, not vector members: a std::vector need not keep 32-byte alignment.
     struct Column {
-        int32_t left, right;  // the 8-texel windows of the left and right taps
+        int32_t left, right;  // the windows of the left and right taps
         int32_t atLeft[8], atRight[8];
         int16_t weightsLo[16], weightsHi[16];
     };
@@ -984,6 +1033,16 @@ private:
         std::vector<uint16_t> blend;  // 4 channels per pixel, pixel order
     };
 
+    // The texels at `at` (0..7, or 0..15 with wide windows) of the window that starts at p.
+    KV_INLINE_AVX2 __m256i pick(const uint32_t* p, __m256i at) const {
+        const __m256i low = _mm256_permutevar8x32_epi32(loadEight(p), at);
+        if (!_wide) {
+            return low;
+        }
+        const __m256i high = _mm256_permutevar8x32_epi32(loadEight(p + 8), at);
+        return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
+    }
+
     int find(int texelRow) const {
         return _rows[0].texelRow == texelRow ? 0 : _rows[1].texelRow == texelRow ? 1 : -1;
     }
@@ -993,14 +1052,14 @@ private:
         const uint32_t* texels = _source.pixels + static_cast<size_t>(texelRow) * _source.stride;
         uint16_t* out = r.blend.data();
         for (const Column& c : _columns) {
-            const __m256i tl =
-                _mm256_permutevar8x32_epi32(loadEight(texels + c.left), load(c.atLeft));
-            const __m256i tr =
-                _mm256_permutevar8x32_epi32(loadEight(texels + c.right), load(c.atRight));
-            const __m256i lo =
-                _mm256_maddubs_epi16(_mm256_unpacklo_epi8(tl, tr), load(c.weightsLo));
-            const __m256i hi =
-                _mm256_maddubs_epi16(_mm256_unpackhi_epi8(tl, tr), load(c.weightsHi));
+            const __m256i tl = pick(texels + c.left, load(c.atLeft));
+            const __m256i tr = pick(texels + c.right, load(c.atRight));
+            // The rounding's half of the blend down is added here, once per texel row.
+            const __m256i half = _mm256_set1_epi16(kAcrossOne / 2);
+            const __m256i lo = _mm256_add_epi16(
+                _mm256_maddubs_epi16(_mm256_unpacklo_epi8(tl, tr), load(c.weightsLo)), half);
+            const __m256i hi = _mm256_add_epi16(
+                _mm256_maddubs_epi16(_mm256_unpackhi_epi8(tl, tr), load(c.weightsHi)), half);
             // Samples 0, 1, 4, 5 and 2, 3, 6, 7 back into pixel order.
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                                 _mm256_permute2x128_si256(lo, hi, 0x20));
@@ -1013,15 +1072,17 @@ private:
 
     Source _source;
     int64_t _du = 0;
+    bool _wide = false;
     int _from = 0;
     int _groups = 0;
     std::vector<Column> _columns;
     Row _rows[2];
 };
 
-// drawQuad's rows through LevelRows; false (nothing drawn) where it does not apply.
+// drawQuad's rows through LevelRows; false (nothing drawn) where it does not apply. `opaque`: the
+// picture is opaque and the paint neither tints nor fades it.
 bool drawLevelRows(const Target& target, const Source& source, const Mapping& m, int x0, int y0,
-                   int x1, int y1, const Paint& p) {
+                   int x1, int y1, const Paint& p, bool opaque) {
     if (!hasAvx2() || y1 - y0 < 2) {
         return false;
     }
@@ -1058,7 +1119,9 @@ bool drawLevelRows(const Target& target, const Source& source, const Mapping& m,
                 rows.rowsFor(v, top, below);
                 fetched = true;
             }
-            if (p.additive) {
+            if (opaque) {
+                rows.paint<false, Mode::Replace>(top, below, v, from, to, row, p);
+            } else if (p.additive) {
                 tint ? rows.paint<true, Mode::Add>(top, below, v, from, to, row, p)
                      : rows.paint<false, Mode::Add>(top, below, v, from, to, row, p);
             } else {
@@ -1090,7 +1153,8 @@ void drawQuad(const Target& target, const Source& source, const Mapping& m, int 
     Paint p = paint;
     p.replace = false;  // samples blend at the edges even from an opaque source
 #if KV_RASTER_AVX2
-    if (bilinear && edge == Edge::Clamp && drawLevelRows(target, source, m, x0, y0, x1, y1, p)) {
+    if (bilinear && edge == Edge::Clamp &&
+        drawLevelRows(target, source, m, x0, y0, x1, y1, p, paint.replace)) {
         return;
     }
 #endif

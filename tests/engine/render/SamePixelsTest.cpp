@@ -22,12 +22,15 @@ constexpr int kW = 96;
 constexpr int kH = 80;
 
 // Premultiplied texels of every kind: opaque, translucent and fully transparent.
-std::vector<uint32_t> art(int w, int h) {
+std::vector<uint32_t> art(int w, int h, bool opaque = false) {
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     uint32_t seed = 12345;
     for (uint32_t& p : px) {
         seed = seed * 1664525u + 1013904223u;
-        const uint32_t a = (seed >> 24) % 4 == 0 ? 0 : (seed >> 24) % 4 == 1 ? 255 : seed >> 24;
+        const uint32_t a = opaque                  ? 255
+                           : (seed >> 24) % 4 == 0 ? 0
+                           : (seed >> 24) % 4 == 1 ? 255
+                                                   : seed >> 24;
         const auto c = [&](int shift) { return ((seed >> shift) & 0xff) * a / 255; };
         p = (a << 24) | (c(16) << 16) | (c(8) << 8) | c(0);
     }
@@ -70,6 +73,8 @@ TEST(SamePixels, OneCallEqualsOneRowAtATime) {
     raster::Paint added;
     added.additive = true;
     added.a = 200;
+    raster::Paint stored;  // an opaque picture, neither tinted nor faded
+    stored.replace = true;
     const Case cases[] = {
         {"1.5 ×", 40, 30, 1 / 1.5, 1 / 1.5, 0.2, 0.1, {}, false},
         {"1.6875 ×, tinted", 40, 30, 1 / 1.6875, 1 / 1.6875, -3.1, 2.3, tinted, false},
@@ -81,11 +86,17 @@ TEST(SamePixels, OneCallEqualsOneRowAtATime) {
         {"moved by a fraction of a pixel", 40, 30, 1.0, 1.0, 0.3, -0.45, tinted, false},
         {"shrunk down a little", 40, 90, 0.9, 1.4, 0.1, 0.6, faded, true},
         {"shrunk across, magnified down", 120, 20, 1.0, 0.25, 0.7, 0.3, {}, false},
+        {"double-size art at a large frame", 150, 100, 1 / 0.84, 1 / 0.84, 0.35, 0.2, tinted,
+         false},
+        {"shrunk to half across, through a lens", 200, 60, 2.0, 0.7, -0.6, 0.1, faded, true},
+        {"shrunk to half, a picture just 16 wide", 16, 30, 1.9, 1.2, 0.2, 0.4, added, false},
+        {"opaque, magnified", 40, 30, 1 / 1.6875, 1 / 1.6875, 0.3, -1.2, stored, false},
+        {"opaque, shrunk, through a lens", 150, 100, 1 / 0.84, 1 / 0.84, 0.1, 0.45, stored, true},
     };
     const Lens lens(kW / 2, kH / 2, 30);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint32_t> texels = art(c.texW, c.texH);
+        const std::vector<uint32_t> texels = art(c.texW, c.texH, c.paint.replace);
         const raster::Source source{texels.data(), c.texW, c.texW, c.texH};
         raster::Mapping m;
         m.a = c.a;
