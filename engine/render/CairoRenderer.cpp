@@ -26,6 +26,12 @@ using Matrix = CairoRenderer::Matrix;
 constexpr int64_t kLeastHider = 64;
 constexpr size_t kMostHiders = 8;
 
+// Turned pictures of at least this many texels skip the pixels that read only fully transparent
+// tiles of them; the tiles of this many pictures are kept.
+constexpr int64_t kLeastTiledPicture = 64 * 64;
+constexpr size_t kEmptyTileSets = 16;
+constexpr int64_t kEmptyShare = 4;  // at least 1 / kEmptyShare of the tiles empty
+
 // a then b, like AffineTransform::concat.
 Matrix mul(const Matrix& m, const Matrix& t) {
     return {m.a * t.a + m.b * t.c, m.a * t.b + m.b * t.d,          m.c * t.a + m.d * t.c,
@@ -771,6 +777,13 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
     src.stride = texStride;
     src.width = plan.sw;
     src.height = plan.sh;
+    if (!plan.upright && int64_t(plan.sw) * plan.sh >= kLeastTiledPicture) {
+        const EmptyTiles& tiles = emptyTilesOf(texture);
+        src.empty = tiles.worthChecking ? tiles.tiles.data() : nullptr;
+        src.emptyStride = tiles.stride;
+        src.emptyX = plan.sx;
+        src.emptyY = plan.sy;
+    }
     raster::Target dst;
     dst.pixels = pixman_image_get_data(layer.image);
     dst.stride = pixman_image_get_stride(layer.image) / 4;
@@ -883,6 +896,36 @@ int64_t floorDiv(int64_t v, int64_t d) {
 }
 
 }  // namespace
+
+const CairoRenderer::EmptyTiles& CairoRenderer::emptyTilesOf(const Texture2D& texture) {
+    static uint64_t clock = 0;
+    const uint32_t generation = texture.getGeneration();
+    for (EmptyTiles& e : _emptyTiles) {
+        if (e.generation == generation) {
+            e.lastUse = ++clock;
+            return e;
+        }
+    }
+    EmptyTiles* slot = nullptr;
+    if (_emptyTiles.size() < kEmptyTileSets) {
+        slot = &_emptyTiles.emplace_back();
+    } else {
+        slot = &*std::min_element(
+            _emptyTiles.begin(), _emptyTiles.end(),
+            [](const EmptyTiles& l, const EmptyTiles& r) { return l.lastUse < r.lastUse; });
+    }
+    pixman_image_t* image = texture.getPixmanImage();
+    slot->generation = generation;
+    slot->stride = (texture.getPixelsWide() + raster::kEmptyTile - 1) / raster::kEmptyTile;
+    slot->tiles =
+        raster::findEmptyTiles(pixman_image_get_data(image), pixman_image_get_stride(image) / 4,
+                               texture.getPixelsWide(), texture.getPixelsHigh());
+    // Checking costs every group of pixels a little: only pictures with much empty room pay.
+    const auto empty = std::count(slot->tiles.begin(), slot->tiles.end(), uint8_t(1));
+    slot->worthChecking = empty * kEmptyShare >= static_cast<int64_t>(slot->tiles.size());
+    slot->lastUse = ++clock;
+    return *slot;
+}
 
 bool CairoRenderer::isWhiteMask(const Texture2D& texture, int sx, int sy, int sw, int sh) {
     const uint32_t generation = texture.getGeneration();

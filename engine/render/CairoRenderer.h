@@ -291,6 +291,15 @@ private:
     static raster::Paint quadPaint(const Color4B& color, const QuadOptions& options,
                                    bool opaqueTexture);
     bool isWhiteMask(const Texture2D& texture, int sx, int sy, int sw, int sh);
+    // The fully transparent tiles of a picture, kept per generation.
+    struct EmptyTiles {
+        uint32_t generation = 0;
+        int stride = 0;
+        std::vector<uint8_t> tiles;
+        bool worthChecking = false;
+        uint64_t lastUse = 0;
+    };
+    const EmptyTiles& emptyTilesOf(const Texture2D& texture);
     void bakeStampPhase(StampSet& set, int phase, const Texture2D& texture, const Rect& source,
                         const Rect& dest, const AffineTransform& world, const QuadOptions& options,
                         const Matrix& device);
@@ -363,6 +372,7 @@ private:
         bool white;
     };
     std::vector<MaskCheck> _maskChecks;
+    std::vector<EmptyTiles> _emptyTiles;
     std::vector<uint16_t> _stampTransmittance;
     std::vector<Stamp> _stamps;
     std::vector<std::unique_ptr<ClipMask>> _clipMasks;  // recent ones, reused first

@@ -571,6 +571,37 @@ KV_INLINE_AVX2 Wide sampleGroup(const Source& s, bool level, const uint32_t* top
     return samples;
 }
 
+// True when every tap of eight samples from (u, v) on, (du, dv) apart, lies in an empty tile or
+// outside the source (transparent edge). The samples lie on a line, so the taps of its two ends
+// bound them all.
+inline bool groupIsEmpty(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv) {
+    const int64_t ua = u >> kFracBits, ub = (u + 7 * du) >> kFracBits;
+    const int64_t va = v >> kFracBits, vb = (v + 7 * dv) >> kFracBits;
+    const int64_t x0 = std::max<int64_t>(0, std::min(ua, ub));
+    const int64_t x1 = std::min<int64_t>(s.width - 1, std::max(ua, ub) + 1);
+    const int64_t y0 = std::max<int64_t>(0, std::min(va, vb));
+    const int64_t y1 = std::min<int64_t>(s.height - 1, std::max(va, vb) + 1);
+    if (x0 > x1 || y0 > y1) {
+        return true;  // all outside
+    }
+    const int tx0 = static_cast<int>((x0 + s.emptyX) / kEmptyTile);
+    const int tx1 = static_cast<int>((x1 + s.emptyX) / kEmptyTile);
+    const int ty0 = static_cast<int>((y0 + s.emptyY) / kEmptyTile);
+    const int ty1 = static_cast<int>((y1 + s.emptyY) / kEmptyTile);
+    if ((tx1 - tx0 + 1) * (ty1 - ty0 + 1) > 4) {
+        return false;  // a long reach: cheaper to sample
+    }
+    for (int ty = ty0; ty <= ty1; ++ty) {
+        const uint8_t* row = s.empty + static_cast<size_t>(ty) * s.emptyStride;
+        for (int tx = tx0; tx <= tx1; ++tx) {
+            if (!row[tx]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // bilinearRow, eight at a time; the caller has checked that the run fits 32-bit lanes.
 template <Edge E, bool Tint, Mode M>
 KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv,
@@ -612,11 +643,15 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
             level = false;
         }
     }
+    // Groups that read only empty tiles add nothing (source over and adding leave the pixels).
+    const bool skipEmpty = E == Edge::Transparent && !level && s.empty;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        paintEight<Tint, M>(dst + i,
-                            sampleGroup<E>(s, level, top, below, (u + du * i) >> kFracBits, uu, vv),
-                            factors, keepsAlpha);
+        if (!skipEmpty || !groupIsEmpty(s, u + du * i, v + dv * i, du, dv)) {
+            paintEight<Tint, M>(
+                dst + i, sampleGroup<E>(s, level, top, below, (u + du * i) >> kFracBits, uu, vv),
+                factors, keepsAlpha);
+        }
         uu = _mm256_add_epi32(uu, stepU);
         vv = _mm256_add_epi32(vv, stepV);
     }
@@ -1205,6 +1240,29 @@ void drawQuad(const Target& target, const Source& source, const Mapping& m, int 
             }
         });
     }
+}
+
+std::vector<uint8_t> findEmptyTiles(const uint32_t* pixels, int stride, int w, int h) {
+    const int across = (w + kEmptyTile - 1) / kEmptyTile;
+    const int down = (h + kEmptyTile - 1) / kEmptyTile;
+    std::vector<uint8_t> empty(static_cast<size_t>(across) * down, 1);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * stride;
+        uint8_t* tiles = empty.data() + static_cast<size_t>(y / kEmptyTile) * across;
+        for (int t = 0; t < across; ++t) {
+            if (!tiles[t]) {
+                continue;
+            }
+            const int end = std::min(w, (t + 1) * kEmptyTile);
+            for (int x = t * kEmptyTile; x < end; ++x) {
+                if (row[x] != 0) {
+                    tiles[t] = 0;
+                    break;
+                }
+            }
+        }
+    }
+    return empty;
 }
 
 void blit(const Target& target, int x, int y, const Source& source, int sx, int sy, int w, int h,

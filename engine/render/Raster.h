@@ -7,6 +7,7 @@
 // the only caller.
 
 #include <cstdint>
+#include <vector>
 
 namespace eng {
 namespace raster {
@@ -59,7 +60,20 @@ struct Source {
     int stride = 0;
     int width = 0;
     int height = 0;
+    // Optional: which tiles of kEmptyTile × kEmptyTile texels hold nothing but zero pixels, one
+    // byte per tile (non-zero = empty), `emptyStride` tiles a row; texel (x, y) of this source
+    // lies in tile ((x + emptyX) / kEmptyTile, (y + emptyY) / kEmptyTile). A turned quad skips
+    // the pixels that read only empty tiles.
+    const uint8_t* empty = nullptr;
+    int emptyStride = 0;
+    int emptyX = 0;
+    int emptyY = 0;
 };
+
+constexpr int kEmptyTile = 16;
+
+// The empty tiles of a w × h picture, as Source::empty takes them: ceil(w / kEmptyTile) a row.
+std::vector<uint8_t> findEmptyTiles(const uint32_t* pixels, int stride, int w, int h);
 
 // What a quad's colour does to its pixels, and how they land in the target.
 struct Paint {

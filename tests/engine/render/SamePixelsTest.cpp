@@ -162,4 +162,62 @@ TEST(SamePixels, LongCopiesEqualShortOnes) {
     }
 }
 
+TEST(SamePixels, TurnedPicturesSkipOnlyWhatIsEmpty) {
+    // Mostly empty: a few blobs, and lone pixels on tile corners, where a tap reaching one tile
+    // too few would miss them.
+    constexpr int tw = 100, th = 90;
+    std::vector<uint32_t> texels(tw * th, 0);
+    const std::vector<uint32_t> blob = art(tw, th);
+    for (int y = 0; y < th; ++y) {
+        for (int x = 0; x < tw; ++x) {
+            const bool inBlob = (x - 30) * (x - 30) + (y - 40) * (y - 40) < 200 ||
+                                (x > 70 && x < 90 && y > 10 && y < 25);
+            if (inBlob) {
+                texels[y * tw + x] = blob[y * tw + x];
+            }
+        }
+    }
+    for (const int at : {15 * tw + 15, 16 * tw + 48, 63 * tw + 64, 79 * tw + 95, 89 * tw + 0}) {
+        texels[at] = 0xff80c040u;
+    }
+    texels[47 * tw + 80] = 0x00400000u;  // colour without alpha: added, it still shows
+    raster::Paint added;
+    added.additive = true;
+    const struct {
+        const char* name;
+        double scale, turn;  // texels per pixel, radians
+        int subX, subY;      // a sub-rectangle's corner in the picture
+        raster::Paint paint;
+    } cases[] = {
+        {"turned, magnified", 0.4, 0.5, 0, 0, {}},
+        {"turned, shrunk", 1.7, 2.2, 0, 0, {}},
+        {"turned sub-rectangle", 0.7, 1.1, 13, 7, {}},
+        {"turned, additive", 0.9, -0.8, 0, 0, added},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> empty = raster::findEmptyTiles(texels.data(), tw, tw, th);
+        raster::Source plain{texels.data() + c.subY * tw + c.subX, tw, tw - c.subX, th - c.subY};
+        raster::Source tiled = plain;
+        tiled.empty = empty.data();
+        tiled.emptyStride = (tw + raster::kEmptyTile - 1) / raster::kEmptyTile;
+        tiled.emptyX = c.subX;
+        tiled.emptyY = c.subY;
+        raster::Mapping m;
+        m.a = c.scale * std::cos(c.turn);
+        m.c = c.scale * std::sin(c.turn);
+        m.b = -m.c;
+        m.d = m.a;
+        m.tx = plain.width / 2.0 - m.a * kW / 2.0 - m.c * kH / 2.0;
+        m.ty = plain.height / 2.0 - m.b * kW / 2.0 - m.d * kH / 2.0;
+        std::vector<uint32_t> without(kW * kH, 0xff305070u), with = without;
+        raster::drawQuad({without.data(), kW, kW, kH}, plain, m, 0, 0, kW, kH,
+                         raster::Edge::Transparent, true, c.paint);
+        raster::drawQuad({with.data(), kW, kW, kH}, tiled, m, 0, 0, kW, kH,
+                         raster::Edge::Transparent, true, c.paint);
+        EXPECT_EQ(with, without);
+        EXPECT_NE(without, std::vector<uint32_t>(kW * kH, 0xff305070u));
+    }
+}
+
 }  // namespace
