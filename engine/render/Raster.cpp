@@ -1380,12 +1380,70 @@ void attenuate(uint16_t* transmittance, int transmittanceStride, const uint16_t*
     }
 }
 
+#if KV_RASTER_AVX2
+
+namespace {
+
+// coverOver's groups of sixteen; returns how many pixels it painted.
+KV_TARGET_AVX2 int coverOverAvx2(uint32_t* dst, const uint16_t* transmittance, int n, uint8_t r,
+                                 uint8_t g, uint8_t b) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i all = _mm256_set1_epi16(-1);
+    const __m256i colour =
+        _mm256_setr_epi16(b, g, r, 255, b, g, r, 255, b, g, r, 255, b, g, r, 255);
+    const __m256i full = _mm256_set1_epi16(255);
+    // What is left of pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 of eight, each over its four channels:
+    // the order the byte unpacks leave the target's pixels in.
+    const __m256i spreadA = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9,
+                                             8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
+    const __m256i spreadB = _mm256_add_epi8(spreadA, _mm256_set1_epi8(4));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(transmittance + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(t, all)) == -1) {
+            continue;  // untouched
+        }
+        const __m256i s = _mm256_adds_epu16(t, _mm256_set1_epi16(128));
+        const __m256i q = _mm256_srli_epi16(_mm256_sub_epi16(s, _mm256_srli_epi16(s, 8)), 8);
+        for (int k = 0; k < 2; ++k) {
+            // The eight values of pixels 8k .. 8k + 7, in both halves.
+            const __m256i q8 = k == 0 ? _mm256_permute2x128_si256(q, q, 0x00)
+                                      : _mm256_permute2x128_si256(q, q, 0x11);
+            const __m256i lefts[2] = {_mm256_shuffle_epi8(q8, spreadA),
+                                      _mm256_shuffle_epi8(q8, spreadB)};
+            auto* out = reinterpret_cast<__m256i*>(dst + i + 8 * k);
+            const __m256i d = _mm256_loadu_si256(out);
+            __m256i half[2];
+            for (int h = 0; h < 2; ++h) {
+                const __m256i left = lefts[h];
+                const __m256i dc =
+                    h == 0 ? _mm256_unpacklo_epi8(d, zero) : _mm256_unpackhi_epi8(d, zero);
+                const __m256i src =
+                    div255x16(_mm256_mullo_epi16(colour, _mm256_sub_epi16(full, left)));
+                half[h] = _mm256_add_epi16(src, div255x16(_mm256_mullo_epi16(dc, left)));
+            }
+            _mm256_storeu_si256(out, _mm256_packus_epi16(half[0], half[1]));
+        }
+    }
+    _mm256_zeroupper();  // the caller finishes the row with SSE2
+    return i;
+}
+
+}  // namespace
+
+#endif
+
 void coverOver(uint32_t* dst, const uint16_t* transmittance, int n, uint8_t r, uint8_t g,
                uint8_t b) {
     if (n <= 0 || !dst || !transmittance) {
         return;
     }
     int i = 0;
+#if KV_RASTER_AVX2
+    if (hasAvx2()) {
+        i = coverOverAvx2(dst, transmittance, n, r, g, b);
+    }
+#endif
 #if KV_RASTER_SSE2
     // Eight pixels a turn: what is left of each (q = 255 − opacity) spread over its four
     // channels, two pixels to a register.

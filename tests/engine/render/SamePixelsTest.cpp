@@ -1,8 +1,9 @@
 // The rasteriser's shortcuts must not change a pixel. A magnified upright quad keeps each texel
 // row's blend across and reuses it for every pixel row that reads it: drawn in one call it has to
-// equal the same quad drawn one pixel row per call, which filters every row afresh. Copies blend
-// eight pixels at a time where they can: a long row has to equal the same row copied in pieces
-// too short for that.
+// equal the same quad drawn one pixel row per call, which filters every row afresh. Copies and a
+// stroke's colour go eight or sixteen pixels at a time where they can: a long row has to equal
+// the same row done in pieces too short for that. A turned picture skips the pixels that read
+// only its empty tiles: it has to draw as it does without knowing them.
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,24 @@ TEST(SamePixels, LongCopiesEqualShortOnes) {
         }
         EXPECT_EQ(whole, pieces);
     }
+    // A stroke's colour through what its stamps left: sixteen at a time, eight, and one.
+    std::vector<uint16_t> left(kW * 6);
+    uint32_t seed = 99;
+    for (uint16_t& t : left) {
+        seed = seed * 1664525u + 1013904223u;
+        t = (seed >> 28) < 4 ? 65535 : (seed >> 28) < 6 ? 0 : static_cast<uint16_t>(seed >> 8);
+    }
+    std::vector<uint32_t> whole(texels.begin(), texels.end()), pieces = whole;
+    raster::coverOver(whole.data(), left.data(), kW * 6, 200, 40, 60);
+    for (int x = 0; x < kW * 6; x += 15) {
+        const int n = std::min(8, kW * 6 - x);
+        raster::coverOver(pieces.data() + x, left.data() + x, n, 200, 40, 60);
+        if (x + n < kW * 6) {
+            raster::coverOver(pieces.data() + x + n, left.data() + x + n,
+                              std::min(7, kW * 6 - x - n), 200, 40, 60);
+        }
+    }
+    EXPECT_EQ(whole, pieces) << "coverOver";
 }
 
 TEST(SamePixels, TurnedPicturesSkipOnlyWhatIsEmpty) {
