@@ -916,13 +916,20 @@ const CairoRenderer::EmptyTiles& CairoRenderer::emptyTilesOf(const Texture2D& te
     }
     pixman_image_t* image = texture.getPixmanImage();
     slot->generation = generation;
-    slot->stride = (texture.getPixelsWide() + raster::kEmptyTile - 1) / raster::kEmptyTile;
+    slot->stride = raster::emptyTilesStride(texture.getPixelsWide());
     slot->tiles =
         raster::findEmptyTiles(pixman_image_get_data(image), pixman_image_get_stride(image) / 4,
                                texture.getPixelsWide(), texture.getPixelsHigh());
     // Checking costs every group of pixels a little: only pictures with much empty room pay.
-    const auto empty = std::count(slot->tiles.begin(), slot->tiles.end(), uint8_t(1));
-    slot->worthChecking = empty * kEmptyShare >= static_cast<int64_t>(slot->tiles.size());
+    int64_t empty = 0, inside = 0;
+    const int down = (texture.getPixelsHigh() + raster::kEmptyTile - 1) / raster::kEmptyTile;
+    for (int ty = 1; ty <= down; ++ty) {
+        for (int tx = 1; tx + 1 < slot->stride; ++tx) {
+            empty += slot->tiles[static_cast<size_t>(ty) * slot->stride + tx] != 0;
+            ++inside;
+        }
+    }
+    slot->worthChecking = empty * kEmptyShare >= inside;
     slot->lastUse = ++clock;
     return *slot;
 }

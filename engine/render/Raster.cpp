@@ -571,35 +571,20 @@ KV_INLINE_AVX2 Wide sampleGroup(const Source& s, bool level, const uint32_t* top
     return samples;
 }
 
-// True when every tap of eight samples from (u, v) on, (du, dv) apart, lies in an empty tile or
-// outside the source (transparent edge). The samples lie on a line, so the taps of its two ends
-// bound them all.
+// True when every tap of eight samples from (u, v) on, (du, dv) apart (at most two texels each),
+// falls where the picture is empty: the taps lie within 8 texels of the middle sample, so within
+// the tiles around its tile, which the map marks empty only when they all are.
 inline bool groupIsEmpty(const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv) {
-    const int64_t ua = u >> kFracBits, ub = (u + 7 * du) >> kFracBits;
-    const int64_t va = v >> kFracBits, vb = (v + 7 * dv) >> kFracBits;
-    const int64_t x0 = std::max<int64_t>(0, std::min(ua, ub));
-    const int64_t x1 = std::min<int64_t>(s.width - 1, std::max(ua, ub) + 1);
-    const int64_t y0 = std::max<int64_t>(0, std::min(va, vb));
-    const int64_t y1 = std::min<int64_t>(s.height - 1, std::max(va, vb) + 1);
-    if (x0 > x1 || y0 > y1) {
-        return true;  // all outside
+    const int64_t cx = ((u + du * 7 / 2) >> kFracBits) + s.emptyX;
+    const int64_t cy = ((v + dv * 7 / 2) >> kFracBits) + s.emptyY;
+    const int64_t tx = (cx >> 4) + 1;  // kEmptyTile = 16, and the map's border
+    const int64_t ty = (cy >> 4) + 1;
+    const int64_t across = s.emptyStride;
+    const int64_t down = (s.emptyY + s.height + kEmptyTile - 1) / kEmptyTile + 2;
+    if (tx < 0 || ty < 0 || tx >= across || ty >= down) {
+        return true;  // tiles beyond the border: every tap is outside the picture
     }
-    const int tx0 = static_cast<int>((x0 + s.emptyX) / kEmptyTile);
-    const int tx1 = static_cast<int>((x1 + s.emptyX) / kEmptyTile);
-    const int ty0 = static_cast<int>((y0 + s.emptyY) / kEmptyTile);
-    const int ty1 = static_cast<int>((y1 + s.emptyY) / kEmptyTile);
-    if ((tx1 - tx0 + 1) * (ty1 - ty0 + 1) > 4) {
-        return false;  // a long reach: cheaper to sample
-    }
-    for (int ty = ty0; ty <= ty1; ++ty) {
-        const uint8_t* row = s.empty + static_cast<size_t>(ty) * s.emptyStride;
-        for (int tx = tx0; tx <= tx1; ++tx) {
-            if (!row[tx]) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return s.empty[ty * across + tx] != 0;
 }
 
 // bilinearRow, eight at a time; the caller has checked that the run fits 32-bit lanes.
@@ -644,7 +629,8 @@ KV_TARGET_AVX2 void bilinearRowAvx2(const Source& s, int64_t u, int64_t v, int64
         }
     }
     // Groups that read only empty tiles add nothing (source over and adding leave the pixels).
-    const bool skipEmpty = E == Edge::Transparent && !level && s.empty;
+    const bool skipEmpty = E == Edge::Transparent && !level && s.empty && du <= 2 * kOne &&
+                           du >= -2 * kOne && dv <= 2 * kOne && dv >= -2 * kOne;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         if (!skipEmpty || !groupIsEmpty(s, u + du * i, v + dv * i, du, dv)) {
@@ -1243,12 +1229,15 @@ void drawQuad(const Target& target, const Source& source, const Mapping& m, int 
 }
 
 std::vector<uint8_t> findEmptyTiles(const uint32_t* pixels, int stride, int w, int h) {
+    static_assert(kEmptyTile == 16, "groupIsEmpty divides by shifting");
     const int across = (w + kEmptyTile - 1) / kEmptyTile;
     const int down = (h + kEmptyTile - 1) / kEmptyTile;
-    std::vector<uint8_t> empty(static_cast<size_t>(across) * down, 1);
+    // Each tile on its own first, inside a border of empty ones.
+    const int stride2 = across + 2;
+    std::vector<uint8_t> own(static_cast<size_t>(stride2) * (down + 2), 1);
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = pixels + static_cast<size_t>(y) * stride;
-        uint8_t* tiles = empty.data() + static_cast<size_t>(y / kEmptyTile) * across;
+        uint8_t* tiles = own.data() + static_cast<size_t>(y / kEmptyTile + 1) * stride2 + 1;
         for (int t = 0; t < across; ++t) {
             if (!tiles[t]) {
                 continue;
@@ -1260,6 +1249,19 @@ std::vector<uint8_t> findEmptyTiles(const uint32_t* pixels, int stride, int w, i
                     break;
                 }
             }
+        }
+    }
+    // Then with their neighbours.
+    std::vector<uint8_t> empty(own.size(), 1);
+    for (int ty = 0; ty < down + 2; ++ty) {
+        for (int tx = 0; tx < stride2; ++tx) {
+            bool all = true;
+            for (int j = std::max(0, ty - 1); j <= std::min(down + 1, ty + 1) && all; ++j) {
+                for (int i = std::max(0, tx - 1); i <= std::min(stride2 - 1, tx + 1); ++i) {
+                    all = all && own[static_cast<size_t>(j) * stride2 + i] != 0;
+                }
+            }
+            empty[static_cast<size_t>(ty) * stride2 + tx] = all ? 1 : 0;
         }
     }
     return empty;

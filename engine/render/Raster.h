@@ -60,10 +60,10 @@ struct Source {
     int stride = 0;
     int width = 0;
     int height = 0;
-    // Optional: which tiles of kEmptyTile × kEmptyTile texels hold nothing but zero pixels, one
-    // byte per tile (non-zero = empty), `emptyStride` tiles a row; texel (x, y) of this source
-    // lies in tile ((x + emptyX) / kEmptyTile, (y + emptyY) / kEmptyTile). A turned quad skips
-    // the pixels that read only empty tiles.
+    // Optional: where the picture is empty, in tiles of kEmptyTile × kEmptyTile texels, as
+    // findEmptyTiles makes it: texel (x, y) of this source lies in tile
+    // ((x + emptyX) / kEmptyTile, (y + emptyY) / kEmptyTile). A turned quad skips the pixels
+    // whose taps all fall where it is empty.
     const uint8_t* empty = nullptr;
     int emptyStride = 0;
     int emptyX = 0;
@@ -72,8 +72,13 @@ struct Source {
 
 constexpr int kEmptyTile = 16;
 
-// The empty tiles of a w × h picture, as Source::empty takes them: ceil(w / kEmptyTile) a row.
+// For each tile of a w × h picture, whether it and the eight around it hold nothing but zero
+// pixels (non-zero = so; outside the picture counts as empty), with a border of one tile all
+// round: emptyTilesStride(w) bytes a row, tile (tx, ty) at (ty + 1) · stride + tx + 1.
 std::vector<uint8_t> findEmptyTiles(const uint32_t* pixels, int stride, int w, int h);
+inline int emptyTilesStride(int w) {
+    return (w + kEmptyTile - 1) / kEmptyTile + 2;
+}
 
 // What a quad's colour does to its pixels, and how they land in the target.
 struct Paint {

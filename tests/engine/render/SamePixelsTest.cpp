@@ -219,7 +219,7 @@ TEST(SamePixels, TurnedPicturesSkipOnlyWhatIsEmpty) {
         raster::Source plain{texels.data() + c.subY * tw + c.subX, tw, tw - c.subX, th - c.subY};
         raster::Source tiled = plain;
         tiled.empty = empty.data();
-        tiled.emptyStride = (tw + raster::kEmptyTile - 1) / raster::kEmptyTile;
+        tiled.emptyStride = raster::emptyTilesStride(tw);
         tiled.emptyX = c.subX;
         tiled.emptyY = c.subY;
         raster::Mapping m;
