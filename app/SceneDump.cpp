@@ -39,16 +39,28 @@ eng::Rect worldBox(const eng::Node* node) {
     return eng::Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-// A picture's name as the game asks for it: the part after the resource folder.
+}  // namespace
+
 std::string resourceName(const std::string& path) {
-    for (const char* root : {"/res-normal/", "/Resources/"}) {
-        const size_t at = path.rfind(root);
-        if (at != std::string::npos) {
-            return path.substr(at + std::strlen(root));
+    // Below the resource folder, or wherever a resource set lies: the set's own folder
+    // (res-normal, its double-size and language sets) is not part of the name.
+    std::string name = path;
+    const size_t root = path.rfind("/Resources/");
+    if (root != std::string::npos) {
+        name = path.substr(root + std::strlen("/Resources/"));
+    } else if (const size_t set = path.find("/res-"); set != std::string::npos) {
+        name = path.substr(set + 1);
+    }
+    if (name.rfind("res-", 0) == 0) {
+        const size_t slash = name.find('/');
+        if (slash != std::string::npos) {
+            name = name.substr(slash + 1);
         }
     }
-    return path;
+    return name;
 }
+
+namespace {
 
 bool onScreen(const eng::Rect& box, const eng::Size& screen) {
     return box.size.width > 0 && box.size.height > 0 && box.origin.x < screen.width &&

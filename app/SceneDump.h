@@ -5,6 +5,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace eng {
 class Scene;
@@ -15,5 +16,9 @@ namespace kv {
 // {"screen": "GameLayer", "dialog": {"message": ...} or null, "size": [w, h],
 //  "nodes": [{"class", "name", "tag", "z", "box": [x, y, w, h], "opacity", "text"?}, ...]}
 nlohmann::ordered_json dumpScene(eng::Scene* scene);
+
+// A picture's name as the game asks for it ("content/game/point.png"), from the file it was
+// loaded from, whichever resource set (plain, double size, a language's) that file is in.
+std::string resourceName(const std::string& path);
 
 }  // namespace kv

@@ -27,13 +27,33 @@ struct VisitCase {
     int pet;
     unsigned seed;
     int ailment;  // what the seed draws for that pet
+    int width = 1136, height = 640;
 };
 
-// The seeds of the README's table.
+// The seeds of the README's table; a few again at a large frame, where the pictures come from
+// the double-size set.
 const VisitCase kVisits[] = {
-    {0, 1, 2}, {0, 3, 3},  {0, 10, 4}, {0, 2, 5}, {0, 17, 6}, {1, 2, 2},
-    {1, 1, 3}, {1, 3, 4},  {1, 5, 5},  {2, 1, 2}, {2, 3, 3},  {2, 10, 4},
-    {2, 2, 5}, {2, 17, 6}, {3, 2, 2},  {3, 1, 3}, {3, 3, 4},  {3, 5, 5},
+    {0, 1, 2},
+    {0, 3, 3},
+    {0, 10, 4},
+    {0, 2, 5},
+    {0, 17, 6},
+    {1, 2, 2},
+    {1, 1, 3},
+    {1, 3, 4},
+    {1, 5, 5},
+    {2, 1, 2},
+    {2, 3, 3},
+    {2, 10, 4},
+    {2, 2, 5},
+    {2, 17, 6},
+    {3, 2, 2},
+    {3, 1, 3},
+    {3, 3, 4},
+    {3, 5, 5},
+    {0, 1, 2, 1920, 1080},
+    {1, 5, 5, 1920, 1080},
+    {2, 17, 6, 1920, 1080},
 };
 
 class AutoplayTest : public testing::TestWithParam<VisitCase> {
@@ -41,7 +61,8 @@ protected:
     void SetUp() override {
         dir = fs::path(testing::TempDir()) /
               ("kidsvet_autoplay_" + std::to_string(::getpid()) + "_" +
-               std::to_string(GetParam().pet) + "_" + std::to_string(GetParam().seed));
+               std::to_string(GetParam().pet) + "_" + std::to_string(GetParam().seed) + "_" +
+               std::to_string(GetParam().width));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -78,8 +99,10 @@ protected:
 
 TEST_P(AutoplayTest, AVisitEndsInASavedPicture) {
     const VisitCase c = GetParam();
-    std::vector<std::string> args = {KIDSVET_BIN,           "--autoplay", "--pet",
-                                     std::to_string(c.pet), "--frame",    "1136x640"};
+    std::vector<std::string> args = {
+        KIDSVET_BIN, "--autoplay",
+        "--pet",     std::to_string(c.pet),
+        "--frame",   std::to_string(c.width) + "x" + std::to_string(c.height)};
     for (const std::string& a : common()) {
         args.push_back(a);
     }
@@ -101,7 +124,7 @@ TEST_P(AutoplayTest, AVisitEndsInASavedPicture) {
     EXPECT_EQ(drawn, c.ailment);
     EXPECT_EQ(cured, 1);
     EXPECT_EQ(visits, 1);
-    expectOneSavedPicture(1136, 640);
+    expectOneSavedPicture(c.width, c.height);
 }
 
 // The robot as an outside program: it starts the game with `--script -`, asks for `dump`,
@@ -182,7 +205,8 @@ private:
 
 TEST_P(AutoplayTest, TheSameVisitThroughLiveControl) {
     const VisitCase c = GetParam();
-    std::vector<std::string> args = {KIDSVET_BIN, "--script", "-"};
+    std::vector<std::string> args = {KIDSVET_BIN, "--script", "-", "--frame",
+                                     std::to_string(c.width) + "x" + std::to_string(c.height)};
     for (const std::string& a : common()) {
         args.push_back(a);
     }
@@ -206,13 +230,17 @@ TEST_P(AutoplayTest, TheSameVisitThroughLiveControl) {
     EXPECT_TRUE(robot.done()) << robot.status();
     EXPECT_EQ(robot.visitsFinished(), 1);
     EXPECT_EQ(game.finish(), 0);
-    expectOneSavedPicture(1136, 640);
+    expectOneSavedPicture(c.width, c.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPetAndAilment, AutoplayTest, testing::ValuesIn(kVisits),
                          [](const testing::TestParamInfo<VisitCase>& info) {
-                             return "pet" + std::to_string(info.param.pet) + "_ailment" +
-                                    std::to_string(info.param.ailment);
+                             const VisitCase& c = info.param;
+                             return "pet" + std::to_string(c.pet) + "_ailment" +
+                                    std::to_string(c.ailment) +
+                                    (c.width == 1136 ? ""
+                                                     : "_" + std::to_string(c.width) + "x" +
+                                                           std::to_string(c.height));
                          });
 
 }  // namespace
