@@ -291,7 +291,7 @@ private:
     static raster::Paint quadPaint(const Color4B& color, const QuadOptions& options,
                                    bool opaqueTexture);
     bool isWhiteMask(const Texture2D& texture, int sx, int sy, int sw, int sh);
-    // The fully transparent tiles of a picture, kept per generation.
+    // Where a picture is empty (raster::findEmptyTiles), kept per generation.
     struct EmptyTiles {
         uint32_t generation = 0;
         int stride = 0;
@@ -317,6 +317,7 @@ private:
     PixelRect quadBox(const Rect& source, const Rect& dest, const AffineTransform& world) const;
     // Compares the collected list with the last frame's and draws what changed.
     void drawCollected();
+    // Whether [x0, x1) × [y0, y1) covers every pixel the top layer's drawing can reach.
     bool coversLayer(int x0, int y0, int x1, int y1) const;
     // Where a quad lands in a layer and how it is painted there.
     struct QuadPlan {
@@ -333,21 +334,27 @@ private:
     bool planQuad(const Texture2D& texture, const Rect& sourceInContent, const Rect& dest,
                   const AffineTransform& world, const Color4B& color, const QuadOptions& options,
                   const Layer& layer, QuadPlan& plan) const;
+    // An opaque picture was drawn over [x0, x1) × [y0, y1) of the top layer.
     void noteOpaqueOver(int x0, int y0, int x1, int y1);
     void replay(const FrameItem& item);
     // Narrows a collected call's box to the groups it is drawn in.
     void keepInGroups(PixelRect& box) const;
-    // Draws the collected calls that reach `region`, clipped to it.
     // An opaque upright picture of the frame's list, and the pixels it covers.
     struct Hider {
         size_t index = 0;
         PixelRect box;
         int64_t area() const { return int64_t(box.x1 - box.x0) * (box.y1 - box.y0); }
     };
+    // The large hiders of the collected calls that meet `region`, in drawing order.
     std::vector<Hider> findHiders(pixman_region32_t* region) const;
+    // Whether the first collected call that meets `region` replaces all of it.
     bool firstCallCovers(pixman_region32_t* region) const;
+    // Frame drawing from now on keeps to `region`.
     void clipFrameTo(pixman_region32_t* region);
+    // Replays collected calls [from, to) that meet the frame's clip.
     void drawRange(size_t from, size_t to);
+    // Draws the collected calls that reach `region`, clipped to it, each call before a hider
+    // clipped to what the later hiders leave showing.
     void drawThrough(pixman_region32_t* region, const std::vector<Hider>& hiders);
     void closeOpenLayers();
     // Zeroed unless `cleared` is false (the caller writes every pixel).

@@ -406,6 +406,7 @@ TEST_F(OffscreenTest, ScreenshotOfAMixedScene) {
     EXPECT_EQ(shot.getHeight(), 160);
     EXPECT_TRUE(rt::near(rt::unpack(shot.getPixel(230, 150)), {40, 90, 160, 255}));
     EXPECT_TRUE(rt::near(rt::unpack(shot.getPixel(190, 50)), {255, 200, 0, 255}));  // in the window
+    std::remove(path.c_str());  // a relative path lands wherever the test runs
 }
 
 }  // namespace
