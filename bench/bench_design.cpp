@@ -8,7 +8,6 @@
 
 #include "bench/BenchSupport.h"
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -23,28 +22,6 @@
 #include "engine/render/Render.h"
 
 namespace {
-
-using benchsupport::memcpyMilliseconds;
-
-template <typename Make>
-void measure(benchmark::State& state, size_t frameBytes, Make make) {
-    make();  // warm-up: pictures loaded, scratch buffers made
-    const double copyMs = memcpyMilliseconds(frameBytes);
-    double totalMs = 0;
-    int64_t rounds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        make();
-        totalMs +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        ++rounds;
-    }
-    const double pictureMs = totalMs / std::max<int64_t>(1, rounds);
-    state.counters["picture_ms"] = pictureMs;
-    state.counters["memcpy_ms"] = copyMs;
-    state.counters["ratio"] = pictureMs / copyMs;
-}
 
 // Runs `body` with a launched game at width x height and the dress-up screen of Rover in
 // an outfit with three stickers on the stage.
@@ -79,7 +56,7 @@ void BM_DressPhoto(benchmark::State& state) {
     withDressUp(width, height, [&](eng::HeadlessDriver&, DressLayer* dress) {
         const size_t bytes =
             static_cast<size_t>(SCREEN_SIZE.width) * static_cast<size_t>(SCREEN_SIZE.height) * 4;
-        measure(state, bytes, [&] {
+        benchsupport::timeAgainstCopy(state, "picture_ms", bytes, [&] {
             eng::RenderTexture* photo = dress->takePhoto();
             benchmark::DoNotOptimize(photo);
         });
@@ -105,11 +82,12 @@ void BM_DesignSavedPicture(benchmark::State& state) {
             last = p;
         }
         canvas->touchEnded(last);
-        measure(state, static_cast<size_t>(width) * height * 4, [&] {
-            eng::Image* picture = design->renderPicture();
-            benchmark::DoNotOptimize(picture);
-            picture->release();
-        });
+        benchsupport::timeAgainstCopy(state, "picture_ms", static_cast<size_t>(width) * height * 4,
+                                      [&] {
+                                          eng::Image* picture = design->renderPicture();
+                                          benchmark::DoNotOptimize(picture);
+                                          picture->release();
+                                      });
     });
 }
 

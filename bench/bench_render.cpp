@@ -13,11 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/core/Core.h"
 #include "engine/render/Raster.h"
 #include "engine/render/Render.h"
@@ -44,40 +43,12 @@ eng::Texture2D* texture(int w, int h, uint8_t r, uint8_t g, uint8_t b, bool soft
     return t;  // kept for the whole run
 }
 
-double memcpyMilliseconds(size_t bytes) {
-    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-    const int rounds = 20;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        std::memcpy(b.data(), a.data(), bytes);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-        a[i] = b[bytes - 1 - i];
-    }
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - start).count() / rounds;
-}
-
 // Times renderScene frame after frame and sets the counters.
 void measure(benchmark::State& state, eng::CairoRenderer& renderer, eng::Scene* scene, int width,
              int height) {
     renderer.setPartialRedraw(false);  // every frame whole, though the scene stands still
-    renderer.renderScene(scene);       // warm-up: caches, scratch buffers
-    const double copyMs = memcpyMilliseconds(static_cast<size_t>(width) * height * 4);
-    double totalMs = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        renderer.renderScene(scene);
-        totalMs +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        ++frames;
-    }
-    const double frameMs = totalMs / std::max<int64_t>(1, frames);
-    state.counters["frame_ms"] = frameMs;
-    state.counters["memcpy_ms"] = copyMs;
-    state.counters["ratio"] = frameMs / copyMs;
+    benchsupport::timeAgainstCopy(state, "frame_ms", static_cast<size_t>(width) * height * 4,
+                                  [&] { renderer.renderScene(scene); });
 }
 
 // Frame size from the benchmark's arguments, design height 640, as the game's view sets it.
@@ -228,24 +199,11 @@ void BM_RotatedQuads(benchmark::State& state) {
                                   eng::raster::Edge::Transparent, true, paint);
         }
     };
-    draw();
-    const double copyMs = memcpyMilliseconds(frame.size() * 4);
-    double totalMs = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    benchsupport::timeAgainstCopy(state, "frame_ms", frame.size() * 4, [&] {
         draw();
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
-        totalMs +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        ++frames;
-    }
-    const double frameMs = totalMs / std::max<int64_t>(1, frames);
-    state.counters["frame_ms"] = frameMs;
-    state.counters["memcpy_ms"] = copyMs;
-    state.counters["ratio"] = frameMs / copyMs;
+    });
 }
 
 BENCHMARK(BM_RenderFrame)->Args({1136, 640})->Args({1920, 1080})->Unit(benchmark::kMillisecond);

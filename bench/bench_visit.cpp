@@ -10,7 +10,6 @@
 
 #include "bench/BenchSupport.h"
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -27,8 +26,6 @@
 #include "engine/render/Render.h"
 
 namespace {
-
-using benchsupport::memcpyMilliseconds;
 
 void BM_LookingStageFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
@@ -65,22 +62,10 @@ void BM_LookingStageFrame(benchmark::State& state) {
 
         eng::CairoRenderer renderer;
         renderer.setFrameFromView();
-        renderer.renderScene(scene);  // warm-up: caches, scratch buffers
-        const double copyMs = memcpyMilliseconds(static_cast<size_t>(width) * height * 4);
-        double totalMs = 0;
-        int64_t frames = 0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            renderer.renderScene(scene);
-            totalMs +=
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
-            ++frames;
-        }
-        const double frameMs = totalMs / std::max<int64_t>(1, frames);
-        state.counters["frame_ms"] = frameMs;
-        state.counters["memcpy_ms"] = copyMs;
-        state.counters["ratio"] = frameMs / copyMs;
+        // Every frame whole: the stage stands still, and a partial frame would draw nothing.
+        renderer.setPartialRedraw(false);
+        benchsupport::timeAgainstCopy(state, "frame_ms", static_cast<size_t>(width) * height * 4,
+                                      [&] { renderer.renderScene(scene); });
         eng::Director::getInstance()->reset();
     }
     eng::AudioEngine::setInstance(nullptr);
