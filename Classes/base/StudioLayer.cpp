@@ -40,6 +40,16 @@ eng::ui::Widget* StudioLayer::getUIChildByName(const std::string& name) const {
     return eng::ui::Helper::seekWidgetByName(m_pUIRoot, name);
 }
 
+void StudioLayer::bindButton(eng::ui::Button* button, const std::string& name, const char* owner,
+                             const ButtonCallback& callback) {
+    if (button == nullptr) {
+        eng::log("%s::bindButtonEvent: no button %s", owner, name.c_str());
+        return;
+    }
+    button->addTouchEventListener(callback);
+    button->setName(name);
+}
+
 void StudioLayer::setBtnClickCall(eng::Node* node, const ButtonCallback& callback) {
     if (node == nullptr) {
         return;

@@ -118,15 +118,10 @@ bool DesignLayer::initWithFile(const std::string& layoutFile, eng::RenderTexture
 }
 
 void DesignLayer::bindButtonEvent(const std::string& name) {
-    auto* button = dynamic_cast<eng::ui::Button*>(getUIChildByName(name));
-    if (button == nullptr) {
-        eng::log("DesignLayer::bindButtonEvent: no button %s", name.c_str());
-        return;
-    }
-    button->addTouchEventListener([this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
-        onUIButtonClicked(sender, type);
-    });
-    button->setName(name);
+    bindButton(dynamic_cast<eng::ui::Button*>(getUIChildByName(name)), name, "DesignLayer",
+               [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+                   onUIButtonClicked(sender, type);
+               });
 }
 
 int DesignLayer::getFrameNumber() const {

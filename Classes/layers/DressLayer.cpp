@@ -99,15 +99,10 @@ bool DressLayer::initWithFile(const std::string& layoutFile, ModelName model) {
 }
 
 void DressLayer::bindButtonEvent(const std::string& name) {
-    auto* button = dynamic_cast<eng::ui::Button*>(getUIChildByName(name));
-    if (button == nullptr) {
-        eng::log("DressLayer::bindButtonEvent: no button %s", name.c_str());
-        return;
-    }
-    button->addTouchEventListener([this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
-        onUIButtonClicked(sender, type);
-    });
-    button->setName(name);
+    bindButton(dynamic_cast<eng::ui::Button*>(getUIChildByName(name)), name, "DressLayer",
+               [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+                   onUIButtonClicked(sender, type);
+               });
 }
 
 void DressLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {

@@ -253,15 +253,10 @@ void SelectLayer::relayout(const ScreenChange& change) {
 }
 
 void SelectLayer::bindButtonEvent(const std::string& name) {
-    auto* button = eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pSelectRoot, name);
-    if (button == nullptr) {
-        eng::log("SelectLayer::bindButtonEvent: no button %s", name.c_str());
-        return;
-    }
-    button->addTouchEventListener([this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
-        onUIButtonClicked(sender, type);
-    });
-    button->setName(name);
+    bindButton(eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pSelectRoot, name), name,
+               "SelectLayer", [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+                   onUIButtonClicked(sender, type);
+               });
 }
 
 eng::ui::Button* SelectLayer::getPetButton(int index) const {
