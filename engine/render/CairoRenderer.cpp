@@ -411,10 +411,7 @@ std::vector<CairoRenderer::Hider> CairoRenderer::findHiders(pixman_region32_t* r
             --depth;
         }
         QuadPlan plan;
-        if (depth != 0 || item.kind != Kind::Quad || !item.texture ||
-            !planQuad(*item.texture, item.source, item.dest, item.world, item.color, item.options,
-                      _stack.front(), plan) ||
-            !plan.fills()) {
+        if (depth != 0 || !planItem(item, plan) || !plan.fills()) {
             continue;
         }
         const PixelRect r{
@@ -437,24 +434,25 @@ std::vector<CairoRenderer::Hider> CairoRenderer::findHiders(pixman_region32_t* r
 
 void CairoRenderer::drawRange(size_t from, size_t to) {
     const pixman_box32_t* extents = pixman_region32_extents(&_dirty->region);
-    const auto meets = [&](const PixelRect& r) {
-        return r.x0 < extents->x2 && r.x1 > extents->x1 && r.y0 < extents->y2 && r.y1 > extents->y1;
-    };
-    using Kind = FrameItem::Kind;
     for (size_t i = from; i < to; ++i) {
         const FrameItem& item = _items[i];
-        if (!meets(item.box)) {
+        if (!item.meets(*extents)) {
             if (item.isGroupStart() && item.end > static_cast<int>(i)) {
                 i = static_cast<size_t>(item.end);  // the whole group lies elsewhere
                 continue;
             }
-            if (item.kind == Kind::Quad || item.kind == Kind::Stamps ||
-                item.kind == Kind::Triangles || item.kind == Kind::Solid) {
+            if (item.paints()) {
                 continue;
             }
         }
         replay(item);
     }
+}
+
+bool CairoRenderer::planItem(const FrameItem& item, QuadPlan& plan) const {
+    return item.kind == FrameItem::Kind::Quad && item.texture &&
+           planQuad(*item.texture, item.source, item.dest, item.world, item.color, item.options,
+                    _stack.front(), plan);
 }
 
 void CairoRenderer::drawThrough(pixman_region32_t* region, const std::vector<Hider>& hiders) {
@@ -509,19 +507,12 @@ void CairoRenderer::drawThrough(pixman_region32_t* region, const std::vector<Hid
 bool CairoRenderer::firstCallCovers(pixman_region32_t* region) const {
     const pixman_box32_t* e = pixman_region32_extents(region);
     for (const FrameItem& item : _items) {
-        const PixelRect& b = item.box;
-        if (!(b.x0 < e->x2 && b.x1 > e->x1 && b.y0 < e->y2 && b.y1 > e->y1)) {
-            if (item.kind == FrameItem::Kind::Quad || item.kind == FrameItem::Kind::Stamps ||
-                item.kind == FrameItem::Kind::Triangles || item.kind == FrameItem::Kind::Solid) {
-                continue;
-            }
+        if (!item.meets(*e) && item.paints()) {
+            continue;
         }
         QuadPlan plan;
-        return item.kind == FrameItem::Kind::Quad && item.texture &&
-               planQuad(*item.texture, item.source, item.dest, item.world, item.color, item.options,
-                        _stack.front(), plan) &&
-               plan.fills() && plan.pixels.x0 <= e->x1 && plan.pixels.y0 <= e->y1 &&
-               plan.pixels.x1 >= e->x2 && plan.pixels.y1 >= e->y2;
+        return planItem(item, plan) && plan.fills() && plan.pixels.x0 <= e->x1 &&
+               plan.pixels.y0 <= e->y1 && plan.pixels.x1 >= e->x2 && plan.pixels.y1 >= e->y2;
     }
     return false;
 }
@@ -691,15 +682,8 @@ bool CairoRenderer::stencilPixels(const Layer& parent, const Rect& stencilBounds
 void CairoRenderer::recordQuad(const Texture2D& texture, const Rect& sourceInContent,
                                const Rect& dest, const AffineTransform& world, const Color4B& color,
                                const QuadOptions& options) {
-    FrameItem item;
-    item.kind = FrameItem::Kind::Quad;
-    item.texture = const_cast<Texture2D*>(&texture);
-    item.generation = texture.getGeneration();
-    item.source = sourceInContent;
-    item.dest = dest;
-    item.world = world;
-    item.color = color;
-    item.options = options;
+    FrameItem item = FrameItem::textured(FrameItem::Kind::Quad, texture, sourceInContent, dest,
+                                         world, color, options);
     item.box = quadBox(sourceInContent, dest, world);
     keepInGroups(item.box);
     _items.push_back(std::move(item));
@@ -1085,15 +1069,8 @@ void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& sour
         if (count <= 0 || !offsets) {
             return;
         }
-        FrameItem item;
-        item.kind = FrameItem::Kind::Stamps;
-        item.texture = const_cast<Texture2D*>(&texture);
-        item.generation = texture.getGeneration();
-        item.source = source;
-        item.dest = dest;
-        item.world = world;
-        item.color = color;
-        item.options = options;
+        FrameItem item = FrameItem::textured(FrameItem::Kind::Stamps, texture, source, dest, world,
+                                             color, options);
         item.data.reserve(static_cast<size_t>(count) * 2);
         for (int i = 0; i < count; ++i) {
             item.data.push_back(offsets[i].x);

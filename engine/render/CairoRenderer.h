@@ -191,6 +191,30 @@ private:
         int end = -1;   // a group's first marker: index of its last
 
         bool isGroupStart() const { return kind == Kind::ClipBegin || kind == Kind::MaskBegin; }
+        // A call that puts pixels down (not a group's marker or a clear).
+        bool paints() const {
+            return kind == Kind::Quad || kind == Kind::Stamps || kind == Kind::Triangles ||
+                   kind == Kind::Solid;
+        }
+        // Whether its box reaches into `area`.
+        bool meets(const pixman_box32_t& area) const {
+            return box.x0 < area.x2 && box.x1 > area.x1 && box.y0 < area.y2 && box.y1 > area.y1;
+        }
+        // A textured call, its box still to be set.
+        static FrameItem textured(Kind kind, const Texture2D& texture, const Rect& source,
+                                  const Rect& dest, const AffineTransform& world,
+                                  const Color4B& color, const QuadOptions& options) {
+            FrameItem item;
+            item.kind = kind;
+            item.texture = const_cast<Texture2D*>(&texture);
+            item.generation = texture.getGeneration();
+            item.source = source;
+            item.dest = dest;
+            item.world = world;
+            item.color = color;
+            item.options = options;
+            return item;
+        }
 
         bool operator==(const FrameItem& o) const {
             const auto sameRect = [](const Rect& l, const Rect& r) {
@@ -353,6 +377,8 @@ private:
     void clipFrameTo(pixman_region32_t* region);
     // Replays collected calls [from, to) that meet the frame's clip.
     void drawRange(size_t from, size_t to);
+    // The frame's plan of a collected quad; false for other calls or a quad that draws nothing.
+    bool planItem(const FrameItem& item, QuadPlan& plan) const;
     // Draws the collected calls that reach `region`, clipped to it, each call before a hider
     // clipped to what the later hiders leave showing.
     void drawThrough(pixman_region32_t* region, const std::vector<Hider>& hiders);
