@@ -411,7 +411,7 @@ std::vector<CairoRenderer::Hider> CairoRenderer::findHiders(pixman_region32_t* r
             --depth;
         }
         QuadPlan plan;
-        if (depth != 0 || !planItem(item, plan) || !plan.fills()) {
+        if (depth != 0 || !fillingPlan(item, plan)) {
             continue;
         }
         const PixelRect r{
@@ -449,10 +449,13 @@ void CairoRenderer::drawRange(size_t from, size_t to) {
     }
 }
 
-bool CairoRenderer::planItem(const FrameItem& item, QuadPlan& plan) const {
-    return item.kind == FrameItem::Kind::Quad && item.texture &&
+bool CairoRenderer::fillingPlan(const FrameItem& item, QuadPlan& plan) const {
+    // Most pictures have see-through pixels: those are told apart before any geometry.
+    return item.kind == FrameItem::Kind::Quad && item.texture && item.texture->isOpaque() &&
+           item.color.a == 255 && item.options.blend == BlendMode::Normal &&
            planQuad(*item.texture, item.source, item.dest, item.world, item.color, item.options,
-                    _stack.front(), plan);
+                    _stack.front(), plan) &&
+           plan.fills();
 }
 
 void CairoRenderer::drawThrough(pixman_region32_t* region, const std::vector<Hider>& hiders) {
@@ -511,8 +514,8 @@ bool CairoRenderer::firstCallCovers(pixman_region32_t* region) const {
             continue;
         }
         QuadPlan plan;
-        return planItem(item, plan) && plan.fills() && plan.pixels.x0 <= e->x1 &&
-               plan.pixels.y0 <= e->y1 && plan.pixels.x1 >= e->x2 && plan.pixels.y1 >= e->y2;
+        return fillingPlan(item, plan) && plan.pixels.x0 <= e->x1 && plan.pixels.y0 <= e->y1 &&
+               plan.pixels.x1 >= e->x2 && plan.pixels.y1 >= e->y2;
     }
     return false;
 }

@@ -377,8 +377,9 @@ private:
     void clipFrameTo(pixman_region32_t* region);
     // Replays collected calls [from, to) that meet the frame's clip.
     void drawRange(size_t from, size_t to);
-    // The frame's plan of a collected quad; false for other calls or a quad that draws nothing.
-    bool planItem(const FrameItem& item, QuadPlan& plan) const;
+    // The frame's plan of a collected quad that fills what it draws with opaque pixels; false
+    // for any other call.
+    bool fillingPlan(const FrameItem& item, QuadPlan& plan) const;
     // Draws the collected calls that reach `region`, clipped to it, each call before a hider
     // clipped to what the later hiders leave showing.
     void drawThrough(pixman_region32_t* region, const std::vector<Hider>& hiders);
