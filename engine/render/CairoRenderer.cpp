@@ -30,6 +30,8 @@ constexpr size_t kMostHiders = 8;
 // tiles of them; the tiles of this many pictures are kept.
 constexpr int64_t kLeastTiledPicture = 64 * 64;
 constexpr size_t kEmptyTileSets = 16;
+constexpr size_t kFlatTileSets = 8;
+constexpr size_t kCellMaps = 6;     // two a turning picture, a few pictures
 constexpr int64_t kEmptyShare = 4;  // at least 1 / kEmptyShare of the tiles empty
 
 // a then b, like AffineTransform::concat.
@@ -552,12 +554,34 @@ void CairoRenderer::drawCollected() {
             }
         };
         if (n0 == n1) {
-            // The same calls, some of them changed: only those count.
-            for (size_t i = same; i < n1 - tail; ++i) {
-                if (!(_lastItems[i] == _items[i])) {
-                    add(_lastItems[i].box);
-                    add(_items[i].box);
+            // The same calls, some of them changed: only those count. A turned picture outside
+            // any group counts only where it is not flat.
+            std::vector<pixman_box32_t> turned;
+            const auto deeper = [](const FrameItem& item, int& depth) {
+                if (item.isGroupStart()) {
+                    ++depth;
+                } else if (item.kind == FrameItem::Kind::ClipEnd ||
+                           item.kind == FrameItem::Kind::MaskEnd) {
+                    --depth;
                 }
+            };
+            int depthWas = 0, depthNow = 0;
+            for (size_t i = 0; i < n1 - tail; ++i) {
+                const FrameItem& was = _lastItems[i];
+                const FrameItem& now = _items[i];
+                if (i >= same && !(was == now) &&
+                    (depthWas != 0 || depthNow != 0 || !turnedQuadChanges(was, now, turned))) {
+                    add(was.box);
+                    add(now.box);
+                }
+                deeper(was, depthWas);
+                deeper(now, depthNow);
+            }
+            if (!turned.empty()) {
+                pixman_region32_t parts;
+                pixman_region32_init_rects(&parts, turned.data(), static_cast<int>(turned.size()));
+                pixman_region32_union(&region, &region, &parts);
+                pixman_region32_fini(&parts);
             }
         } else {
             for (size_t i = same; i < n0 - tail; ++i) {
@@ -574,7 +598,7 @@ void CairoRenderer::drawCollected() {
             area += int64_t(rects[i].x2 - rects[i].x1) * (rects[i].y2 - rects[i].y1);
         }
         // Most of the frame changed: one whole pass is cheaper than many clipped ones.
-        full = area * 2 > int64_t(width) * height || count > 256;
+        full = area * 2 > int64_t(width) * height || count > 4096;
     }
     _changed.clear();
     if (full) {
@@ -789,10 +813,19 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
     } else {
         // An opaque upright picture fills every pixel it covers: what was there does not show.
         ensureCleared(plan.fills() && coversLayer(r.x0, r.y0, r.x1, r.y1));
+        // Where the frame's comparison has mapped this placement, its flat cells need no
+        // sampling.
+        const CellMap* cells =
+            !plan.upright && layer.kind == LayerKind::Frame ? findCellMap(texture, plan) : nullptr;
         const Matrix& t = plan.toTexel;
-        raster::drawQuad(dst, src, raster::Mapping{t.a, t.b, t.c, t.d, t.tx, t.ty}, r.x0, r.y0,
-                         r.x1, r.y1, plan.upright ? raster::Edge::Clamp : raster::Edge::Transparent,
-                         _bilinear, plan.paint);
+        if (cells) {
+            drawByCells(dst, src, plan, *cells);
+        } else {
+            raster::drawQuad(dst, src, raster::Mapping{t.a, t.b, t.c, t.d, t.tx, t.ty}, r.x0, r.y0,
+                             r.x1, r.y1,
+                             plan.upright ? raster::Edge::Clamp : raster::Edge::Transparent,
+                             _bilinear, plan.paint);
+        }
     }
     if (plan.fills()) {
         noteOpaqueOver(r.x0, r.y0, r.x1, r.y1);
@@ -919,6 +952,297 @@ const CairoRenderer::EmptyTiles& CairoRenderer::emptyTilesOf(const Texture2D& te
     slot->worthChecking = empty * kEmptyShare >= inside;
     slot->lastUse = ++clock;
     return *slot;
+}
+
+const raster::FlatTiles& CairoRenderer::flatTilesOf(const Texture2D& texture, int sx, int sy,
+                                                    int sw, int sh) {
+    static uint64_t clock = 0;
+    const uint32_t generation = texture.getGeneration();
+    for (FlatSet& f : _flatSets) {
+        if (f.generation == generation && f.sx == sx && f.sy == sy && f.sw == sw && f.sh == sh) {
+            f.lastUse = ++clock;
+            return f.tiles;
+        }
+    }
+    FlatSet* slot = nullptr;
+    if (_flatSets.size() < kFlatTileSets) {
+        slot = &_flatSets.emplace_back();
+    } else {
+        slot = &*std::min_element(
+            _flatSets.begin(), _flatSets.end(),
+            [](const FlatSet& l, const FlatSet& r) { return l.lastUse < r.lastUse; });
+    }
+    pixman_image_t* image = texture.getPixmanImage();
+    const int stride = pixman_image_get_stride(image) / 4;
+    *slot = {
+        generation,
+        sx,
+        sy,
+        sw,
+        sh,
+        raster::findFlatTiles(pixman_image_get_data(image) + static_cast<size_t>(sy) * stride + sx,
+                              stride, sw, sh),
+        ++clock};
+    return slot->tiles;
+}
+
+CairoRenderer::CellMap* CairoRenderer::findCellMap(const Texture2D& texture, const QuadPlan& plan) {
+    const uint32_t generation = texture.getGeneration();
+    const Matrix& m = plan.toTexel;
+    for (CellMap& c : _cellMaps) {
+        if (c.generation == generation && c.sx == plan.sx && c.sy == plan.sy && c.sw == plan.sw &&
+            c.sh == plan.sh && c.toTexel.a == m.a && c.toTexel.b == m.b && c.toTexel.c == m.c &&
+            c.toTexel.d == m.d && c.toTexel.tx == m.tx && c.toTexel.ty == m.ty &&
+            c.pixels.x0 == plan.pixels.x0 && c.pixels.y0 == plan.pixels.y0 &&
+            c.pixels.x1 == plan.pixels.x1 && c.pixels.y1 == plan.pixels.y1) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+const CairoRenderer::CellMap* CairoRenderer::cellMapOf(const Texture2D& texture,
+                                                       const QuadPlan& plan) {
+    static uint64_t clock = 0;
+    constexpr int kCell = CellMap::kCell;
+    const uint32_t generation = texture.getGeneration();
+    const Matrix& m = plan.toTexel;
+    _cellMaps.reserve(kCellMaps);  // the caller holds on to a map while asking for another
+    if (CellMap* known = findCellMap(texture, plan)) {
+        known->lastUse = ++clock;
+        return known;
+    }
+    // The taps of a cell's pixels lie within `reach` tiles of the tile under the cell's middle
+    // (a little more for the fixed-point steps of the pixel loops).
+    const double r =
+        (kCell - 1) * 0.5 * std::max(std::abs(m.a) + std::abs(m.c), std::abs(m.b) + std::abs(m.d)) +
+        1.5 + 0.125;
+    const double reachTiles = std::ceil(r / raster::kFlatTile);
+    if (!(reachTiles <= raster::kFlatBorder)) {
+        return nullptr;  // shrunk too far for tiles this size
+    }
+    const int reach = static_cast<int>(reachTiles);
+    const raster::FlatTiles& flat = flatTilesOf(texture, plan.sx, plan.sy, plan.sw, plan.sh);
+
+    CellMap* slot = nullptr;
+    if (_cellMaps.size() < kCellMaps) {
+        slot = &_cellMaps.emplace_back();
+    } else {
+        slot = &*std::min_element(
+            _cellMaps.begin(), _cellMaps.end(),
+            [](const CellMap& l, const CellMap& r) { return l.lastUse < r.lastUse; });
+    }
+    CellMap& c = *slot;
+    c.generation = generation;
+    c.sx = plan.sx;
+    c.sy = plan.sy;
+    c.sw = plan.sw;
+    c.sh = plan.sh;
+    c.toTexel = m;
+    c.pixels = plan.pixels;
+    c.left = plan.pixels.x0 / kCell;
+    c.top = plan.pixels.y0 / kCell;
+    c.right = (plan.pixels.x1 + kCell - 1) / kCell;
+    c.bottom = (plan.pixels.y1 + kCell - 1) / kCell;
+    c.runs.clear();
+    c.rowStart.assign(1, 0);
+    c.values = flat.values;
+    c.lastUse = ++clock;
+    const auto fixedAt = [](double t) {
+        // 16.16, rounded down; far beyond any picture is as good as infinitely far.
+        constexpr double kBias = double(int64_t(1) << 40);
+        const double v = std::max(-1e6, std::min(1e6, t)) * 65536.0 + kBias;
+        return static_cast<int64_t>(v) - (int64_t(1) << 40);
+    };
+    const int64_t du = std::llround(m.a * kCell * 65536.0);
+    const int64_t dv = std::llround(m.b * kCell * 65536.0);
+    // Every cell is looked up on its own: the lookups do not wait on one another. The map is
+    // brought into the cache first, in one pass the prefetcher can stream: the rows of cells
+    // cross it slantwise, a line at a time.
+    for (size_t i = 0; i < flat.tiles.size(); i += 64 / sizeof(uint16_t)) {
+        __builtin_prefetch(flat.tiles.data() + i);
+    }
+    const int across = c.right - c.left;
+    _cellValues.resize(static_cast<size_t>(across));
+    const int64_t stride = flat.stride;
+    const uint64_t wide = static_cast<uint64_t>(flat.stride);
+    const uint64_t high = static_cast<uint64_t>(flat.rows);
+    const uint16_t* tiles = flat.tiles.data();
+    constexpr int kShift = 16 + 1;  // 16.16 texels to tiles of kFlatTile = 2
+    static_assert(raster::kFlatTile == 2, "tiles are found by shifting");
+    constexpr uint16_t kOutside = raster::kFlatBorder + 1;  // transparent, and that clear
+    for (int row = c.top; row < c.bottom; ++row) {
+        const double cx = c.left * kCell + kCell * 0.5;
+        const double cy = row * kCell + kCell * 0.5;
+        int64_t u = fixedAt(m.a * cx + m.c * cy + m.tx);
+        int64_t v = fixedAt(m.b * cx + m.d * cy + m.ty);
+        int* out = _cellValues.data();
+        for (int i = 0; i < across; ++i) {
+            const auto tx = static_cast<uint64_t>((u >> kShift) + raster::kFlatBorder);
+            const auto ty = static_cast<uint64_t>((v >> kShift) + raster::kFlatBorder);
+            const bool inside = tx < wide && ty < high;
+            const uint16_t t =
+                inside ? tiles[static_cast<int64_t>(ty) * stride + static_cast<int64_t>(tx)]
+                       : kOutside;
+            out[i] = (t & raster::FlatTiles::kMostClear) > reach
+                         ? t >> raster::FlatTiles::kClearBits
+                         : CellMap::kMixed;
+            u += du;
+            v += dv;
+        }
+        for (int i = 0; i < across;) {
+            const int value = out[i];
+            const int from = i;
+            while (++i < across && out[i] == value) {
+            }
+            c.runs.push_back({c.left + from, c.left + i, value});
+        }
+        c.rowStart.push_back(static_cast<int>(c.runs.size()));
+    }
+    return &c;
+}
+
+void CairoRenderer::drawByCells(const raster::Target& target, const raster::Source& source,
+                                const QuadPlan& plan, const CellMap& cells) {
+    constexpr int kCell = CellMap::kCell;
+    const PixelRect& r = plan.pixels;
+    _cellClipRows.assign(static_cast<size_t>(r.y1 - r.y0) + 1, 0);
+    _cellClipRuns.clear();
+    for (int y = r.y0; y < r.y1; ++y) {
+        uint32_t* line = target.pixels + static_cast<size_t>(y) * target.stride;
+        const int row = y / kCell - cells.top;
+        if (row >= 0 && row + 1 < static_cast<int>(cells.rowStart.size())) {
+            int k = cells.rowStart[static_cast<size_t>(row)];
+            const int last = cells.rowStart[static_cast<size_t>(row) + 1];
+            // The clip's parts come left to right, as the runs do.
+            raster::forEachRun(target.clip, y, r.x0, r.x1, [&](int a, int b) {
+                while (k < last && cells.runs[static_cast<size_t>(k)].to * kCell <= a) {
+                    ++k;
+                }
+                for (int j = k; j < last; ++j) {
+                    const CellMap::Run& run = cells.runs[static_cast<size_t>(j)];
+                    const int from = std::max(a, run.from * kCell);
+                    const int to = std::min(b, run.to * kCell);
+                    if (from >= to) {
+                        if (run.from * kCell >= b) {
+                            break;
+                        }
+                        continue;
+                    }
+                    if (run.value != CellMap::kMixed) {
+                        raster::paintSpan(line + from, to - from,
+                                          cells.values[static_cast<size_t>(run.value)], plan.paint);
+                    } else if (!_cellClipRuns.empty() &&
+                               static_cast<int>(_cellClipRuns.size()) >
+                                   _cellClipRows[static_cast<size_t>(y - r.y0)] &&
+                               _cellClipRuns.back() == from) {
+                        _cellClipRuns.back() = to;
+                    } else {
+                        _cellClipRuns.push_back(from);
+                        _cellClipRuns.push_back(to);
+                    }
+                }
+            });
+        }
+        _cellClipRows[static_cast<size_t>(y - r.y0) + 1] = static_cast<int>(_cellClipRuns.size());
+    }
+    const raster::Clip mixed{r.y0, r.y1 - r.y0, _cellClipRows.data(), _cellClipRuns.data()};
+    raster::Target sampled = target;
+    sampled.clip = &mixed;
+    const Matrix& t = plan.toTexel;
+    raster::drawQuad(sampled, source, raster::Mapping{t.a, t.b, t.c, t.d, t.tx, t.ty}, r.x0, r.y0,
+                     r.x1, r.y1, raster::Edge::Transparent, _bilinear, plan.paint);
+}
+
+bool CairoRenderer::turnedQuadChanges(const FrameItem& before, const FrameItem& after,
+                                      std::vector<pixman_box32_t>& boxes) {
+    if (before.kind != FrameItem::Kind::Quad || !before.paintsLike(after) || !before.texture ||
+        !before.texture->getPixmanImage()) {
+        return false;
+    }
+    const Texture2D& texture = *before.texture;
+    const Layer& frame = _stack.front();
+    QuadPlan was, now;
+    if (!planQuad(texture, before.source, before.dest, before.world, before.color, before.options,
+                  frame, was) ||
+        !planQuad(texture, after.source, after.dest, after.world, after.color, after.options, frame,
+                  now) ||
+        was.upright || now.upright || was.unitScale || now.unitScale ||
+        int64_t(was.sw) * was.sh < kLeastTiledPicture) {
+        return false;  // upright edges repeat their texels: only turned ones fade to nothing
+    }
+    const CellMap* a = cellMapOf(texture, was);
+    const CellMap* b = a ? cellMapOf(texture, now) : nullptr;
+    if (!a || !b || a == b) {
+        return false;
+    }
+    // Cells outside a placement's pixels get nothing from it: transparent, value 0.
+    constexpr int kCell = CellMap::kCell;
+    struct Cursor {
+        const CellMap* map;
+        int k = 0, end = 0;  // the run at hand and the row's end
+        void start(int row) {
+            if (row >= map->top && row < map->bottom) {
+                k = map->rowStart[static_cast<size_t>(row - map->top)];
+                end = map->rowStart[static_cast<size_t>(row - map->top) + 1];
+            } else {
+                k = end = 0;
+            }
+        }
+        // The value at cell x, and the first cell past x that may hold another one.
+        int at(int x, int& next) {
+            if (k == end || x < map->left) {
+                next = k == end ? INT32_MAX : map->left;
+                return 0;
+            }
+            while (k < end && map->runs[static_cast<size_t>(k)].to <= x) {
+                ++k;
+            }
+            if (k == end) {
+                next = INT32_MAX;
+                return 0;
+            }
+            next = map->runs[static_cast<size_t>(k)].to;
+            return map->runs[static_cast<size_t>(k)].value;
+        }
+    };
+    Cursor ca{a}, cb{b};
+    const int left = std::min(a->left, b->left);
+    const int right = std::max(a->right, b->right);
+    const int width = getFrameWidth();
+    const int height = getFrameHeight();
+    for (int row = std::min(a->top, b->top); row < std::max(a->bottom, b->bottom); ++row) {
+        ca.start(row);
+        cb.start(row);
+        int open = -1;  // the first cell of a changed stretch
+        const int y0 = row * kCell;
+        const int y1 = std::min(height, y0 + kCell);
+        const auto close = [&](int to) {
+            const int x0 = open * kCell;
+            const int x1 = std::min(width, to * kCell);
+            if (x0 < x1 && y0 < y1) {
+                boxes.push_back({x0, y0, x1, y1});
+            }
+            open = -1;
+        };
+        for (int x = left; x < right;) {
+            int nextA = 0, nextB = 0;
+            const int va = ca.at(x, nextA);
+            const int vb = cb.at(x, nextB);
+            const int next = std::min({nextA, nextB, right});
+            const bool changes = va == CellMap::kMixed || vb == CellMap::kMixed || va != vb;
+            if (changes && open < 0) {
+                open = x;
+            } else if (!changes && open >= 0) {
+                close(x);
+            }
+            x = next;
+        }
+        if (open >= 0) {
+            close(right);
+        }
+    }
+    return true;
 }
 
 bool CairoRenderer::isWhiteMask(const Texture2D& texture, int sx, int sy, int sw, int sh) {

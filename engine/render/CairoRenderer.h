@@ -216,20 +216,23 @@ private:
             return item;
         }
 
-        bool operator==(const FrameItem& o) const {
-            const auto sameRect = [](const Rect& l, const Rect& r) {
-                return l.origin.x == r.origin.x && l.origin.y == r.origin.y &&
-                       l.size.width == r.size.width && l.size.height == r.size.height;
-            };
+        // The same call but for where it lands (its rectangle and transform).
+        bool paintsLike(const FrameItem& o) const {
             return kind == o.kind && texture.get() == o.texture.get() &&
                    generation == o.generation && sameRect(source, o.source) &&
-                   sameRect(dest, o.dest) && world.a == o.world.a && world.b == o.world.b &&
-                   world.c == o.world.c && world.d == o.world.d && world.tx == o.world.tx &&
-                   world.ty == o.world.ty && color.r == o.color.r && color.g == o.color.g &&
-                   color.b == o.color.b && color.a == o.color.a &&
-                   options.flipX == o.options.flipX && options.flipY == o.options.flipY &&
-                   options.blend == o.options.blend && data == o.data && inverted == o.inverted &&
-                   threshold == o.threshold;
+                   color.r == o.color.r && color.g == o.color.g && color.b == o.color.b &&
+                   color.a == o.color.a && options.flipX == o.options.flipX &&
+                   options.flipY == o.options.flipY && options.blend == o.options.blend &&
+                   data == o.data && inverted == o.inverted && threshold == o.threshold;
+        }
+        bool operator==(const FrameItem& o) const {
+            return paintsLike(o) && sameRect(dest, o.dest) && world.a == o.world.a &&
+                   world.b == o.world.b && world.c == o.world.c && world.d == o.world.d &&
+                   world.tx == o.world.tx && world.ty == o.world.ty;
+        }
+        static bool sameRect(const Rect& l, const Rect& r) {
+            return l.origin.x == r.origin.x && l.origin.y == r.origin.y &&
+                   l.size.width == r.size.width && l.size.height == r.size.height;
         }
     };
 
@@ -324,6 +327,15 @@ private:
         uint64_t lastUse = 0;
     };
     const EmptyTiles& emptyTilesOf(const Texture2D& texture);
+    // Where a sub-rectangle of a picture holds one value (raster::findFlatTiles), kept per
+    // generation and rectangle.
+    struct FlatSet {
+        uint32_t generation = 0;
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        raster::FlatTiles tiles;
+        uint64_t lastUse = 0;
+    };
+    const raster::FlatTiles& flatTilesOf(const Texture2D& texture, int sx, int sy, int sw, int sh);
     void bakeStampPhase(StampSet& set, int phase, const Texture2D& texture, const Rect& source,
                         const Rect& dest, const AffineTransform& world, const QuadOptions& options,
                         const Matrix& device);
@@ -358,6 +370,42 @@ private:
     bool planQuad(const Texture2D& texture, const Rect& sourceInContent, const Rect& dest,
                   const AffineTransform& world, const Color4B& color, const QuadOptions& options,
                   const Layer& layer, QuadPlan& plan) const;
+    // What one placement of a turned picture shows in each cell of kCell × kCell frame pixels:
+    // the index (in its FlatTiles) of the one value every tap of the cell's pixels reads, or
+    // kMixed. Kept by runs of cells along each row, for the last few placements: a picture
+    // turning frame after frame compares each placement once as the new one and once as the
+    // old one.
+    struct CellMap {
+        static constexpr int kCell = 4;
+        static constexpr int kMixed = -1;
+        struct Run {
+            int from = 0, to = 0;  // cells of the row
+            int value = kMixed;
+        };
+        uint32_t generation = 0;
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        Matrix toTexel;
+        PixelRect pixels;
+        int left = 0, top = 0, right = 0, bottom = 0;  // the cells covered
+        std::vector<Run> runs;
+        std::vector<int> rowStart;     // row top + j: runs [rowStart[j], rowStart[j + 1])
+        std::vector<uint32_t> values;  // what the value indices stand for
+        uint64_t lastUse = 0;
+    };
+    // The cell map of a turned quad's plan; null when its picture is shrunk too far for one.
+    const CellMap* cellMapOf(const Texture2D& texture, const QuadPlan& plan);
+    // The one kept for this plan, if any.
+    CellMap* findCellMap(const Texture2D& texture, const QuadPlan& plan);
+    // Draws a turned quad whose cell map is known: its flat cells are painted with their value,
+    // only the others sampled.
+    void drawByCells(const raster::Target& target, const raster::Source& source,
+                     const QuadPlan& plan, const CellMap& cells);
+    // A turned picture drawn as `before` last frame and as `after` now, with the same paint:
+    // adds to `boxes` the frame pixels where the two may differ, which leaves out whatever lies
+    // on flat stretches of the picture in both (the inside of a turning disc, the gaps between
+    // its rays). False when that cannot be told more finely than by the two boxes.
+    bool turnedQuadChanges(const FrameItem& before, const FrameItem& after,
+                           std::vector<pixman_box32_t>& boxes);
     // An opaque picture was drawn over [x0, x1) × [y0, y1) of the top layer.
     void noteOpaqueOver(int x0, int y0, int x1, int y1);
     void replay(const FrameItem& item);
@@ -407,6 +455,10 @@ private:
     };
     std::vector<MaskCheck> _maskChecks;
     std::vector<EmptyTiles> _emptyTiles;
+    std::vector<FlatSet> _flatSets;
+    std::vector<CellMap> _cellMaps;
+    std::vector<int> _cellValues;                   // cellMapOf's row at hand
+    std::vector<int> _cellClipRows, _cellClipRuns;  // drawByCells' sampled pixels
     std::vector<uint16_t> _stampTransmittance;
     std::vector<Stamp> _stamps;
     std::vector<std::unique_ptr<ClipMask>> _clipMasks;  // recent ones, reused first

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 // SSE2 is part of every x86-64; elsewhere (or with KV_RASTER_SCALAR, to test the plain loops)
@@ -964,6 +965,8 @@ public:
         for (Row& r : _rows) {
             r.texelRow = -1;
             r.blend.resize(width);
+            r.filledFor.assign(static_cast<size_t>(_groups), 0);
+            r.fillNumber = 0;
         }
         return true;
     }
@@ -978,14 +981,29 @@ public:
         int b = find(rb);
         if (t < 0) {
             t = b == 0 ? 1 : 0;
-            fill(_rows[t], rt);
+            startRow(_rows[t], rt);
         }
         if (b < 0) {
             b = 1 - t;
-            fill(_rows[b], rb);
+            startRow(_rows[b], rb);
         }
+        _top = &_rows[t];
+        _below = &_rows[b];
         top = _rows[t].blend.data();
         below = _rows[b].blend.data();
+    }
+
+    // Blends the groups of the two rows rowsFor gave that pixels [from, to) read.
+    KV_TARGET_AVX2 void need(int from, int to) {
+        const int g0 = (from - _from) / 8;
+        const int g1 = std::min(_groups, (to - _from + 7) / 8 + 1);
+        for (Row* r : {_top, _below}) {
+            for (int g = g0; g < g1; ++g) {
+                if (r->filledFor[static_cast<size_t>(g)] != r->fillNumber) {
+                    fillGroups(*r, g);
+                }
+            }
+        }
     }
 
     // Paints pixels [from, to) of one row (hx0 <= from) from the two blends at down weight fy.
@@ -1052,6 +1070,10 @@ private:
     struct Row {
         int texelRow = -1;
         std::vector<uint16_t> blend;  // 4 channels per pixel, pixel order
+        // Groups are blended when a run first needs them: a clip that keeps a thin ring of a
+        // large picture blends no more of its rows than that.
+        std::vector<uint32_t> filledFor;  // per group: the fill it was blended for
+        uint32_t fillNumber = 0;
     };
 
     // The texels at `at` (0..7, or 0..15 with wide windows) of the window that starts at p.
@@ -1068,11 +1090,21 @@ private:
         return _rows[0].texelRow == texelRow ? 0 : _rows[1].texelRow == texelRow ? 1 : -1;
     }
 
-    KV_TARGET_AVX2 void fill(Row& r, int texelRow) const {
+    void startRow(Row& r, int texelRow) {
         r.texelRow = texelRow;
-        const uint32_t* texels = _source.pixels + static_cast<size_t>(texelRow) * _source.stride;
-        uint16_t* out = r.blend.data();
-        for (const Column& c : _columns) {
+        if (++r.fillNumber == 0) {  // wrapped: no group may look blended
+            std::fill(r.filledFor.begin(), r.filledFor.end(), 0u);
+            r.fillNumber = 1;
+        }
+    }
+
+    // Blends group g and the ones after it that are not yet blended, up to the next that is.
+    KV_TARGET_AVX2 void fillGroups(Row& r, int g) const {
+        const uint32_t* texels = _source.pixels + static_cast<size_t>(r.texelRow) * _source.stride;
+        uint16_t* out = r.blend.data() + static_cast<size_t>(g) * 32;
+        for (; g < _groups && r.filledFor[static_cast<size_t>(g)] != r.fillNumber; ++g) {
+            r.filledFor[static_cast<size_t>(g)] = r.fillNumber;
+            const Column& c = _columns[static_cast<size_t>(g)];
             const __m256i tl = pick(texels + c.left, load(c.atLeft));
             const __m256i tr = pick(texels + c.right, load(c.atRight));
             // The rounding's half of the blend down is added here, once per texel row.
@@ -1090,6 +1122,8 @@ private:
         }
         _mm256_zeroupper();
     }
+    Row* _top = nullptr;
+    Row* _below = nullptr;
 
     Source _source;
     int64_t _du = 0;
@@ -1140,6 +1174,7 @@ bool drawLevelRows(const Target& target, const Source& source, const Mapping& m,
                 rows.rowsFor(v, top, below);
                 fetched = true;
             }
+            rows.need(from, to);
             if (opaque) {
                 rows.paint<false, Mode::Replace>(top, below, v, from, to, row, p);
             } else if (p.additive) {
@@ -1265,6 +1300,113 @@ std::vector<uint8_t> findEmptyTiles(const uint32_t* pixels, int stride, int w, i
         }
     }
     return empty;
+}
+
+void paintSpan(uint32_t* dst, int n, uint32_t value, const Paint& paint) {
+    // A turned quad blends every sample, opaque or not: so does this.
+    Paint blended = paint;
+    blended.replace = false;
+    if (value == 0) {
+        return;  // transparent: source over and adding leave the pixels
+    }
+    uint32_t same[64];
+    std::fill(same, same + 64, value);
+    for (int i = 0; i < n; i += 64) {
+        paintRow(dst + i, same, std::min(64, n - i), blended);
+    }
+}
+
+FlatTiles findFlatTiles(const uint32_t* pixels, int stride, int w, int h) {
+    static_assert(kFlatTile == 2, "FlatTiles::clearAt divides by shifting");
+    static_assert(kFlatBorder < FlatTiles::kMostClear, "the border's distances must fit");
+    FlatTiles out;
+    const int across = (w + kFlatTile - 1) / kFlatTile;
+    const int down = (h + kFlatTile - 1) / kFlatTile;
+    out.stride = across + 2 * kFlatBorder;
+    out.rows = down + 2 * kFlatBorder;
+    const size_t count = static_cast<size_t>(out.stride) * static_cast<size_t>(out.rows);
+    // Each tile on its own first: its value's index, or kNotFlat. The border is transparent.
+    constexpr int kNotFlat = -1;
+    constexpr size_t kMostValues = size_t(1) << (16 - FlatTiles::kClearBits);
+    std::vector<int> own(count, 0);
+    out.values.assign(1, 0u);
+    std::unordered_map<uint32_t, int> known{{0u, 0}};
+    for (int ty = 0; ty < down; ++ty) {
+        for (int tx = 0; tx < across; ++tx) {
+            const uint32_t first =
+                pixels[static_cast<size_t>(ty) * kFlatTile * stride + tx * kFlatTile];
+            bool same = true;
+            for (int y = ty * kFlatTile; y < std::min(h, (ty + 1) * kFlatTile) && same; ++y) {
+                const uint32_t* row = pixels + static_cast<size_t>(y) * stride;
+                for (int x = tx * kFlatTile; x < std::min(w, (tx + 1) * kFlatTile); ++x) {
+                    same = same && row[x] == first;
+                }
+            }
+            // Texels of a tile past the picture's edge are transparent.
+            const bool partial = (tx + 1) * kFlatTile > w || (ty + 1) * kFlatTile > h;
+            int value = kNotFlat;
+            if (same && (!partial || first == 0)) {
+                auto found = known.find(first);
+                if (found != known.end()) {
+                    value = found->second;
+                } else if (out.values.size() < kMostValues) {
+                    value = static_cast<int>(out.values.size());
+                    known.emplace(first, value);
+                    out.values.push_back(first);
+                }  // past that many values a tile counts as not flat, which is never wrong
+            }
+            own[static_cast<size_t>(ty + kFlatBorder) * out.stride + tx + kFlatBorder] = value;
+        }
+    }
+    // Tiles that are not flat, or that touch a flat one of another value, are where changes
+    // can be; every other tile keeps its distance to the nearest of those (two passes of the
+    // chessboard distance).
+    std::vector<uint8_t> clear(count, FlatTiles::kMostClear);
+    const auto index = [&](int x, int y) { return static_cast<size_t>(y) * out.stride + x; };
+    for (int y = 0; y < out.rows; ++y) {
+        for (int x = 0; x < out.stride; ++x) {
+            const size_t i = index(x, y);
+            bool edge = own[i] == kNotFlat;
+            for (int j = std::max(0, y - 1); j <= std::min(out.rows - 1, y + 1) && !edge; ++j) {
+                for (int k = std::max(0, x - 1); k <= std::min(out.stride - 1, x + 1); ++k) {
+                    const int n = own[index(k, j)];
+                    edge = edge || (n != kNotFlat && n != own[i]);
+                }
+            }
+            if (edge) {
+                clear[i] = 0;
+            }
+        }
+    }
+    const auto relax = [&](size_t i, int x, int y) {
+        if (x >= 0 && y >= 0 && x < out.stride && y < out.rows) {
+            clear[i] = static_cast<uint8_t>(std::min<int>(clear[i], clear[index(x, y)] + 1));
+        }
+    };
+    for (int y = 0; y < out.rows; ++y) {
+        for (int x = 0; x < out.stride; ++x) {
+            const size_t i = index(x, y);
+            relax(i, x - 1, y);
+            relax(i, x - 1, y - 1);
+            relax(i, x, y - 1);
+            relax(i, x + 1, y - 1);
+        }
+    }
+    for (int y = out.rows - 1; y >= 0; --y) {
+        for (int x = out.stride - 1; x >= 0; --x) {
+            const size_t i = index(x, y);
+            relax(i, x + 1, y);
+            relax(i, x + 1, y + 1);
+            relax(i, x, y + 1);
+            relax(i, x - 1, y + 1);
+        }
+    }
+    out.tiles.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int value = own[i] == kNotFlat ? 0 : own[i];
+        out.tiles[i] = static_cast<uint16_t>((value << FlatTiles::kClearBits) | clear[i]);
+    }
+    return out;
 }
 
 void blit(const Target& target, int x, int y, const Source& source, int sx, int sy, int w, int h,

@@ -6,6 +6,8 @@
 // by the quad's colour and blended into the target. Internal to the renderer; CairoRenderer is
 // the only caller.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +82,48 @@ inline int emptyTilesStride(int w) {
     return (w + kEmptyTile - 1) / kEmptyTile + 2;
 }
 
+// Where a picture holds one pixel value, for telling which pixels a turned quad leaves as they
+// were from one frame to the next: a pixel whose taps all fall in one flat stretch gets that
+// value whatever the filter's weights. The picture is cut into tiles of kFlatTile × kFlatTile
+// texels, with kFlatBorder tiles of transparency all round.
+constexpr int kFlatTile = 2;
+constexpr int kFlatBorder = 16;
+struct FlatTiles {
+    int stride = 0;  // tiles a row, the border included
+    int rows = 0;
+    // Per tile: in the low kClearBits, how many tiles away (on the farther axis) the nearest
+    // one lies that is not all one value or that touches a tile of another value (0 for such
+    // a tile itself, at most kMostClear); above them, the tile's value as an index into
+    // `values`. Two bytes a tile keep the map of a large picture in the cache.
+    static constexpr int kClearBits = 6;
+    static constexpr int kMostClear = (1 << kClearBits) - 1;
+    std::vector<uint16_t> tiles;
+    std::vector<uint32_t> values;  // values[0] is transparent
+
+    // For the tile holding texel (u, v) (16.16 fixed point): its distance to the nearest tile
+    // that may differ (`clear`: every texel within clear − 1 tiles holds one value) and that
+    // value's index. False when nothing is known of it; past the border everything is
+    // transparent for at least kFlatBorder tiles.
+    bool clearAt(int64_t u, int64_t v, int& clear, int& value) const {
+        const int64_t tx = (u >> 17) + kFlatBorder;  // kFlatTile = 2
+        const int64_t ty = (v >> 17) + kFlatBorder;
+        if (tx < 0 || ty < 0 || tx >= stride || ty >= rows) {
+            // As far from the picture's changes as from the map's edge, and the border more.
+            const int64_t past =
+                std::max(std::max(-tx, tx - stride + 1), std::max(-ty, ty - rows + 1));
+            value = 0;
+            clear = static_cast<int>(std::min<int64_t>(kMostClear, kFlatBorder + past));
+            return true;
+        }
+        const uint16_t t =
+            tiles[static_cast<size_t>(ty) * static_cast<size_t>(stride) + static_cast<size_t>(tx)];
+        value = t >> kClearBits;
+        clear = t & kMostClear;
+        return true;
+    }
+};
+FlatTiles findFlatTiles(const uint32_t* pixels, int stride, int w, int h);
+
 // What a quad's colour does to its pixels, and how they land in the target.
 struct Paint {
     // Premultiplied colour factors 0..255 (tint × opacity, opacity): every source channel is
@@ -110,6 +154,10 @@ enum class Edge {
 // visited.
 void drawQuad(const Target& target, const Source& source, const Mapping& toTexel, int x0, int y0,
               int x1, int y1, Edge edge, bool bilinear, const Paint& paint);
+
+// Paints n pixels whose samples all read `value` onto dst, exactly as a turned quad's pixel
+// loops paint their samples: the flat stretches of a turned picture need no sampling.
+void paintSpan(uint32_t* dst, int n, uint32_t value, const Paint& paint);
 
 // Copies source pixel (sx + i, sy + j) to target pixel (x + i, y + j) for a w × h block, painted
 // and blended. The caller keeps both rectangles inside their pixels.
