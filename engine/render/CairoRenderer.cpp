@@ -1063,37 +1063,29 @@ const CairoRenderer::CellMap* CairoRenderer::cellMapOf(const Texture2D& texture,
         __builtin_prefetch(flat.tiles.data() + i);
     }
     const int across = c.right - c.left;
+    constexpr int kShortFlat = 2;
     _cellValues.resize(static_cast<size_t>(across));
-    const int64_t stride = flat.stride;
-    const uint64_t wide = static_cast<uint64_t>(flat.stride);
-    const uint64_t high = static_cast<uint64_t>(flat.rows);
-    const uint16_t* tiles = flat.tiles.data();
-    constexpr int kShift = 16 + 1;  // 16.16 texels to tiles of kFlatTile = 2
-    static_assert(raster::kFlatTile == 2, "tiles are found by shifting");
-    constexpr uint16_t kOutside = raster::kFlatBorder + 1;  // transparent, and that clear
     for (int row = c.top; row < c.bottom; ++row) {
         const double cx = c.left * kCell + kCell * 0.5;
         const double cy = row * kCell + kCell * 0.5;
-        int64_t u = fixedAt(m.a * cx + m.c * cy + m.tx);
-        int64_t v = fixedAt(m.b * cx + m.d * cy + m.ty);
+        const int64_t u = fixedAt(m.a * cx + m.c * cy + m.tx);
+        const int64_t v = fixedAt(m.b * cx + m.d * cy + m.ty);
         int* out = _cellValues.data();
-        for (int i = 0; i < across; ++i) {
-            const auto tx = static_cast<uint64_t>((u >> kShift) + raster::kFlatBorder);
-            const auto ty = static_cast<uint64_t>((v >> kShift) + raster::kFlatBorder);
-            const bool inside = tx < wide && ty < high;
-            const uint16_t t =
-                inside ? tiles[static_cast<int64_t>(ty) * stride + static_cast<int64_t>(tx)]
-                       : kOutside;
-            out[i] = (t & raster::FlatTiles::kMostClear) > reach
-                         ? t >> raster::FlatTiles::kClearBits
-                         : CellMap::kMixed;
-            u += du;
-            v += dv;
-        }
+        raster::flatValues(flat, u, v, du, dv, across, reach, out);
+        const size_t rowFirst = c.runs.size();
         for (int i = 0; i < across;) {
             const int value = out[i];
             const int from = i;
             while (++i < across && out[i] == value) {
+            }
+            // A flat stretch of a cell or two between mixed ones is taken as mixed: sampling
+            // a few more pixels costs less than breaking the sampled run.
+            if (c.runs.size() > rowFirst + 1 &&
+                c.runs.back().to - c.runs.back().from <= kShortFlat &&
+                c.runs[c.runs.size() - 2].value == CellMap::kMixed && value == CellMap::kMixed) {
+                c.runs.pop_back();
+                c.runs.back().to = c.left + i;
+                continue;
             }
             c.runs.push_back({c.left + from, c.left + i, value});
         }

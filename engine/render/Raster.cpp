@@ -1000,7 +1000,7 @@ public:
         for (Row* r : {_top, _below}) {
             for (int g = g0; g < g1; ++g) {
                 if (r->filledFor[static_cast<size_t>(g)] != r->fillNumber) {
-                    fillGroups(*r, g);
+                    g = fillGroups(*r, g, g1);
                 }
             }
         }
@@ -1098,11 +1098,12 @@ private:
         }
     }
 
-    // Blends group g and the ones after it that are not yet blended, up to the next that is.
-    KV_TARGET_AVX2 void fillGroups(Row& r, int g) const {
+    // Blends group g and the ones after it before `end` that are not yet blended, up to the
+    // next that is; returns the last one blended.
+    KV_TARGET_AVX2 int fillGroups(Row& r, int g, int end) const {
         const uint32_t* texels = _source.pixels + static_cast<size_t>(r.texelRow) * _source.stride;
         uint16_t* out = r.blend.data() + static_cast<size_t>(g) * 32;
-        for (; g < _groups && r.filledFor[static_cast<size_t>(g)] != r.fillNumber; ++g) {
+        for (; g < end && r.filledFor[static_cast<size_t>(g)] != r.fillNumber; ++g) {
             r.filledFor[static_cast<size_t>(g)] = r.fillNumber;
             const Column& c = _columns[static_cast<size_t>(g)];
             const __m256i tl = pick(texels + c.left, load(c.atLeft));
@@ -1121,6 +1122,7 @@ private:
             out += 32;
         }
         _mm256_zeroupper();
+        return g - 1;
     }
     Row* _top = nullptr;
     Row* _below = nullptr;
@@ -1302,6 +1304,73 @@ std::vector<uint8_t> findEmptyTiles(const uint32_t* pixels, int stride, int w, i
     return empty;
 }
 
+namespace {
+
+#if KV_RASTER_AVX2
+// flatValues, eight points at a time; returns how many it did.
+KV_TARGET_AVX2 int flatValuesAvx2(const FlatTiles& flat, int64_t u, int64_t v, int64_t du,
+                                  int64_t dv, int n, int reach, int* out) {
+    static_assert(kFlatTile == 2, "tiles are found by shifting");
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
+                                  _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(du))));
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)),
+                                  _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(dv))));
+    const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(du * 8));
+    const __m256i stepV = _mm256_set1_epi32(static_cast<int32_t>(dv * 8));
+    const __m256i border = _mm256_set1_epi32(kFlatBorder);
+    const __m256i wide = _mm256_set1_epi32(flat.stride);
+    const __m256i high = _mm256_set1_epi32(flat.rows);
+    const __m256i minusOne = _mm256_set1_epi32(-1);
+    const __m256i clearMask = _mm256_set1_epi32(FlatTiles::kMostClear);
+    const __m256i enough = _mm256_set1_epi32(reach);
+    // Outside the map: transparent, and at least as clear as the border.
+    const __m256i outside = _mm256_set1_epi32(kFlatBorder + 1);
+    const auto* base = reinterpret_cast<const int*>(flat.tiles.data());
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i tx = _mm256_add_epi32(_mm256_srai_epi32(uu, 17), border);
+        const __m256i ty = _mm256_add_epi32(_mm256_srai_epi32(vv, 17), border);
+        const __m256i inside = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(tx, minusOne), _mm256_cmpgt_epi32(wide, tx)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(ty, minusOne), _mm256_cmpgt_epi32(high, ty)));
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(ty, wide), tx);
+        // Two-byte entries read four bytes at a time: the low half is the one asked for (the
+        // map keeps spare entries at its end for the last one's high half).
+        const __m256i t = _mm256_and_si256(
+            _mm256_mask_i32gather_epi32(outside, base, _mm256_and_si256(at, inside), inside, 2),
+            _mm256_set1_epi32(0xffff));
+        const __m256i value = _mm256_srli_epi32(t, FlatTiles::kClearBits);
+        const __m256i clear = _mm256_cmpgt_epi32(_mm256_and_si256(t, clearMask), enough);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_blendv_epi8(minusOne, value, clear));
+        uu = _mm256_add_epi32(uu, stepU);
+        vv = _mm256_add_epi32(vv, stepV);
+    }
+    _mm256_zeroupper();
+    return i;
+}
+#endif
+
+}  // namespace
+
+void flatValues(const FlatTiles& flat, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
+                int reach, int* out) {
+    int i = 0;
+#if KV_RASTER_AVX2
+    // Lanes of 32 bits: every coordinate of the run must fit one.
+    if (hasAvx2() && fitsLanes(u) && fitsLanes(v) && fitsLanes(u + du * (int64_t(n) + 8)) &&
+        fitsLanes(v + dv * (int64_t(n) + 8)) && fitsLanes(du * 8) && fitsLanes(dv * 8)) {
+        i = flatValuesAvx2(flat, u, v, du, dv, n, reach, out);
+    }
+#endif
+    for (; i < n; ++i) {
+        int clear = 0, value = 0;
+        flat.clearAt(u + du * i, v + dv * i, clear, value);
+        out[i] = clear > reach ? value : -1;
+    }
+}
+
 void paintSpan(uint32_t* dst, int n, uint32_t value, const Paint& paint) {
     // A turned quad blends every sample, opaque or not: so does this.
     Paint blended = paint;
@@ -1401,7 +1470,7 @@ FlatTiles findFlatTiles(const uint32_t* pixels, int stride, int w, int h) {
             relax(i, x - 1, y + 1);
         }
     }
-    out.tiles.resize(count);
+    out.tiles.resize(count + 2);  // spare entries for reads four bytes wide
     for (size_t i = 0; i < count; ++i) {
         const int value = own[i] == kNotFlat ? 0 : own[i];
         out.tiles[i] = static_cast<uint16_t>((value << FlatTiles::kClearBits) | clear[i]);

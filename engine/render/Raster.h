@@ -123,6 +123,11 @@ struct FlatTiles {
     }
 };
 FlatTiles findFlatTiles(const uint32_t* pixels, int stride, int w, int h);
+// For n points along a line whose texel coordinates start at (u, v) and step (du, dv), all
+// 16.16: each point's value index when every texel within `reach` tiles of its tile holds that
+// value, else -1.
+void flatValues(const FlatTiles& flat, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
+                int reach, int* out);
 
 // What a quad's colour does to its pixels, and how they land in the target.
 struct Paint {
