@@ -1012,11 +1012,13 @@ const CairoRenderer::CellMap* CairoRenderer::cellMapOf(const Texture2D& texture,
         known->lastUse = ++clock;
         return known;
     }
-    // The taps of a cell's pixels lie within `reach` tiles of the tile under the cell's middle
+    // A pixel's taps lie between 1.5 texels before its sample point and half a texel after it
+    // (the filter's pair, or the nearest texel), so within a texel of the point half a texel
+    // back: the cell is looked up there, and its pixels' taps lie within `reach` tiles of that
     // (a little more for the fixed-point steps of the pixel loops).
     const double r =
         (kCell - 1) * 0.5 * std::max(std::abs(m.a) + std::abs(m.c), std::abs(m.b) + std::abs(m.d)) +
-        1.5 + 0.125;
+        1.0 + 0.125;
     const double reachTiles = std::ceil(r / raster::kFlatTile);
     if (!(reachTiles <= raster::kFlatBorder)) {
         return nullptr;  // shrunk too far for tiles this size
@@ -1068,8 +1070,8 @@ const CairoRenderer::CellMap* CairoRenderer::cellMapOf(const Texture2D& texture,
     for (int row = c.top; row < c.bottom; ++row) {
         const double cx = c.left * kCell + kCell * 0.5;
         const double cy = row * kCell + kCell * 0.5;
-        const int64_t u = fixedAt(m.a * cx + m.c * cy + m.tx);
-        const int64_t v = fixedAt(m.b * cx + m.d * cy + m.ty);
+        const int64_t u = fixedAt(m.a * cx + m.c * cy + m.tx - 0.5);
+        const int64_t v = fixedAt(m.b * cx + m.d * cy + m.ty - 0.5);
         int* out = _cellValues.data();
         raster::flatValues(flat, u, v, du, dv, across, reach, out);
         const size_t rowFirst = c.runs.size();
