@@ -1136,6 +1136,33 @@ private:
     Row _rows[2];
 };
 
+// Whether every tap of an upright quad's pixels [from, to) on the row at 16.16 texel row v
+// (moved back half a texel, as the filter's taps are) falls where the source is empty: a clip
+// that keeps a few stretches over a picture's empty corners then costs nothing.
+inline bool runIsEmpty(const Source& s, const Mapping& m, int64_t v, int from, int to) {
+    if (!s.empty) {
+        return false;
+    }
+    const auto clampTo = [](double t, int last) {
+        return static_cast<int>(std::max(0.0, std::min(double(last), t)));
+    };
+    // Rows iy and iy + 1, and the columns of the taps, clamped into the source.
+    const int row = clampTo(double(v >> kFracBits), s.height - 1);
+    const double u0 = m.a * (from + 0.5) + m.tx - 0.5;
+    const double u1 = m.a * (to - 0.5) + m.tx - 0.5;
+    const int c0 = clampTo(std::floor(std::min(u0, u1)) - 1, s.width - 1);
+    const int c1 = clampTo(std::floor(std::max(u0, u1)) + 2, s.width - 1);
+    // The map marks a tile empty only when the tiles round it are too, so the next row's taps,
+    // a texel down, are covered by the same tile row.
+    const size_t ty = static_cast<size_t>((row + s.emptyY) / kEmptyTile + 1);
+    for (int tx = (c0 + s.emptyX) / kEmptyTile; tx <= (c1 + s.emptyX) / kEmptyTile; ++tx) {
+        if (!s.empty[ty * static_cast<size_t>(s.emptyStride) + static_cast<size_t>(tx) + 1]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // drawQuad's rows through LevelRows; false (nothing drawn) where it does not apply. `opaque`: the
 // picture is opaque and the paint neither tints nor fades it.
 bool drawLevelRows(const Target& target, const Source& source, const Mapping& m, int x0, int y0,
@@ -1172,6 +1199,9 @@ bool drawLevelRows(const Target& target, const Source& source, const Mapping& m,
         bool fetched = false;
         uint32_t* row = target.pixels + static_cast<size_t>(y) * target.stride;
         forEachRun(target.clip, y, x0, x1, [&](int from, int to) {
+            if (!opaque && runIsEmpty(source, m, v, from, to)) {
+                return;  // source over and adding leave the pixels as they are
+            }
             if (!fetched) {
                 rows.rowsFor(v, top, below);
                 fetched = true;

@@ -3,7 +3,8 @@
 // equal the same quad drawn one pixel row per call, which filters every row afresh. Copies and a
 // stroke's colour go eight or sixteen pixels at a time where they can: a long row has to equal
 // the same row done in pieces too short for that. A turned picture skips the pixels that read
-// only its empty tiles: it has to draw as it does without knowing them.
+// only its empty tiles, and a clipped upright one the runs that do: each has to draw as it does
+// without knowing them.
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ TEST(SamePixels, LongCopiesEqualShortOnes) {
     EXPECT_EQ(whole, pieces) << "coverOver";
 }
 
-TEST(SamePixels, TurnedPicturesSkipOnlyWhatIsEmpty) {
+TEST(SamePixels, PicturesSkipOnlyWhatIsEmpty) {
     // Mostly empty: a few blobs, and lone pixels on tile corners, where a tap reaching one tile
     // too few would miss them.
     constexpr int tw = 100, th = 90;
@@ -207,12 +208,17 @@ TEST(SamePixels, TurnedPicturesSkipOnlyWhatIsEmpty) {
         double scale, turn;  // texels per pixel, radians
         int subX, subY;      // a sub-rectangle's corner in the picture
         raster::Paint paint;
+        bool lens;  // upright pictures skip only stretches a clip leaves them
     } cases[] = {
-        {"turned, magnified", 0.4, 0.5, 0, 0, {}},
-        {"turned, shrunk", 1.7, 2.2, 0, 0, {}},
-        {"turned sub-rectangle", 0.7, 1.1, 13, 7, {}},
-        {"turned, additive", 0.9, -0.8, 0, 0, added},
+        {"turned, magnified", 0.4, 0.5, 0, 0, {}, false},
+        {"turned, shrunk", 1.7, 2.2, 0, 0, {}, false},
+        {"turned sub-rectangle", 0.7, 1.1, 13, 7, {}, false},
+        {"turned, additive", 0.9, -0.8, 0, 0, added, false},
+        {"upright, magnified, through a lens", 0.45, 0, 0, 0, {}, true},
+        {"upright, shrunk, through a lens", 1.6, 0, 0, 0, {}, true},
+        {"upright sub-rectangle, additive, through a lens", 0.8, 0, 13, 7, added, true},
     };
+    const Lens lens(kW / 2, kH / 2, 30);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> empty = raster::findEmptyTiles(texels.data(), tw, tw, th);
@@ -230,10 +236,12 @@ TEST(SamePixels, TurnedPicturesSkipOnlyWhatIsEmpty) {
         m.tx = plain.width / 2.0 - m.a * kW / 2.0 - m.c * kH / 2.0;
         m.ty = plain.height / 2.0 - m.b * kW / 2.0 - m.d * kH / 2.0;
         std::vector<uint32_t> without(kW * kH, 0xff305070u), with = without;
-        raster::drawQuad({without.data(), kW, kW, kH}, plain, m, 0, 0, kW, kH,
-                         raster::Edge::Transparent, true, c.paint);
-        raster::drawQuad({with.data(), kW, kW, kH}, tiled, m, 0, 0, kW, kH,
-                         raster::Edge::Transparent, true, c.paint);
+        const raster::Clip* clip = c.lens ? &lens.clip : nullptr;
+        const raster::Edge edge = c.lens ? raster::Edge::Clamp : raster::Edge::Transparent;
+        raster::drawQuad({without.data(), kW, kW, kH, clip}, plain, m, 0, 0, kW, kH, edge, true,
+                         c.paint);
+        raster::drawQuad({with.data(), kW, kW, kH, clip}, tiled, m, 0, 0, kW, kH, edge, true,
+                         c.paint);
         EXPECT_EQ(with, without);
         EXPECT_NE(without, std::vector<uint32_t>(kW * kH, 0xff305070u));
     }

@@ -108,8 +108,8 @@ TEST(FlatTilesTest, WhatTheMapCallsClearHoldsOneValue) {
         const int span = (size + raster::kFlatTile - 1) / raster::kFlatTile;
         for (int ty = -raster::kFlatBorder - 4; ty < span + raster::kFlatBorder + 4; ++ty) {
             for (int tx = -raster::kFlatBorder - 4; tx < span + raster::kFlatBorder + 4; ++tx) {
-                const int64_t u = (int64_t(tx) * raster::kFlatTile) << 16;
-                const int64_t v = (int64_t(ty) * raster::kFlatTile) << 16;
+                const int64_t u = int64_t(tx) * raster::kFlatTile * 65536;
+                const int64_t v = int64_t(ty) * raster::kFlatTile * 65536;
                 int clear = 0, value = 0;
                 ASSERT_TRUE(flat.clearAt(u, v, clear, value));
                 if (clear == 0) {
