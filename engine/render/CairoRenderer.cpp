@@ -791,8 +791,8 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
     // Turned pictures skip their empty pixels; magnified or shrunk upright ones the stretches
     // a clip leaves them (a partly redrawn frame), if they are pictures from a file, which
     // never change (a drawn target may change every frame, and would be mapped every time).
-    const bool checkEmpty = !plan.upright || (layer.clip && !plan.unitScale &&
-                                              !texture.getPath().empty());
+    const bool checkEmpty =
+        !plan.upright || (layer.clip && !plan.unitScale && !texture.getPath().empty());
     if (checkEmpty && int64_t(plan.sw) * plan.sh >= kLeastTiledPicture) {
         const EmptyTiles& tiles = emptyTilesOf(texture);
         src.empty = tiles.worthChecking ? tiles.tiles.data() : nullptr;
