@@ -795,7 +795,9 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
         !plan.upright || (layer.clip && !plan.unitScale && !texture.getPath().empty());
     if (checkEmpty && int64_t(plan.sw) * plan.sh >= kLeastTiledPicture) {
         const EmptyTiles& tiles = emptyTilesOf(texture);
-        src.empty = tiles.worthChecking ? tiles.tiles.data() : nullptr;
+        // A turned picture checks every group of pixels, which pays only with much empty
+        // room; an upright one checks a run at a time.
+        src.empty = plan.upright || tiles.worthChecking ? tiles.tiles.data() : nullptr;
         src.emptyStride = tiles.stride;
         src.emptyX = plan.sx;
         src.emptyY = plan.sy;
@@ -1082,8 +1084,16 @@ const CairoRenderer::CellMap* CairoRenderer::cellMapOf(const Texture2D& texture,
         const size_t rowFirst = c.runs.size();
         for (int i = 0; i < across;) {
             const int value = out[i];
-            const int from = i;
-            while (++i < across && out[i] == value) {
+            const int from = i++;
+            // Eight cells at a time while they all match: flat stretches are long.
+            while (i + 8 <= across &&
+                   ((out[i] ^ value) | (out[i + 1] ^ value) | (out[i + 2] ^ value) |
+                    (out[i + 3] ^ value) | (out[i + 4] ^ value) | (out[i + 5] ^ value) |
+                    (out[i + 6] ^ value) | (out[i + 7] ^ value)) == 0) {
+                i += 8;
+            }
+            while (i < across && out[i] == value) {
+                ++i;
             }
             // A flat stretch of a cell or two between mixed ones is taken as mixed: sampling
             // a few more pixels costs less than breaking the sampled run.
