@@ -1253,6 +1253,10 @@ void drawQuad(const Target& target, const Source& source, const Mapping& m, int 
     const Span acrossU(m.a, m.c, m.tx, -0.5, source.width + 0.5);
     const Span acrossV(m.b, m.d, m.ty, -0.5, source.height + 0.5);
     for (int y = y0; y < y1; ++y) {
+        if (const Clip* clip = target.clip;
+            clip && clip->rowStart[y - clip->top] == clip->rowStart[y - clip->top + 1]) {
+            continue;  // the clip keeps nothing of this row
+        }
         const double cy = y + 0.5;
         int first = x0;
         int last = x1;
@@ -1408,8 +1412,12 @@ void paintSpan(uint32_t* dst, int n, uint32_t value, const Paint& paint) {
     if (value == 0) {
         return;  // transparent: source over and adding leave the pixels
     }
+    if ((value >> 24) == 255 && paint.identity() && !paint.additive) {
+        std::fill(dst, dst + n, value);  // opaque over anything is itself
+        return;
+    }
     uint32_t same[64];
-    std::fill(same, same + 64, value);
+    std::fill(same, same + std::min(64, n), value);
     for (int i = 0; i < n; i += 64) {
         paintRow(dst + i, same, std::min(64, n - i), blended);
     }
