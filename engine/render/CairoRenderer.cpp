@@ -1072,7 +1072,7 @@ const CairoRenderer::CellMap* CairoRenderer::cellMapOf(const Texture2D& texture,
         __builtin_prefetch(flat.tiles.data() + i);
     }
     const int across = c.right - c.left;
-    constexpr int kShortFlat = 2;
+    constexpr int kShortFlat = 4;
     _cellValues.resize(static_cast<size_t>(across));
     for (int row = c.top; row < c.bottom; ++row) {
         const double cx = c.left * kCell + kCell * 0.5;
