@@ -998,10 +998,20 @@ public:
         const int g0 = (from - _from) / 8;
         const int g1 = std::min(_groups, (to - _from + 7) / 8 + 1);
         for (Row* r : {_top, _below}) {
+            if (g0 >= r->lo && g1 <= r->hi) {
+                continue;
+            }
             for (int g = g0; g < g1; ++g) {
                 if (r->filledFor[static_cast<size_t>(g)] != r->fillNumber) {
                     g = fillGroups(*r, g, g1);
                 }
+            }
+            if (r->lo == r->hi) {
+                r->lo = g0;
+                r->hi = g1;
+            } else if (g0 <= r->hi && g1 >= r->lo) {  // touching: one stretch still
+                r->lo = std::min(r->lo, g0);
+                r->hi = std::max(r->hi, g1);
             }
         }
     }
@@ -1074,6 +1084,7 @@ private:
         // large picture blends no more of its rows than that.
         std::vector<uint32_t> filledFor;  // per group: the fill it was blended for
         uint32_t fillNumber = 0;
+        int lo = 0, hi = 0;  // groups known blended, all of them: most clips keep one run a row
     };
 
     // The texels at `at` (0..7, or 0..15 with wide windows) of the window that starts at p.
@@ -1092,6 +1103,7 @@ private:
 
     void startRow(Row& r, int texelRow) {
         r.texelRow = texelRow;
+        r.lo = r.hi = 0;
         if (++r.fillNumber == 0) {  // wrapped: no group may look blended
             std::fill(r.filledFor.begin(), r.filledFor.end(), 0u);
             r.fillNumber = 1;
