@@ -28,6 +28,9 @@ namespace eng {
 namespace {
 
 const char* const kLoseFocusNotification = "NotifyGLViewWillLoseFocus";
+// Past this many changed rectangles a frame is shown in bands of kShownBand rows.
+constexpr size_t kMostShownRects = 32;
+constexpr int kShownBand = 32;
 
 View* view() {
     return Director::getInstance()->getView();
@@ -389,10 +392,42 @@ void SdlWindowBackend::presentToSurface() {
     if (_showAll || _renderer->wasFullRedraw()) {
         rects.push_back({0, 0, width, height});
     } else {
-        for (const CairoRenderer::PixelRect& r : _renderer->getChangedRects()) {
+        // Many small rectangles (the edges of a turning picture) are shown a band of rows at a
+        // time: every rectangle is one request to the display, and a few more pixels copied
+        // cost less than hundreds of requests.
+        const std::vector<CairoRenderer::PixelRect>& changed = _renderer->getChangedRects();
+        const bool banded = changed.size() > kMostShownRects;
+        std::vector<SDL_Rect> bands;
+        if (banded) {
+            bands.assign(static_cast<size_t>(height / kShownBand + 1), SDL_Rect{0, 0, 0, 0});
+        }
+        for (const CairoRenderer::PixelRect& r : changed) {
             const int x1 = std::min(r.x1, width), y1 = std::min(r.y1, height);
-            if (r.x0 < x1 && r.y0 < y1) {
+            if (r.x0 >= x1 || r.y0 >= y1) {
+                continue;
+            }
+            if (!banded) {
                 rects.push_back({r.x0, r.y0, x1 - r.x0, y1 - r.y0});
+                continue;
+            }
+            for (int band = r.y0 / kShownBand; band * kShownBand < y1; ++band) {
+                const int top = std::max(r.y0, band * kShownBand);
+                const int bottom = std::min(y1, (band + 1) * kShownBand);
+                SDL_Rect& b = bands[static_cast<size_t>(band)];
+                if (b.w == 0) {
+                    b = {r.x0, top, x1 - r.x0, bottom - top};
+                    continue;
+                }
+                const int left = std::min(b.x, r.x0);
+                const int right = std::max(b.x + b.w, x1);
+                const int up = std::min(b.y, top);
+                const int down = std::max(b.y + b.h, bottom);
+                b = {left, up, right - left, down - up};
+            }
+        }
+        for (const SDL_Rect& b : bands) {
+            if (b.w > 0) {
+                rects.push_back(b);
             }
         }
     }

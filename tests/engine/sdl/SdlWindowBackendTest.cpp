@@ -353,6 +353,48 @@ TEST_F(SdlWindowBackendTest, TheSurfaceGetsOnlyTheRectanglesThatChanged) {
     EXPECT_EQ(shownPixel(*backend, 350, 20), 0x00ff00u) << "untouched";
 }
 
+TEST_F(SdlWindowBackendTest, ManyChangedRectanglesAreShownInBandsThatCoverThemAll) {
+    backend.reset();
+    eng::SdlWindowOptions options;
+    options.present = eng::SdlPresent::Surface;
+    options.width = 400;
+    options.height = 300;
+    backend = std::make_unique<SdlWindowBackend>(options);
+    ASSERT_TRUE(backend->open());
+    view()->setDesignResolutionSize(400, 300, eng::ResolutionPolicy::EXACT_FIT);
+    backend->syncFrameWithView();
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(eng::LayerColor::create(eng::Color4B(0, 0, 255, 255)));
+    // Forty narrow boxes, each across the edge between two bands of rows (pixel row 128):
+    // far more rectangles than are shown one by one.
+    std::vector<eng::LayerColor*> boxes;
+    for (int i = 0; i < 40; ++i) {
+        eng::LayerColor* box = eng::LayerColor::create(eng::Color4B(255, 0, 0, 255), 4, 12);
+        box->setPosition(float(5 + i * 9), 170);  // pixel rows 118 to 129
+        scene->addChild(box);
+        boxes.push_back(box);
+    }
+    eng::CairoRenderer& renderer = *backend->getRenderer();
+    renderer.renderScene(scene);
+    backend->present();
+    SDL_Surface* surface = SDL_GetWindowSurface(backend->getWindow());
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 255, 0));
+    for (eng::LayerColor* box : boxes) {
+        box->setPosition(box->getPosition() + eng::Vec2(0, 3));  // pixel rows 115 to 126
+    }
+    renderer.renderScene(scene);
+    ASSERT_FALSE(renderer.wasFullRedraw());
+    ASSERT_GT(renderer.getChangedRects().size(), 32u);
+    backend->present();
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const int x = 5 + i * 9 + 1;
+        EXPECT_EQ(shownPixel(*backend, x, 115), 0xff0000u) << "where it went";
+        EXPECT_EQ(shownPixel(*backend, x, 129), 0x0000ffu) << "where it was";
+    }
+    EXPECT_EQ(shownPixel(*backend, 200, 20), 0x00ff00u) << "rows nothing changed in";
+}
+
 TEST_F(SdlWindowBackendTest, F11TogglesFullScreenAndQuitEndsTheLoop) {
     SDL_Event f11{};
     f11.type = SDL_KEYDOWN;
