@@ -924,6 +924,21 @@ int64_t floorDiv(int64_t v, int64_t d) {
 
 }  // namespace
 
+namespace {
+
+// A slot for a new entry of a small cache: a fresh one while there are fewer than `most`, else
+// the one used least recently (entries keep a `lastUse` stamp).
+template <typename Entry>
+Entry& freeSlot(std::vector<Entry>& cache, size_t most) {
+    if (cache.size() < most) {
+        return cache.emplace_back();
+    }
+    return *std::min_element(cache.begin(), cache.end(),
+                             [](const Entry& l, const Entry& r) { return l.lastUse < r.lastUse; });
+}
+
+}  // namespace
+
 const CairoRenderer::EmptyTiles& CairoRenderer::emptyTilesOf(const Texture2D& texture) {
     static uint64_t clock = 0;
     const uint32_t generation = texture.getGeneration();
@@ -933,14 +948,7 @@ const CairoRenderer::EmptyTiles& CairoRenderer::emptyTilesOf(const Texture2D& te
             return e;
         }
     }
-    EmptyTiles* slot = nullptr;
-    if (_emptyTiles.size() < kEmptyTileSets) {
-        slot = &_emptyTiles.emplace_back();
-    } else {
-        slot = &*std::min_element(
-            _emptyTiles.begin(), _emptyTiles.end(),
-            [](const EmptyTiles& l, const EmptyTiles& r) { return l.lastUse < r.lastUse; });
-    }
+    EmptyTiles* slot = &freeSlot(_emptyTiles, kEmptyTileSets);
     pixman_image_t* image = texture.getPixmanImage();
     slot->generation = generation;
     slot->stride = raster::emptyTilesStride(texture.getPixelsWide());
@@ -971,14 +979,7 @@ const raster::FlatTiles& CairoRenderer::flatTilesOf(const Texture2D& texture, in
             return f.tiles;
         }
     }
-    FlatSet* slot = nullptr;
-    if (_flatSets.size() < kFlatTileSets) {
-        slot = &_flatSets.emplace_back();
-    } else {
-        slot = &*std::min_element(
-            _flatSets.begin(), _flatSets.end(),
-            [](const FlatSet& l, const FlatSet& r) { return l.lastUse < r.lastUse; });
-    }
+    FlatSet* slot = &freeSlot(_flatSets, kFlatTileSets);
     pixman_image_t* image = texture.getPixmanImage();
     const int stride = pixman_image_get_stride(image) / 4;
     *slot = {
@@ -1033,14 +1034,7 @@ const CairoRenderer::CellMap* CairoRenderer::cellMapOf(const Texture2D& texture,
     const int reach = static_cast<int>(reachTiles);
     const raster::FlatTiles& flat = flatTilesOf(texture, plan.sx, plan.sy, plan.sw, plan.sh);
 
-    CellMap* slot = nullptr;
-    if (_cellMaps.size() < kCellMaps) {
-        slot = &_cellMaps.emplace_back();
-    } else {
-        slot = &*std::min_element(
-            _cellMaps.begin(), _cellMaps.end(),
-            [](const CellMap& l, const CellMap& r) { return l.lastUse < r.lastUse; });
-    }
+    CellMap* slot = &freeSlot(_cellMaps, kCellMaps);
     CellMap& c = *slot;
     c.generation = generation;
     c.sx = plan.sx;

@@ -73,6 +73,25 @@ protected:
 
     eng::View* view() { return Director::getInstance()->getView(); }
 
+    // A 400 × 300 window shown through its surface, and a scene of blue for it (null when the
+    // window does not open).
+    eng::Scene* openBlueSurfaceWindow() {
+        backend.reset();
+        eng::SdlWindowOptions options;
+        options.present = eng::SdlPresent::Surface;
+        options.width = 400;
+        options.height = 300;
+        backend = std::make_unique<SdlWindowBackend>(options);
+        if (!backend->open()) {
+            return nullptr;
+        }
+        view()->setDesignResolutionSize(400, 300, eng::ResolutionPolicy::EXACT_FIT);
+        backend->syncFrameWithView();
+        eng::Scene* scene = eng::Scene::create();
+        scene->addChild(eng::LayerColor::create(eng::Color4B(0, 0, 255, 255)));
+        return scene;
+    }
+
     std::unique_ptr<SdlWindowBackend> backend;
 };
 
@@ -321,17 +340,8 @@ TEST_F(SdlWindowBackendTest, PresentShowsTheFramePixelsOnEveryPath) {
 }
 
 TEST_F(SdlWindowBackendTest, TheSurfaceGetsOnlyTheRectanglesThatChanged) {
-    backend.reset();
-    eng::SdlWindowOptions options;
-    options.present = eng::SdlPresent::Surface;
-    options.width = 400;
-    options.height = 300;
-    backend = std::make_unique<SdlWindowBackend>(options);
-    ASSERT_TRUE(backend->open());
-    view()->setDesignResolutionSize(400, 300, eng::ResolutionPolicy::EXACT_FIT);
-    backend->syncFrameWithView();
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(eng::LayerColor::create(eng::Color4B(0, 0, 255, 255)));
+    eng::Scene* scene = openBlueSurfaceWindow();
+    ASSERT_NE(scene, nullptr);
     eng::LayerColor* box = eng::LayerColor::create(eng::Color4B(255, 0, 0, 255), 40, 40);
     box->setPosition(20, 20);
     scene->addChild(box);
@@ -354,17 +364,8 @@ TEST_F(SdlWindowBackendTest, TheSurfaceGetsOnlyTheRectanglesThatChanged) {
 }
 
 TEST_F(SdlWindowBackendTest, ManyChangedRectanglesAreShownInBandsThatCoverThemAll) {
-    backend.reset();
-    eng::SdlWindowOptions options;
-    options.present = eng::SdlPresent::Surface;
-    options.width = 400;
-    options.height = 300;
-    backend = std::make_unique<SdlWindowBackend>(options);
-    ASSERT_TRUE(backend->open());
-    view()->setDesignResolutionSize(400, 300, eng::ResolutionPolicy::EXACT_FIT);
-    backend->syncFrameWithView();
-    eng::Scene* scene = eng::Scene::create();
-    scene->addChild(eng::LayerColor::create(eng::Color4B(0, 0, 255, 255)));
+    eng::Scene* scene = openBlueSurfaceWindow();
+    ASSERT_NE(scene, nullptr);
     // Forty narrow boxes, each across the edge between two bands of rows (pixel row 128):
     // far more rectangles than are shown one by one.
     std::vector<eng::LayerColor*> boxes;
