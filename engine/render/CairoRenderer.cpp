@@ -979,10 +979,10 @@ const raster::FlatTiles& CairoRenderer::flatTilesOf(const Texture2D& texture, in
             return f.tiles;
         }
     }
-    FlatSet* slot = &freeSlot(_flatSets, kFlatTileSets);
+    FlatSet& slot = freeSlot(_flatSets, kFlatTileSets);
     pixman_image_t* image = texture.getPixmanImage();
     const int stride = pixman_image_get_stride(image) / 4;
-    *slot = {
+    slot = {
         generation,
         sx,
         sy,
@@ -991,7 +991,7 @@ const raster::FlatTiles& CairoRenderer::flatTilesOf(const Texture2D& texture, in
         raster::findFlatTiles(pixman_image_get_data(image) + static_cast<size_t>(sy) * stride + sx,
                               stride, sw, sh),
         ++clock};
-    return slot->tiles;
+    return slot.tiles;
 }
 
 CairoRenderer::CellMap* CairoRenderer::findCellMap(const Texture2D& texture, const QuadPlan& plan) {
@@ -1034,8 +1034,7 @@ const CairoRenderer::CellMap* CairoRenderer::cellMapOf(const Texture2D& texture,
     const int reach = static_cast<int>(reachTiles);
     const raster::FlatTiles& flat = flatTilesOf(texture, plan.sx, plan.sy, plan.sw, plan.sh);
 
-    CellMap* slot = &freeSlot(_cellMaps, kCellMaps);
-    CellMap& c = *slot;
+    CellMap& c = freeSlot(_cellMaps, kCellMaps);
     c.generation = generation;
     c.sx = plan.sx;
     c.sy = plan.sy;

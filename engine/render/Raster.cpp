@@ -1418,9 +1418,6 @@ void flatValues(const FlatTiles& flat, int64_t u, int64_t v, int64_t du, int64_t
 }
 
 void paintSpan(uint32_t* dst, int n, uint32_t value, const Paint& paint) {
-    // A turned quad blends every sample, opaque or not: so does this.
-    Paint blended = paint;
-    blended.replace = false;
     if (value == 0) {
         return;  // transparent: source over and adding leave the pixels
     }
@@ -1428,6 +1425,9 @@ void paintSpan(uint32_t* dst, int n, uint32_t value, const Paint& paint) {
         std::fill(dst, dst + n, value);  // opaque over anything is itself
         return;
     }
+    // A turned quad blends every sample, opaque or not: so does this.
+    Paint blended = paint;
+    blended.replace = false;
     uint32_t same[64];
     std::fill(same, same + std::min(64, n), value);
     for (int i = 0; i < n; i += 64) {

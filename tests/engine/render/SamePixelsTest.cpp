@@ -39,6 +39,24 @@ std::vector<uint32_t> art(int w, int h, bool opaque = false) {
     return px;
 }
 
+// The paints the cases draw with: tinted orange, faded to `level`, added (at opacity `a`).
+raster::Paint tintedPaint() {
+    raster::Paint p;
+    p.r = 230;
+    p.g = 120;
+    p.b = 40;
+    return p;
+}
+raster::Paint fadedPaint(uint8_t level) {
+    raster::Paint p;
+    p.r = p.g = p.b = p.a = level;
+    return p;
+}
+raster::Paint addedPaint(raster::Paint p = {}) {
+    p.additive = true;
+    return p;
+}
+
 // A disc of runs, like a magnifier's lens.
 struct Lens {
     std::vector<int> rowStart, runs;
@@ -66,14 +84,9 @@ TEST(SamePixels, OneCallEqualsOneRowAtATime) {
         raster::Paint paint;
         bool lens;
     };
-    raster::Paint tinted;
-    tinted.r = 230;
-    tinted.g = 120;
-    tinted.b = 40;
-    raster::Paint faded;
-    faded.r = faded.g = faded.b = faded.a = 128;
-    raster::Paint added;
-    added.additive = true;
+    const raster::Paint tinted = tintedPaint();
+    const raster::Paint faded = fadedPaint(128);
+    raster::Paint added = addedPaint();
     added.a = 200;
     raster::Paint stored;  // an opaque picture, neither tinted nor faded
     stored.replace = true;
@@ -127,16 +140,10 @@ TEST(SamePixels, OneCallEqualsOneRowAtATime) {
 }
 
 TEST(SamePixels, LongCopiesEqualShortOnes) {
-    raster::Paint tinted;
-    tinted.r = 230;
-    tinted.g = 120;
-    tinted.b = 40;
-    raster::Paint faded;
-    faded.r = faded.g = faded.b = faded.a = 100;
-    raster::Paint added;
-    added.additive = true;
-    raster::Paint addedTinted = tinted;
-    addedTinted.additive = true;
+    const raster::Paint tinted = tintedPaint();
+    const raster::Paint faded = fadedPaint(100);
+    const raster::Paint added = addedPaint();
+    const raster::Paint addedTinted = addedPaint(tinted);
     const struct {
         const char* name;
         raster::Paint paint;
@@ -201,8 +208,7 @@ TEST(SamePixels, PicturesSkipOnlyWhatIsEmpty) {
         texels[at] = 0xff80c040u;
     }
     texels[47 * tw + 80] = 0x00400000u;  // colour without alpha: added, it still shows
-    raster::Paint added;
-    added.additive = true;
+    const raster::Paint added = addedPaint();
     const struct {
         const char* name;
         double scale, turn;  // texels per pixel, radians
