@@ -1,5 +1,5 @@
-// The toothbrush of the bad-breath treatment: every move step over the stains wipes them a
-// little; the last wipe ends the treatment while the child is still brushing.
+// Toothbrush for bad breath. Each stroke over the teeth fades the stains a bit; the cure comes
+// on the stroke that clears them, without waiting for the finger to lift.
 #pragma once
 
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"

@@ -1,7 +1,6 @@
-// The examination screen, the centre of a visit: the pet arrives with two outer injuries and
-// one hidden ailment; the doctor explains; the child treats the outer injuries with the tools
-// of a sliding tray, then looks for the ailment with three instruments; the treatment screen
-// for it opens on top; once it reports the cure ribbons fall and the dress-up screen follows.
+// Where most of a visit happens. It runs the stages in turn (doctor's tip, splinter and wound
+// with the tray's tools, the search with the instruments, the treatment layer on top) and
+// hands over to dress-up once the treatment layer calls back with the cure.
 #pragma once
 
 #include <functional>

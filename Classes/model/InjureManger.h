@@ -1,5 +1,5 @@
-// The one holder of the current visit's hidden ailment and of the world rectangles of the
-// pet's named body areas, which every tool handler and treatment screen reads.
+// What the whole visit shares: which ailment was drawn, and where on screen each of the pet's
+// body areas lies, so handlers and treatment layers can aim at them without knowing the pet.
 #pragma once
 
 #include <map>

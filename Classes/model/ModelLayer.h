@@ -1,7 +1,7 @@
-// The pet on screen: its skeletal animation idles and plays a random little action every
-// four seconds. Its named bones are the pet's body areas (recorded in InjureManger as the
-// instruments' targets) and the symptoms, the outfit and the x-ray skeleton, hidden until a
-// screen needs them.
+// The animated pet. Between the child's actions it fidgets now and then so it feels alive.
+// Its bones double as the body areas the instruments look at (their rectangles go to
+// InjureManger) and as slots for symptoms, outfits and the x-ray skeleton, which screens
+// switch on as they need them.
 #pragma once
 
 #include <string>

@@ -61,11 +61,10 @@ struct PenChoice {
     }
 };
 
-// The pen picker of the design screen: a modal panel with the kind's title, a five-column
-// grid of its 24 icons, a brush-size slider (20 to 100) and a close button. A tap on an icon
-// reports (kind, index) and closes the panel; the slider reports its value whenever it
-// changes and whenever the panel opens. The design screen keeps one picker and shows it
-// again for every pen button.
+// Modal panel for choosing a pen's colour or pattern and its size. One instance lives for the
+// whole design screen and is refilled for whichever pen button was pressed; the owner hears
+// about a chosen icon (which also closes the panel) and about the size slider, including its
+// starting value each time the panel opens, so canvas and slider never disagree.
 class PenSelectLayer : public CoverLayer {
 public:
     // Icons per kind.

@@ -1,7 +1,6 @@
-// The x-ray viewer: a node holding a clipping node. The examination screen puts the second
-// copy of the pet (playing its skeleton movement) into the clipping node and gives it the
-// plate-shaped stencil, which follows the x-ray plate every frame, so the skeleton shows
-// through the plate wherever it is dragged.
+// Shows the pet's bones inside the x-ray plate. The examination screen fills the clip with a
+// skeleton copy of the pet and moves the plate-shaped stencil with the plate every frame, so
+// the bones appear only where the plate is held.
 #pragma once
 
 #include "engine/core/Core.h"

@@ -87,7 +87,7 @@ public:
     Direction getDirection() const;
     // Called with (the grid's tag, the item, the item's index) when an item is tapped.
     void setItemClickCall(ItemClickCallback callback) { m_itemClickCallback = std::move(callback); }
-    // When false, drags no longer scroll and every touch goes to the menu alone.
+    // Off: the grid stays put and a drag is just a press on whichever icon it started on.
     void setScrollEnable(bool enabled) { m_bScrollEnable = enabled; }
     bool isScrollEnable() const { return m_bScrollEnable; }
     // step >= 0: a fixed snap step; step < 0: the layout computes it again.

@@ -7,8 +7,9 @@
 
 namespace kids {
 
-// Clears the other examination instruments off the screen while one is in use. Keeps every
-// tool it is given alive until it is dropped again.
+// The instrument shelf: while the child holds one instrument the others slide off so they
+// cannot be grabbed by a stray finger, and slide back when it is let go. Holds a reference to
+// every tool registered until it is removed.
 class KDActionManager : public SingleTon<KDActionManager> {
 public:
     ~KDActionManager();

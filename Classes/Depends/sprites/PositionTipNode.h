@@ -5,7 +5,8 @@
 
 namespace kids {
 
-// The pulsing marker that shows the child where to put a tool.
+// A softly pulsing circle placed on the spot a tool should go, for children who cannot read
+// the doctor's words.
 class PositionTipNode : public eng::Node {
 public:
     // Tag of the circle's pulse, so re-entering never starts a second one.
