@@ -5,6 +5,8 @@
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/base/LayerBase.h"
 #include "Classes/base/VoicePlayer.h"
+#include "Classes/bridge/PlatformBridge.h"
+#include "Classes/layers/DesignLayer.h"
 #include "Classes/layers/HomeLayer.h"
 #include "engine/audio/Audio.h"
 
@@ -16,6 +18,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     files->addSearchPath("fonts");
     GameText::getInstance()->applyStoredLanguage();
     VoicePlayer::getInstance()->watchDialogs();
+    DeviceServices::getInstance()->removeStaleTemporaries(DesignLayer::kAlbumName);
 
     if (eng::Scene* scene = HomeLayer::createScene()) {
         eng::Director::getInstance()->runWithScene(scene);

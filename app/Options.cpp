@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -10,20 +11,24 @@ namespace kv {
 
 namespace {
 
-// The largest frame side we accept: bigger is a typo, not a screen.
-constexpr long kMaxFrameSide = 16384;
+// Every number is read into 64 bits whatever `long` is, so a 32-bit build takes the same
+// values (a seed of 4294967295 among them).
 
-bool parseInt(const std::string& text, long lo, long hi, long* out) {
+// The largest frame side we accept: bigger is a typo, not a screen.
+constexpr std::int64_t kMaxFrameSide = 16384;
+
+bool parseInt(const std::string& text, std::int64_t lo, std::int64_t hi, std::int64_t* out) {
     if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])))) {
         return false;
     }
     errno = 0;
     char* end = nullptr;
-    long long v = std::strtoll(text.c_str(), &end, 10);
+    static_assert(sizeof(long long) >= sizeof(std::int64_t), "strtoll reads 64 bits");
+    const long long v = std::strtoll(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || v < lo || v > hi) {
         return false;
     }
-    *out = static_cast<long>(v);
+    *out = static_cast<std::int64_t>(v);
     return true;
 }
 
@@ -32,8 +37,8 @@ bool parseFrame(const std::string& text, int* w, int* h) {
     if (x == std::string::npos) {
         return false;
     }
-    long a = 0;
-    long b = 0;
+    std::int64_t a = 0;
+    std::int64_t b = 0;
     if (!parseInt(text.substr(0, x), 1, kMaxFrameSide, &a) ||
         !parseInt(text.substr(x + 1), 1, kMaxFrameSide, &b)) {
         return false;
@@ -95,8 +100,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
           "a two-letter language code, for example en"}},
         {"--seed",
          {[&o](const std::string& v) {
-              long s = 0;
-              if (!parseInt(v, 0, 4294967295L, &s)) {
+              std::int64_t s = 0;
+              if (!parseInt(v, 0, INT64_C(4294967295), &s)) {
                   return false;
               }
               o.seed = static_cast<uint32_t>(s);
@@ -106,7 +111,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
           "a whole number from 0 to 4294967295"}},
         {"--pet",
          {[&o](const std::string& v) {
-              long n = 0;
+              std::int64_t n = 0;
               if (!parseInt(v, 0, 3, &n)) {
                   return false;
               }
@@ -127,7 +132,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
           "a chance from 0 to 1"}},
         {"--visits",
          {[&o](const std::string& v) {
-              long n = 0;
+              std::int64_t n = 0;
               if (!parseInt(v, 1, 100000, &n)) {
                   return false;
               }

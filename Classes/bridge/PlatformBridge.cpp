@@ -1,5 +1,6 @@
 #include "Classes/bridge/PlatformBridge.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,10 +8,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
+#include <regex>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Core.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/Render.h"
 
 namespace {
@@ -52,22 +57,105 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 std::string localTimeStamp() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+    // No colons: FAT and exFAT sticks and Windows shares refuse them.
+    std::snprintf(buf, sizeof buf, "%d-%02d-%02d %02d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
 }
 
+// Whether `link` failed because the file system has no hard links (FAT, exFAT, some shares).
+bool noHardLinks(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK ||
+           error == ENOSYS || error == EXDEV;
+}
+
+// Gives the complete temporary `tmp` the first free name of "<name>.jpg", "<name> (2).jpg"...
+// in `dir`. The name is claimed exclusively, so a picture another game saves into the same
+// folder at the same moment is never replaced; `file` is the name taken.
+bool claimName(const std::string& tmp, const std::string& dir, const std::string& name,
+               std::string* file) {
+    constexpr int kMaxTries = 10000;
+    for (int n = 1; n <= kMaxTries; ++n) {
+        *file = dir + "/" + name + (n == 1 ? "" : " (" + std::to_string(n) + ")") + ".jpg";
+        if (::link(tmp.c_str(), file->c_str()) == 0) {
+            ::unlink(tmp.c_str());
+            return true;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (!noHardLinks(errno)) {
+            eng::logWarning("saveToAlbum: cannot name the picture %s: %s", file->c_str(),
+                            std::strerror(errno));
+            return false;
+        }
+        // No links here: claim the name with an empty file of our own, then put the picture
+        // in its place.
+        const int fd = ::open(file->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (fd < 0) {
+            eng::logWarning("saveToAlbum: cannot create %s: %s", file->c_str(),
+                            std::strerror(errno));
+            return false;
+        }
+        ::close(fd);
+        if (std::rename(tmp.c_str(), file->c_str()) == 0) {
+            return true;
+        }
+        eng::logWarning("saveToAlbum: cannot rename the picture to %s: %s", file->c_str(),
+                        std::strerror(errno));
+        ::unlink(file->c_str());
+        return false;
+    }
+    eng::logWarning("saveToAlbum: %d pictures named %s already", kMaxTries, name.c_str());
+    return false;
+}
+
 }  // namespace
+
+const char* const DeviceServices::kTemporaryName = "picture.jpg";
+
+bool DeviceServices::writePicture(const eng::Image& image, const std::string& dir,
+                                  const std::string& name, std::string* file) {
+    if (!image.isValid()) {
+        eng::logWarning("saveToAlbum: no picture to save");
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!eng::codec::encodeJpeg(image.getData(), image.getWidth(), image.getHeight(), 90, bytes,
+                                error)) {
+        eng::logWarning("saveToAlbum: cannot encode the picture: %s", error.c_str());
+        return false;
+    }
+    // Written in full under a name of its own first, so neither a failed write nor a second
+    // game saving at the same moment ever leaves a broken picture.
+    std::string tmp;
+    const int fd = eng::createTemporaryFile(dir, kTemporaryName, &tmp);
+    if (fd < 0) {
+        eng::logWarning("saveToAlbum: cannot create a file in %s: %s", dir.c_str(),
+                        std::strerror(errno));
+        return false;
+    }
+    if (!eng::writeSyncAndClose(fd, bytes.data(), bytes.size())) {
+        eng::logWarning("saveToAlbum: cannot write %s: %s", tmp.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (!claimName(tmp, dir, name, file)) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    eng::syncFolder(dir);
+    return true;
+}
 
 CrossPromoService* CrossPromoService::getInstance() {
     static CrossPromoService* s_instance = new CrossPromoService();
@@ -141,28 +229,37 @@ void DeviceServices::removeSaveObserver(int handle) {
                           m_saveObservers.end());
 }
 
+void DeviceServices::removeStaleTemporaries(const std::string& albumName) {
+    const std::string dir = getSDCardPath() + "/" + albumName;
+    // Earlier games wrote ".<time>.partial.jpg".
+    const int removed =
+        eng::removeStaleTemporaries(dir, kTemporaryName, [](const std::string& file) {
+            static const std::regex legacy(
+                R"(\.\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.partial\.jpg)");
+            return std::regex_match(file, legacy);
+        });
+    if (removed > 0) {
+        eng::log("DeviceServices: removed %d unfinished picture(s) from %s", removed, dir.c_str());
+    }
+}
+
 void DeviceServices::saveToAlbum(const eng::Image& image, const std::function<void(bool)>& done,
                                  const std::string& albumName) {
     std::string dir = getSDCardPath() + "/" + albumName;
     createDirectory(dir);  // a failure shows as a failed write below
 
     std::string name = m_fTimeStamp ? m_fTimeStamp() : localTimeStamp();
-    std::printf("%s\n", name.c_str());
-    // A second picture in the same second gets a suffix instead of replacing the first.
+    std::fprintf(m_pStampStream, "%s\n", name.c_str());
+    std::fflush(m_pStampStream);
     std::string file = dir + "/" + name + ".jpg";
-    for (int n = 2; exists(file); ++n) {
-        file = dir + "/" + name + " (" + std::to_string(n) + ").jpg";
-    }
-    // Written under a temporary name first, so a failed write never leaves a broken picture.
-    std::string temp = dir + "/." + name + ".partial.jpg";
-    bool ok = image.saveToFile(temp, true);
-    if (ok && std::rename(temp.c_str(), file.c_str()) != 0) {
-        eng::logWarning("saveToAlbum: cannot rename %s to %s", temp.c_str(), file.c_str());
-        ok = false;
-    }
+    const bool ok = writePicture(image, dir, name, &file);
     if (!ok) {
-        std::remove(temp.c_str());
         eng::logWarning("saveToAlbum: could not save a picture into %s", dir.c_str());
+        // Told as the name the picture would have had.
+        struct stat st {};
+        for (int n = 2; ::stat(file.c_str(), &st) == 0; ++n) {
+            file = dir + "/" + name + " (" + std::to_string(n) + ").jpg";
+        }
     }
     eng::log("saveToAlbum %s %s", file.c_str(), ok ? "saved" : "failed");
     // Only observers still registered are told, each from its own copy.

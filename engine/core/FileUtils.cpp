@@ -1,12 +1,16 @@
 #include "engine/core/FileUtils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include <filesystem>
 #include <pugixml.hpp>
@@ -17,6 +21,54 @@
 namespace fs = std::filesystem;
 
 namespace eng {
+
+bool readRegularFile(const std::string& path, size_t maxBytes, std::string* out, std::string* why) {
+    out->clear();
+    // Non-blocking, so opening a pipe with no writer cannot hang before the check below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *why = "is not a regular file";
+        return false;
+    }
+    const auto tooLarge = [&] {
+        ::close(fd);
+        out->clear();
+        *why = "is larger than " + std::to_string(maxBytes) + " bytes";
+        return false;
+    };
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        return tooLarge();
+    }
+    // The size can change while reading: never read more than the bound.
+    char buf[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            *why = std::strerror(errno);
+            ::close(fd);
+            out->clear();
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (out->size() + static_cast<size_t>(n) > maxBytes) {
+            return tooLarge();
+        }
+        out->append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
 
 namespace {
 

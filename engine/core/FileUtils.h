@@ -10,6 +10,12 @@
 
 namespace eng {
 
+// Reads a file that must be a regular file (not a folder, a pipe or a device, which could block
+// or never end) of at most `maxBytes`. False with a reason in `why` ("is not a regular file",
+// "is larger than N bytes", the system's error) otherwise; `out` then holds nothing.
+[[nodiscard]] bool readRegularFile(const std::string& path, size_t maxBytes, std::string* out,
+                                   std::string* why);
+
 class FileUtils {
 public:
     // The one instance.

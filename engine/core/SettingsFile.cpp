@@ -9,10 +9,16 @@ namespace eng {
 namespace {
 
 // A small JSON reader that keeps numbers as their text, so the store (not the parser)
-// decides what is in range, and that stops cleanly at the first error.
+// decides what is in range. Where the text stops being JSON it notes the damage and picks up
+// again at the next member it can find, so keys after a bad spot are kept too.
 class Reader {
 public:
-    explicit Reader(const std::string& text) : _s(text) {}
+    explicit Reader(const std::string& text) : _s(text) {
+        // A byte-order mark some editors put first is not part of the document.
+        if (_s.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            _i = 3;
+        }
+    }
 
     bool failed() const { return _failed; }
 
@@ -22,44 +28,10 @@ public:
             fail();
             return;
         }
-        skipSpace();
-        if (consume('}')) {
-            return;
-        }
-        while (!_failed) {
-            std::string key;
-            if (!readString(key) || !expect(':')) {
-                fail();
-                return;
-            }
-            skipSpace();
-            if (key == "values" && peek() == '{') {
-                out.hasValues = true;
-                readValues(out);
-            } else if (key == "format") {
-                Scalar v;
-                if (!readScalar(v)) {
-                    fail();
-                    return;
-                }
-                out.hasFormat = true;
-                out.format = v.kind == Scalar::Kind::String ? "\"" + v.text + "\"" : v.text;
-            } else if (!skipValue(0)) {
-                fail();
-                return;
-            }
-            skipSpace();
-            if (consume(',')) {
-                skipSpace();
-                continue;
-            }
-            if (!consume('}')) {
-                fail();
-            }
-            return;
-        }
+        readMembers(out, true);
     }
 
+private:
 private:
     struct Scalar {
         enum class Kind { Null, Bool, Number, String, Other } kind = Kind::Null;
@@ -71,40 +43,95 @@ private:
 
     void readValues(SettingsFileContents& out) {
         consume('{');
+        readMembers(out, false);
+    }
+
+    // The members of an object whose '{' was just read, up to its '}' or the end of the text.
+    // `top` reads the document's own members, otherwise the settings inside "values".
+    void readMembers(SettingsFileContents& out, bool top) {
         skipSpace();
         if (consume('}')) {
             return;
         }
-        while (!_failed) {
+        while (_i < _s.size()) {
+            skipSpace();
+            const size_t start = _i;
             std::string key;
-            skipSpace();
-            if (!readString(key) || !expect(':')) {
-                fail();
-                return;
+            bool ok = readString(key) && expect(':');
+            if (ok) {
+                skipSpace();
+                ok = top ? readTopMember(out, key) : readSetting(out, key);
             }
-            skipSpace();
-            Scalar v;
-            if (peek() == '{' || peek() == '[') {
-                if (!skipValue(0)) {
-                    fail();
+            if (ok) {
+                skipSpace();
+                if (consume(',')) {
+                    continue;
+                }
+                if (consume('}')) {
                     return;
                 }
-                out.refused.push_back("\"" + key + "\": a list or a group, not a setting");
-            } else if (!readScalar(v)) {
-                fail();
+            }
+            fail();
+            if (!resync(start + 1, top)) {
                 return;
-            } else {
-                keep(out, key, v);
             }
-            skipSpace();
-            if (consume(',')) {
-                continue;
-            }
-            if (!consume('}')) {
-                fail();
-            }
-            return;
         }
+        fail();  // the text ends before the object does
+    }
+
+    bool readTopMember(SettingsFileContents& out, const std::string& key) {
+        if (key == "values" && peek() == '{') {
+            out.hasValues = true;
+            readValues(out);
+            return true;
+        }
+        if (key == "format") {
+            Scalar v;
+            if (!readScalar(v)) {
+                return false;
+            }
+            out.hasFormat = true;
+            out.format = v.kind == Scalar::Kind::String ? "\"" + v.text + "\"" : v.text;
+            return true;
+        }
+        return skipValue(0);
+    }
+
+    bool readSetting(SettingsFileContents& out, const std::string& key) {
+        if (peek() == '{' || peek() == '[') {
+            if (!skipValue(0)) {
+                return false;
+            }
+            out.refused.push_back("\"" + key + "\": a list or a group, not a setting");
+            return true;
+        }
+        Scalar v;
+        if (!readScalar(v)) {
+            out.refused.push_back("\"" + key + "\": not a value");
+            return false;
+        }
+        keep(out, key, v);
+        return true;
+    }
+
+    // After damage: moves to the next `"name":` from `from` on and returns true, or returns
+    // false at the end of the text. Inside "values", a "values" member means the damage cut
+    // the group short: the document's own members follow, so this group ends there.
+    bool resync(size_t from, bool top) {
+        for (size_t p = _s.find('"', from); p != std::string::npos; p = _s.find('"', p + 1)) {
+            _i = p;
+            std::string key;
+            if (readString(key) && expect(':')) {
+                if (!top && key == "values") {
+                    _i = p;
+                    return false;
+                }
+                _i = p;
+                return true;
+            }
+        }
+        _i = _s.size();
+        return false;
     }
 
     static void keep(SettingsFileContents& out, const std::string& key, const Scalar& v) {

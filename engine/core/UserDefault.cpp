@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/SettingsFile.h"
 
@@ -58,37 +60,30 @@ void UserDefault::load() {
     _loaded = true;
     _values.clear();
     _writeBlocked = false;
+    removeStaleWrites();
     std::error_code ec;
     if (!fs::exists(_path, ec)) {
         return;  // first run: defaults
     }
     const std::string bad = _path + ".bad";
-    const auto size = fs::file_size(_path, ec);
-    if (!ec && size > kMaxFileBytes) {
-        // Nothing the game stores comes near this; set the file aside rather than read it.
-        if (std::rename(_path.c_str(), bad.c_str()) == 0) {
-            logWarning("UserDefault: %s is too large (%llu bytes), kept as %s, using defaults",
-                       _path.c_str(), static_cast<unsigned long long>(size), bad.c_str());
-        } else {
-            _writeBlocked = true;
-            logWarning(
-                "UserDefault: %s is too large (%llu bytes), using defaults; it will not "
-                "be overwritten",
-                _path.c_str(), static_cast<unsigned long long>(size));
+    std::string text;
+    std::string why;
+    if (!readRegularFile(_path, kMaxFileBytes, &text, &why)) {
+        struct stat st {};
+        const bool largeFile = ::stat(_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                               static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes;
+        // Nothing the game stores comes near the bound: set such a file aside rather than
+        // read it. Anything else (a folder, a pipe, a device) is left as it is.
+        if (largeFile && std::rename(_path.c_str(), bad.c_str()) == 0) {
+            logWarning("UserDefault: %s %s, kept as %s, using defaults", _path.c_str(), why.c_str(),
+                       bad.c_str());
+            return;
         }
-        return;
-    }
-    std::ifstream in(_path, std::ios::binary);
-    if (!in || fs::is_directory(_path, ec)) {
-        // Writing would replace a file nobody could read: leave it as it is.
         _writeBlocked = true;
-        logWarning("UserDefault: cannot read %s, using defaults; it will not be overwritten",
-                   _path.c_str());
+        logWarning("UserDefault: cannot read %s (%s), using defaults; it will not be overwritten",
+                   _path.c_str(), why.c_str());
         return;
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    const std::string text = buf.str();
     SettingsFileContents contents = readSettingsText(text);
     if (contents.hasFormat && contents.format != std::to_string(kFormat)) {
         // A newer game wrote it: keep it for that game, run on defaults here.
@@ -108,7 +103,6 @@ void UserDefault::load() {
         logWarning("UserDefault: %s: refused %s", _path.c_str(), line.c_str());
     }
     // Keep the file as it was before anything is written over it.
-    std::string why;
     const bool kept = writeFileAtomically(bad, text, &why);
     logWarning("UserDefault: settings file %s %s; kept %zu setting(s)%s", _path.c_str(),
                contents.wellFormed && contents.hasValues ? "has values the game cannot keep"
@@ -118,6 +112,23 @@ void UserDefault::load() {
                     : (", and no copy could be saved (" + why + ")").c_str());
     if (!kept) {
         _writeBlocked = true;
+    }
+}
+
+void UserDefault::removeStaleWrites() const {
+    const fs::path target(_path);
+    const std::string name = target.filename().string();
+    const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+    // Earlier games named their temporaries "settings.json.XXXXXX".
+    const int removed = removeStaleTemporaries(dir, name, [&name](const std::string& file) {
+        return file.size() == name.size() + 7 &&
+               file.compare(0, name.size() + 1, name + ".") == 0 &&
+               file.find_first_not_of(
+                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+                   name.size() + 1) == std::string::npos;
+    });
+    if (removed > 0) {
+        log("UserDefault: removed %d unfinished write(s) of %s", removed, _path.c_str());
     }
 }
 

@@ -63,6 +63,8 @@ private:
     UserDefault() = default;
     void ensureLoaded();
     void load();
+    // Removes the temporaries of writes that a killed game never finished.
+    void removeStaleWrites() const;
     [[nodiscard]] bool write();
 
     std::vector<std::pair<int, FlushObserver>> _flushObservers;

@@ -38,6 +38,7 @@ TEST(Options, GoodFlags) {
         {{"--lang", "DE"}, [](auto& o) { return o.languageSet && o.language == "de"; }},
         {{"--lang="}, [](auto& o) { return o.languageSet && o.language.empty(); }},
         {{"--seed", "0"}, [](auto& o) { return o.seedSet && o.seed == 0u; }},
+        {{"--seed", "5"}, [](auto& o) { return o.seedSet && o.seed == 5u; }},
         {{"--seed=4294967295"}, [](auto& o) { return o.seedSet && o.seed == 4294967295u; }},
         {{"--script", "a.script", "--trace", "t.jsonl"},
          [](auto& o) { return o.script == "a.script" && o.trace == "t.jsonl"; }},

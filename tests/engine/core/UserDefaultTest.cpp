@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 #include <filesystem>
@@ -111,7 +116,8 @@ TEST_F(UserDefaultTest, InterruptedWriteKeepsThePreviousValues) {
     int temporaries = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        temporaries += name.rfind("settings.json.", 0) == 0 && name != "settings.json.Xy12Ab";
+        temporaries += (name.rfind("settings.json.", 0) == 0 && name != "settings.json.Xy12Ab") ||
+                       name.rfind(".settings.json.", 0) == 0;
     }
     EXPECT_EQ(temporaries, 0);
     ud->reload();
@@ -187,6 +193,18 @@ TEST_F(UserDefaultTest, EveryReadableKeyIsKeptAndTheRestIsWarnedAndSetAside) {
         {"cut off", "{\"format\":1,\"values\":{" + music + ",\"visits\":4", true, 1, true, true},
         {"unknown format", "{\"format\":2,\"values\":{" + music + "}}", false, 1, false, false},
         {"good", "{\"format\":1,\"values\":{" + music + "}}", true, 0, false, true},
+        {"byte-order mark", "\xEF\xBB\xBF{\"format\":1,\"values\":{" + music + "}}", true, 0, false,
+         true},
+        {"CRLF line ends",
+         "{\r\n  \"format\": 1,\r\n  \"values\": {\r\n    " + music +
+             ",\r\n    \"visits\": 2\r\n  }\r\n}\r\n",
+         true, 0, false, true},
+        {"not a value before", "{\"format\":1,\"values\":{\"a\":NaN," + music + "}}", true, 2, true,
+         true},
+        {"missing comma", "{\"format\":1,\"values\":{\"a\":1 " + music + "}}", true, 1, true, true},
+        {"cut string", "{\"format\":1,\"values\":{\"pet\":\"Rex," + music + "}}", true, 1, true,
+         true},
+        {"junk at the top", "{\"format\":1 ## \"values\":{" + music + "}}", true, 1, true, true},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir);
@@ -216,6 +234,60 @@ TEST_F(UserDefaultTest, EveryReadableKeyIsKeptAndTheRestIsWarnedAndSetAside) {
             EXPECT_EQ(now, c.body) << c.name << ": a file the game cannot read stays as it was";
         }
     }
+}
+
+// A settings path that is a pipe or leads to a device is neither waited on nor read without
+// end; it is left as it is.
+TEST_F(UserDefaultTest, ASettingsPathThatIsNoRegularFileIsRefusedAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"symlink to a device", [&] { fs::create_symlink("/dev/zero", path); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(fs::path(path).parent_path());
+        c.make();
+        kvtest::LogCapture logs;
+        ud->reload();
+        EXPECT_TRUE(ud->getBoolForKey("music_state", true)) << c.name;
+        ASSERT_EQ(logs.lines.size(), 1u) << c.name;
+        EXPECT_NE(logs.lines[0].find("is not a regular file"), std::string::npos) << logs.lines[0];
+        EXPECT_FALSE(ud->flush()) << c.name;
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(path))) << c.name << ": left alone";
+    }
+}
+
+// Temporaries of writes that killed games never finished go at the next start; one that a
+// running game is writing stays, and so does the setting.
+TEST_F(UserDefaultTest, UnfinishedWritesOfKilledGamesAreRemovedAtStart) {
+    ud->setBoolForKey("music_state", false);
+    ASSERT_TRUE(ud->flush());
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const fs::path folder = fs::path(path).parent_path();
+    const std::string dead = ".settings.json." + std::to_string(gone) + ".aB3dE5.tmp";
+    const std::string live = ".settings.json." + std::to_string(::getpid()) + ".Zz9yX8.tmp";
+    const std::string oldKind = "settings.json.Qw3rTy";
+    for (const std::string& n : {dead, live, oldKind}) {
+        writeRaw((folder / n).string(), "{\"format\":1,\"values\":{\"mus");
+    }
+    fs::last_write_time(folder / oldKind, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    ud->reload();
+    EXPECT_FALSE(ud->getBoolForKey("music_state", true));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{live, "settings.json"}));
 }
 
 TEST_F(UserDefaultTest, HugeFilesAndNonFiniteNumbersAreRefused) {

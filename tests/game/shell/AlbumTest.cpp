@@ -2,7 +2,11 @@
 // storage place that cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -78,7 +82,7 @@ TEST_F(AlbumTest, SavesAJpegNamedByTheLocalTimeIntoTheAlbumFolder) {
     std::vector<std::string> names = filesIn(album);
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(
-        std::regex_match(names[0], std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.jpg)")))
+        std::regex_match(names[0], std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2}\.jpg)")))
         << names[0];
     std::string bytes = readAll(album / names[0]);
     ASSERT_GE(bytes.size(), 2u);
@@ -91,16 +95,16 @@ TEST_F(AlbumTest, SavesAJpegNamedByTheLocalTimeIntoTheAlbumFolder) {
     EXPECT_EQ(countLog("refreshDCIM"), 1);
 
     // The folder exists now; the next save adds one more picture.
-    services->m_fTimeStamp = [] { return std::string("2031-01-02 03:04:05"); };
+    services->m_fTimeStamp = [] { return std::string("2031-01-02 03-04-05"); };
     ASSERT_TRUE(save(picture));
     EXPECT_EQ(filesIn(album).size(), 2u);
 }
 
 TEST_F(AlbumTest, TwoSavesInTheSameSecondKeepBothPictures) {
-    services->m_fTimeStamp = [] { return std::string("2030-05-06 07:08:09"); };
+    services->m_fTimeStamp = [] { return std::string("2030-05-06 07-08-09"); };
     ASSERT_TRUE(save(picture));
     fs::path album = tmp.path() / "storage" / "Mellowby";
-    std::string first = readAll(album / "2030-05-06 07:08:09.jpg");
+    std::string first = readAll(album / "2030-05-06 07-08-09.jpg");
     ASSERT_FALSE(first.empty());
 
     eng::Image other;
@@ -108,9 +112,75 @@ TEST_F(AlbumTest, TwoSavesInTheSameSecondKeepBothPictures) {
     ASSERT_TRUE(save(other));
     ASSERT_TRUE(save(other));
     EXPECT_EQ(filesIn(album),
-              (std::vector<std::string>{"2030-05-06 07:08:09 (2).jpg",
-                                        "2030-05-06 07:08:09 (3).jpg", "2030-05-06 07:08:09.jpg"}));
-    EXPECT_EQ(readAll(album / "2030-05-06 07:08:09.jpg"), first);  // untouched
+              (std::vector<std::string>{"2030-05-06 07-08-09 (2).jpg",
+                                        "2030-05-06 07-08-09 (3).jpg", "2030-05-06 07-08-09.jpg"}));
+    EXPECT_EQ(readAll(album / "2030-05-06 07-08-09.jpg"), first);  // untouched
+}
+
+// Games sharing one pictures folder and saving in the same second each keep their picture,
+// and no temporary is left behind.
+TEST_F(AlbumTest, GamesSavingAtOnceIntoOneFolderKeepEveryPicture) {
+    services->m_fTimeStamp = [] { return std::string("2030-05-06 07-08-09"); };
+    fs::path album = tmp.path() / "storage" / "Mellowby";
+    fs::create_directories(album);
+    constexpr int kGames = 8;
+    std::vector<pid_t> games;
+    for (int g = 0; g < kGames; ++g) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            eng::Image own;
+            own.initWithColor(32, 24, static_cast<uint8_t>(30 * g), 40, 40, 255);
+            bool ok = false;
+            services->saveToAlbum(
+                own, [&](bool saved) { ok = saved; }, "Mellowby");
+            ::_exit(ok ? 0 : 1);
+        }
+        games.push_back(pid);
+    }
+    for (pid_t pid : games) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save reported failure";
+    }
+    std::vector<std::string> names = filesIn(album);
+    ASSERT_EQ(names.size(), static_cast<size_t>(kGames)) << ::testing::PrintToString(names);
+    std::vector<uint32_t> reds;
+    for (const std::string& n : names) {
+        EXPECT_EQ(n.front(), '2') << "a temporary was left: " << n;
+        eng::Image back;
+        ASSERT_TRUE(back.initWithFile((album / n).string())) << n;
+        reds.push_back(back.getPixel(16, 12) >> 24);
+    }
+    std::sort(reds.begin(), reds.end());
+    for (int g = 0; g < kGames; ++g) {
+        EXPECT_NEAR(static_cast<int>(reds[g]), 30 * g, 6) << "every game's own picture";
+    }
+}
+
+// Unfinished pictures of games that were killed go at start; a save in progress elsewhere
+// and every picture, old names too, stay.
+TEST_F(AlbumTest, UnfinishedPicturesOfKilledGamesAreRemovedAtStart) {
+    fs::path album = tmp.path() / "storage" / "Mellowby";
+    fs::create_directories(album);
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = ".picture.jpg." + std::to_string(gone) + ".aB3dE5.tmp";
+    const std::string live = ".picture.jpg." + std::to_string(::getpid()) + ".Zz9yX8.tmp";
+    const std::string oldKind = ".2026-03-04 05:06:07.partial.jpg";
+    const std::string oldPicture = "2026-03-04 05:06:07.jpg";
+    const std::string picture = "2027-01-01 01-40-28.jpg";
+    for (const std::string& n : {dead, live, oldKind, oldPicture, picture}) {
+        std::ofstream(album / n) << "bytes";
+    }
+    fs::last_write_time(album / oldKind, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    services->removeStaleTemporaries("Mellowby");
+    EXPECT_EQ(filesIn(album), (std::vector<std::string>{live, oldPicture, picture}));
+    EXPECT_EQ(countLog("removed 2 unfinished picture(s)"), 1);
 }
 
 TEST_F(AlbumTest, AStoragePlaceThatCannotBeWrittenReportsFailureAndLeavesNothing) {
@@ -145,7 +215,7 @@ TEST_F(AlbumTest, AStoragePlaceThatCannotBeWrittenReportsFailureAndLeavesNothing
 
 // The observer hears each save once, before `done`, with the picture's path and outcome.
 TEST_F(AlbumTest, SaveObserverHearsEverySaveOnceBeforeDone) {
-    services->m_fTimeStamp = [] { return std::string("2030-05-06 07:08:09"); };
+    services->m_fTimeStamp = [] { return std::string("2030-05-06 07-08-09"); };
     std::vector<std::string> heard;
     int handle = services->addSaveObserver([&](const std::string& path, bool ok) {
         heard.push_back(path + (ok ? " saved" : " failed"));
@@ -158,8 +228,8 @@ TEST_F(AlbumTest, SaveObserverHearsEverySaveOnceBeforeDone) {
     eng::Image empty;
     EXPECT_FALSE(save(empty));
     EXPECT_EQ(heard, (std::vector<std::string>{
-                         (album / "2030-05-06 07:08:09.jpg").string() + " saved",
-                         (album / "2030-05-06 07:08:09 (2).jpg").string() + " failed"}));
+                         (album / "2030-05-06 07-08-09.jpg").string() + " saved",
+                         (album / "2030-05-06 07-08-09 (2).jpg").string() + " failed"}));
 
     services->removeSaveObserver(handle);
     heard.clear();
