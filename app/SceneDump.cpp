@@ -6,6 +6,7 @@
 
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
+#include "Classes/model/InjureManger.h"
 #include "app/GameTrace.h"
 #include "engine/core/Core.h"
 #include "engine/render/Label.h"
@@ -18,6 +19,11 @@ namespace {
 
 double rounded(double v) {
     return std::round(v * 10.0) / 10.0;
+}
+
+nlohmann::ordered_json rectJson(const eng::Rect& r) {
+    return {rounded(r.origin.x), rounded(r.origin.y), rounded(r.size.width),
+            rounded(r.size.height)};
 }
 
 // The node's content rectangle in world coordinates (the box around its four turned corners).
@@ -95,9 +101,7 @@ void collect(const eng::Node* node, const eng::Size& screen, nlohmann::ordered_j
             // What a tool must touch, so that an outside player can aim it.
             nlohmann::ordered_json targets = nlohmann::ordered_json::array();
             for (int i = 0; i < tool->getTargetCount(); ++i) {
-                const eng::Rect& r = tool->getTargetRect(i);
-                targets.push_back({rounded(r.origin.x), rounded(r.origin.y), rounded(r.size.width),
-                                   rounded(r.size.height)});
+                targets.push_back(rectJson(tool->getTargetRect(i)));
             }
             n["targets"] = std::move(targets);
             const eng::Rect& c = tool->getCollisionRect();
@@ -106,6 +110,15 @@ void collect(const eng::Node* node, const eng::Size& screen, nlohmann::ordered_j
                 node->convertToWorldSpace(c.origin + eng::Vec2(c.size.width, c.size.height));
             n["collision"] = {rounded(std::min(a.x, b.x)), rounded(std::min(a.y, b.y)),
                               rounded(std::fabs(b.x - a.x)), rounded(std::fabs(b.y - a.y))};
+        }
+        if (const auto* sprite = dynamic_cast<const kids::KDSprite*>(node)) {
+            // Where its centre may be dragged, and where it rests (world coordinates).
+            n["range"] = rectJson(sprite->getMovableRect());
+            const eng::Vec2 home =
+                node->getParent() != nullptr
+                    ? node->getParent()->convertToWorldSpace(sprite->getStartLocation())
+                    : sprite->getStartLocation();
+            n["home"] = {rounded(home.x), rounded(home.y)};
         }
         if (const auto* label = dynamic_cast<const eng::Label*>(node)) {
             n["text"] = label->getString();
@@ -142,6 +155,12 @@ nlohmann::ordered_json dumpScene(eng::Scene* scene) {
         doc["dialog"] = nullptr;
     }
     doc["nodes"] = std::move(nodes);
+    // The pet's body areas the instruments and treatments aim at (the last examination's).
+    nlohmann::ordered_json areas = nlohmann::ordered_json::object();
+    for (const auto& [name, rect] : InjureManger::getInstance()->getBoneRects()) {
+        areas[name] = rectJson(rect);
+    }
+    doc["areas"] = std::move(areas);
     return doc;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/Depends/sprites/KDSprite.h"
 #include "Classes/base/KDGameControllerBase.h"
 #include "engine/ui/UI.h"
 
@@ -44,6 +45,8 @@ void relayoutTree(eng::Node* node) {
         screen->relayoutIfNeeded();
     } else if (auto* dialog = dynamic_cast<kids::KDDialog*>(node)) {
         dialog->relayout();
+    } else if (auto* view = dynamic_cast<ScreenFitting*>(node)) {
+        view->fitScreen();
     }
     // A copy: a relayout may add or remove children.
     const std::vector<eng::Node*> children(node->getChildren().begin(), node->getChildren().end());
@@ -85,6 +88,14 @@ void LayerBase::coverScreen(eng::Node* picture) {
     }
 }
 
+void LayerBase::followFrame(eng::Node* node, const eng::Vec2& move) {
+    if (auto* sprite = dynamic_cast<kids::KDSprite*>(node)) {
+        sprite->moveStartLocation(sprite->getStartLocation() + move);
+    } else {
+        node->setPosition(node->getPosition() + move);
+    }
+}
+
 void LayerBase::relayout(const ScreenChange& change) {
     setContentSize(change.newScreen);
     const std::vector<eng::Node*> children(getChildren().begin(), getChildren().end());
@@ -96,16 +107,20 @@ void LayerBase::relayout(const ScreenChange& change) {
                    widget != nullptr && eng::GUIReader::refitToScreen(widget)) {
             // a layout file that fits the screen: as loaded now
         } else if (dynamic_cast<LayerBase*>(child) != nullptr ||
-                   dynamic_cast<kids::KDDialog*>(child) != nullptr) {
+                   dynamic_cast<kids::KDDialog*>(child) != nullptr ||
+                   dynamic_cast<ScreenFitting*>(child) != nullptr) {
             // lays itself out
         } else if (auto* layer = dynamic_cast<eng::Layer*>(child)) {
             // a full-screen container stays at the corner; what is in it moves
             layer->setContentSize(change.newScreen);
             for (eng::Node* inner : layer->getChildren()) {
-                inner->setPosition(inner->getPosition() + change.frameMove);
+                if (dynamic_cast<LayerBase*>(inner) == nullptr &&
+                    dynamic_cast<ScreenFitting*>(inner) == nullptr) {
+                    followFrame(inner, change.frameMove);
+                }
             }
         } else {
-            child->setPosition(child->getPosition() + change.frameMove);
+            followFrame(child, change.frameMove);
         }
     }
 }

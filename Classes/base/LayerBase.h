@@ -16,6 +16,16 @@ namespace kids {
 class KDDialog;
 }
 
+// A view that covers the whole screen and fits itself to a new one (the magnifier's lens
+// view, the x-ray viewer): a relayout leaves its place to it and asks it to fit.
+class ScreenFitting {
+public:
+    virtual void fitScreen() = 0;
+
+protected:
+    ~ScreenFitting() = default;
+};
+
 // Base of every screen and pop-up: hears the back key while in the running scene and answers
 // the dialogs it opens.
 class LayerBase : public eng::Layer, public KDDialogDelegate, public KDKeyboardDispatcherDelegate {
@@ -82,10 +92,15 @@ protected:
     // Lays the screen out for change.newScreen, as a screen built now would be. The default
     // sizes the layer to the screen, refits every layout root loaded from a fitting layout
     // file, covers the screen again with the pictures given to coverScreen, and moves every
-    // other child (a pet, a menu, a halo) with the centred design frame. Pop-ups (other
-    // LayerBase layers, dialogs) lay themselves out. A screen overrides it for what follows the
-    // screen's edges in code, calling the default first.
+    // other child (a pet, a menu, a halo) with the centred design frame; a draggable sprite's
+    // start location goes along, and so a held tool, one gliding home or one parked away.
+    // Touch targets, body areas and drag ranges are kept in the design frame and follow it by
+    // themselves. Pop-ups (other LayerBase layers, dialogs) and ScreenFitting views lay
+    // themselves out. A screen overrides it for what keeps to the screen's edges, calling the
+    // default first, with the same code that placed it at creation.
     virtual void relayout(const ScreenChange& change);
+    // Moves `node` with the design frame by `move`; a draggable sprite's start goes along.
+    static void followFrame(eng::Node* node, const eng::Vec2& move);
 
 private:
     eng::Size m_layoutScreen;

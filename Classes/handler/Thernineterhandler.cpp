@@ -77,6 +77,10 @@ bool Thernineterhandler::onItemDidEndedInTarget(kids::KDTargetRectSprite* sprite
         });
     reading->getAnimation()->play(movement);
     GameEvents::emit("thermometer_reading", {{"movement", movement}});
+    // The reading is the thermometer in the mouth: the one at rest shows again after it.
+    m_bReading = true;
+    sprite->setVisible(false);
+    sprite->setTouchable(false);
     return true;
 }
 
@@ -87,6 +91,11 @@ void Thernineterhandler::onReadingEvent(eng::Armature* armature, eng::MovementEv
     }
     eng::log("Thernineterhandler: reading %s done", movement.c_str());
     armature->removeFromParent();
+    m_bReading = false;
+    if (m_pTool != nullptr) {
+        m_pTool->setVisible(true);
+        m_pTool->setTouchable(true);
+    }
     if (hasFever() && !m_bFound && m_foundCallback) {
         m_bFound = true;
         GameEvents::emit("instrument_found", {{"instrument", "thermometer"},
@@ -97,7 +106,7 @@ void Thernineterhandler::onReadingEvent(eng::Armature* armature, eng::MovementEv
 }
 
 void Thernineterhandler::onItemBackToStartLocation(kids::KDSprite* sprite) {
-    sprite->setVisible(true);
+    sprite->setVisible(!m_bReading);
     KDActionManager::getInstance()->moveOtnerToolInScreen(
         static_cast<kids::KDTargetRectSprite*>(sprite));
 }

@@ -56,4 +56,5 @@ public:
 private:
     kids::KDTargetRectSprite* m_pTool = nullptr;
     bool m_bInUse = false;
+    bool m_bReading = false;  // a reading plays in the mouth; the tool at rest is hidden
 };

@@ -224,15 +224,77 @@ void GameLayer::createExternalInjuryTools() {
     }
 }
 
-void GameLayer::relayout(const ScreenChange& change) {
-    LayerBase::relayout(change);
-    if (m_pSurgicalTray == nullptr) {
+eng::Vec2 GameLayer::magnifierStart() {
+    // Beside the pet at the screen's left edge, at the pet's height whatever the shape.
+    return CFVec2(112, 290 + DESIGN_OFFSET.height, false, false);
+}
+
+eng::Vec2 GameLayer::thermometerStart() {
+    return CFVec2(86.5f, 433 + DESIGN_OFFSET.height, false, false);
+}
+
+void GameLayer::fitMagnifyContent() {
+    if (m_pMagnifyContent == nullptr) {
         return;
     }
-    // Placed from the right edge in code, not by the layout: placed again (a slide-in under
-    // way simply ends where it would have).
-    m_pSurgicalTray->stopAllActions();
-    m_pSurgicalTray->setPosition(m_bTrayIn ? trayInPosition() : trayOutPosition());
+    m_pMagnifyContent->setContentSize(SCREEN_SIZE);
+    if (m_pMagnifyBackground == nullptr) {
+        m_pMagnifyBackground = eng::Sprite::create("content/bg/bg_game.jpg");
+        if (m_pMagnifyBackground != nullptr) {
+            m_pMagnifyContent->addChild(m_pMagnifyBackground, 0);
+        }
+    }
+    scaleToCover(m_pMagnifyBackground);  // as the screen's own background
+    // The outer injuries as they look now, drawn once over the magnified pet (again at a new
+    // size, where the screen has moved them).
+    if (m_pMagnifySnapshot != nullptr) {
+        m_pMagnifySnapshot->removeFromParent();
+        m_pMagnifySnapshot = nullptr;
+    }
+    eng::RenderTexture* snapshot = eng::RenderTexture::create(static_cast<int>(SCREEN_SIZE.width),
+                                                              static_cast<int>(SCREEN_SIZE.height));
+    if (snapshot != nullptr && m_pInjureLayer != nullptr) {
+        snapshot->beginWithClear(0, 0, 0, 0);
+        snapshot->drawNode(m_pInjureLayer);
+        snapshot->end();
+        snapshot->setPosition(eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
+        m_pMagnifyContent->addChild(snapshot, 100);
+        m_pMagnifySnapshot = snapshot;
+    }
+}
+
+void GameLayer::relayout(const ScreenChange& change) {
+    // Instruments parked off screen by the one in use stay parked, a screen's width or
+    // height away from their new start.
+    auto* shelf = kids::KDActionManager::getInstance();
+    std::vector<kids::KDTargetRectSprite*> parked;
+    for (kids::KDTargetRectSprite* tool : {m_pXrayTool, m_pMagnifierTool, m_pThermometerTool}) {
+        if (tool != nullptr && !tool->isGoingBack() &&
+            tool->getState() != kids::KDSpriteStateMoving &&
+            tool->getPosition().distance(tool->getStartLocation()) > 1.0f &&
+            tool->getPosition().distance(
+                kids::KDActionManager::moveOutPoint(tool, change.oldScreen)) < 1.0f) {
+            parked.push_back(tool);
+        }
+    }
+    LayerBase::relayout(change);
+    if (m_pSurgicalTray != nullptr) {
+        // Placed from the right edge in code, not by the layout: placed again (a slide-in
+        // under way simply ends where it would have).
+        m_pSurgicalTray->stopAllActions();
+        m_pSurgicalTray->setPosition(m_bTrayIn ? trayInPosition() : trayOutPosition());
+    }
+    // The instruments kept to the left edge; the rest moved with the frame by default.
+    if (m_pMagnifierTool != nullptr) {
+        m_pMagnifierTool->moveStartLocation(magnifierStart());
+    }
+    if (m_pThermometerTool != nullptr) {
+        m_pThermometerTool->moveStartLocation(thermometerStart());
+    }
+    for (kids::KDTargetRectSprite* tool : parked) {
+        tool->setPosition(shelf->getMoveOutPoint(tool));
+    }
+    fitMagnifyContent();
 }
 
 void GameLayer::didExternalInjureCure() {
@@ -290,8 +352,11 @@ void GameLayer::createInternalInjureyCheckTools() {
         m_pXrayTool->setMovable(true);
         m_pXrayTool->setCollisionRect(CFRect(25, 25, 123, 93));
         m_pXrayTool->m_moveOutDirection = 3;
-        m_pXrayTool->setMovableRect(
-            eng::Rect(0, DESIGN_OFFSET.height + 60, SCREEN_SIZE.width, SCREEN_SIZE.height + 600));
+        // Up to the screen's top and beyond it, never below the table's edge.
+        m_pXrayTool->setMovableArea([] {
+            return eng::Rect(0, DESIGN_OFFSET.height + 60, SCREEN_SIZE.width,
+                             SCREEN_SIZE.height + 600);
+        });
         m_pToolLayer->addChild(m_pXrayTool);
         for (const char* bone : {"duangu1", "duangu2", "duangu3"}) {
             addBodyAreaTarget(m_pXrayTool, bone);
@@ -320,7 +385,7 @@ void GameLayer::createInternalInjureyCheckTools() {
 
     m_pMagnifierTool = kids::KDTargetRectSprite::create("content/game/magnifying_glass.png");
     if (m_pMagnifierTool != nullptr) {
-        const eng::Vec2 start = CFVec2(112, 290, false, false);
+        const eng::Vec2 start = magnifierStart();
         m_pMagnifierTool->setMovingTexture("content/game/magnifying_glass.png");
         m_pMagnifierTool->setCollisionRect(CFRect(81, 112, 35, 35));
         m_pMagnifierTool->setStartLocation(start);
@@ -338,6 +403,7 @@ void GameLayer::createInternalInjureyCheckTools() {
         m_pMagnify = Magnify::create();
         eng::Layer* content = eng::Layer::create();
         content->ignoreAnchorPointForPosition(false);
+        m_pMagnifyContent = content;
         m_pMagnifyModel = ModelLayer::create(m_eModelName);
         if (m_pMagnifyModel != nullptr) {
             m_pMagnifyModel->getArmature()->getAnimation()->play("Standby", -1, -1);
@@ -346,20 +412,7 @@ void GameLayer::createInternalInjureyCheckTools() {
         }
         m_magnifyHandler.init(m_pViewLayer, m_pMagnifierTool, m_pMagnifyModel);
         m_magnifyHandler.m_foundCallback = [this] { externalInjuredidFound(); };
-        if (eng::Sprite* bg = eng::Sprite::create("content/bg/bg_game.jpg")) {
-            scaleToCover(bg);  // as the screen's own background
-            content->addChild(bg, 0);
-        }
-        // The outer injuries as they look now, drawn once over the magnified pet.
-        eng::RenderTexture* snapshot = eng::RenderTexture::create(
-            static_cast<int>(SCREEN_SIZE.width), static_cast<int>(SCREEN_SIZE.height));
-        if (snapshot != nullptr) {
-            snapshot->beginWithClear(0, 0, 0, 0);
-            snapshot->drawNode(m_pInjureLayer);
-            snapshot->end();
-            snapshot->setPosition(eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
-            content->addChild(snapshot, 100);
-        }
+        fitMagnifyContent();
         if (m_pMagnify != nullptr) {
             m_pMagnify->setContentNode(content);
             m_pToolLayer->addChild(m_pMagnify);
@@ -370,14 +423,14 @@ void GameLayer::createInternalInjureyCheckTools() {
 
     m_pThermometerTool = kids::KDTargetRectSprite::create("content/game/thermometer.png");
     if (m_pThermometerTool != nullptr) {
-        const eng::Vec2 start = CFVec2(86.5f, 433, false, false);
+        const eng::Vec2 start = thermometerStart();
         m_pThermometerTool->setTouchable(true);
         m_pThermometerTool->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
         m_pThermometerTool->setPosition(start);
         m_pThermometerTool->setStartLocation(start);
         m_pThermometerTool->setCollisionRect(CFRect(239, 54, 30, 30));
-        m_pThermometerTool->setMovableRect(
-            eng::Rect(-200, 0, SCREEN_SIZE.width + 100, SCREEN_SIZE.height));
+        m_pThermometerTool->setMovableArea(
+            [] { return eng::Rect(-200, 0, SCREEN_SIZE.width + 100, SCREEN_SIZE.height); });
         addBodyAreaTarget(m_pThermometerTool, "kouchou");
         shelf->addObject(m_pThermometerTool);
         m_pViewLayer->addChild(m_pThermometerTool);

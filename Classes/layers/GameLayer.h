@@ -117,6 +117,9 @@ public:
     // The tray's off-screen and on-screen positions.
     static eng::Vec2 trayOutPosition();
     static eng::Vec2 trayInPosition();
+    // Where the magnifying glass and the thermometer rest, for the screen as it is now.
+    static eng::Vec2 magnifierStart();
+    static eng::Vec2 thermometerStart();
 
 protected:
     GameLayer() = default;
@@ -142,7 +145,9 @@ protected:
     TweezerHandler m_tweezerHandler;
 
 protected:
-    // After a resize: the tray keeps to the right edge, in or out as it was.
+    // After a resize: the tray keeps to the right edge, in or out as it was; the glass and
+    // the thermometer to the left; parked instruments stay parked; the lens shows the screen
+    // as it is now.
     void relayout(const ScreenChange& change) override;
 
 private:
@@ -150,9 +155,14 @@ private:
     // The recorded rectangle of a body area as the tool's next target; an area without a
     // rectangle becomes a target no drag can reach (logged once per area).
     void addBodyAreaTarget(kids::KDTargetRectSprite* tool, const std::string& area);
+    // The lens's content (background and the outer injuries' picture) for SCREEN_SIZE.
+    void fitMagnifyContent();
 
     ModelLayer* m_pXrayModel = nullptr;
     ModelLayer* m_pMagnifyModel = nullptr;
+    eng::Layer* m_pMagnifyContent = nullptr;
+    eng::Sprite* m_pMagnifyBackground = nullptr;
+    eng::Node* m_pMagnifySnapshot = nullptr;
     TreatLayer* m_pTreatLayer = nullptr;
     bool m_bOuterCured = false;
     bool m_bTrayIn = false;  // the outer-injury tools are on the tray, slid in or sliding

@@ -1,6 +1,15 @@
 #include "Classes/model/InjureManger.h"
 
+#include "Classes/DesignSpace.h"
 #include "engine/anim/Anim.h"
+
+namespace {
+
+eng::Rect shifted(const eng::Rect& r, float dx, float dy) {
+    return eng::Rect(r.origin.x + dx, r.origin.y + dy, r.size.width, r.size.height);
+}
+
+}  // namespace
 
 InjureManger::~InjureManger() {
     // Process-wide: runs at exit only, when the engine's objects may already be gone.
@@ -47,14 +56,23 @@ void InjureManger::addBoneRect(eng::Armature* armature, const std::string& name)
     const eng::Vec2 origin = display->convertToWorldSpace(eng::Vec2(0, 0));
     const eng::Size& size = display->getContentSize();
     const eng::Rect rect(origin.x, origin.y, size.width, size.height);
-    m_boneRects[name] = rect;
+    m_boneRects[name] = shifted(rect, -DESIGN_OFFSET.width, -DESIGN_OFFSET.height);
     eng::log("%s RectToWorld::(%f,%f,%f,%f)", name.c_str(), rect.origin.x, rect.origin.y,
              rect.size.width, rect.size.height);
 }
 
 eng::Rect InjureManger::getBoneRect(const std::string& name) const {
     auto it = m_boneRects.find(name);
-    return it != m_boneRects.end() ? it->second : eng::Rect();
+    return it != m_boneRects.end() ? shifted(it->second, DESIGN_OFFSET.width, DESIGN_OFFSET.height)
+                                   : eng::Rect();
+}
+
+std::map<std::string, eng::Rect> InjureManger::getBoneRects() const {
+    std::map<std::string, eng::Rect> rects;
+    for (const auto& [name, rect] : m_boneRects) {
+        rects[name] = shifted(rect, DESIGN_OFFSET.width, DESIGN_OFFSET.height);
+    }
+    return rects;
 }
 
 bool InjureManger::hasBoneRect(const std::string& name) const {

@@ -24,13 +24,16 @@ public:
     // Keeps a counted reference to `info` and drops the previous one.
     virtual void setInternalInjureInfo(InjureInfo* info);
 
-    // Records the world rectangle of the bone `name`'s current display (a snapshot).
+    // Records the world rectangle of the bone `name`'s current display (a snapshot, kept in
+    // the centred design frame with the pet, so it follows the pet through a resize).
     void addBoneRect(eng::Armature* armature, const std::string& name);
-    // The recorded rectangle, or the zero rectangle.
+    // The recorded rectangle in world coordinates as they are now, or the zero rectangle.
     eng::Rect getBoneRect(const std::string& name) const;
     // True when a rectangle was recorded under `name`.
     bool hasBoneRect(const std::string& name) const;
     void resetBoneRects();
+    // Every recorded area by name, in world coordinates as they are now.
+    std::map<std::string, eng::Rect> getBoneRects() const;
 
 protected:
     friend class SingleTon<InjureManger>;
@@ -41,5 +44,5 @@ private:
 
     InjureInfo* m_pExternalInjureInfo = nullptr;
     InjureInfo* m_pInternalInjureInfo = nullptr;
-    std::map<std::string, eng::Rect> m_boneRects;
+    std::map<std::string, eng::Rect> m_boneRects;  // in the design frame
 };

@@ -23,13 +23,21 @@ bool Magnify::init() {
     }
     m_pClippingNode->setAlphaThreshold(kMaskThreshold);
     addChild(m_pClippingNode);
+    m_pClippingNode->ignoreAnchorPointForPosition(false);
+    m_pClippingNode->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    fitScreen();
+    return true;
+}
+
+void Magnify::fitScreen() {
+    setPosition(eng::Vec2::ZERO);
     // Screen-sized and centred, so a point in the clipping node is the same world point.
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
     m_pClippingNode->setContentSize(SCREEN_SIZE);
     m_pClippingNode->setPosition(eng::Vec2(visible.width * 0.5f, visible.height * 0.5f));
-    m_pClippingNode->ignoreAnchorPointForPosition(false);
-    m_pClippingNode->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    return true;
+    if (m_pContentNode != nullptr) {
+        m_contentSize = m_pContentNode->getContentSize();
+    }
 }
 
 void Magnify::setContentNode(eng::Node* node) {

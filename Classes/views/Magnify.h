@@ -4,6 +4,7 @@
 // the outer injuries) and calls paint() every frame with the glass's position.
 #pragma once
 
+#include "Classes/base/LayerBase.h"
 #include "engine/core/Core.h"
 
 namespace eng {
@@ -11,7 +12,7 @@ class ClippingNode;
 class Sprite;
 }  // namespace eng
 
-class Magnify : public eng::Layer {
+class Magnify : public eng::Layer, public ScreenFitting {
 public:
     // The lens centre inside the glass picture; the glass tool uses the same anchor point.
     static const eng::Vec2 kLensAnchor;
@@ -24,6 +25,9 @@ public:
 
     // The mask from "content/game/magnifying_glass_mask.png" and a screen-sized clipping node.
     bool init() override;
+
+    // Stays at the screen's corner, screen-sized, and takes its content's new size.
+    void fitScreen() override;
 
     // Puts `node` into the clipping node, records its content size and scales it by 1.5.
     void setContentNode(eng::Node* node);

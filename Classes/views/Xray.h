@@ -3,13 +3,14 @@
 // the bones appear only where the plate is held.
 #pragma once
 
+#include "Classes/base/LayerBase.h"
 #include "engine/core/Core.h"
 
 namespace eng {
 class ClippingNode;
 }
 
-class Xray : public eng::Node {
+class Xray : public eng::Node, public ScreenFitting {
 public:
     KV_CREATE_FUNC(Xray)
 
@@ -17,6 +18,9 @@ public:
     bool init() override;
 
     eng::ClippingNode* getClippingNode() const { return m_pClippingNode; }
+    // Stays at the screen's corner: the plate's mask and the x-ray pet inside are in world
+    // coordinates, and the pet lays itself out.
+    void fitScreen() override { setPosition(eng::Vec2::ZERO); }
 
 protected:
     Xray() = default;

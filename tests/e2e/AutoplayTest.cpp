@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "LiveClient.h"
 #include "ProcessRunner.h"
 #include "TraceFile.h"
 #include "app/Autoplay.h"
@@ -127,82 +128,6 @@ TEST_P(AutoplayTest, AVisitEndsInASavedPicture) {
     expectOneSavedPicture(c.width, c.height);
 }
 
-// The robot as an outside program: it starts the game with `--script -`, asks for `dump`,
-// decides from the answer alone and sends its touches as script lines.
-class LiveClient {
-public:
-    explicit LiveClient(const std::vector<std::string>& args) {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) {
-            return;
-        }
-        _pid = ::fork();
-        if (_pid == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::close(in[1]);
-            ::close(out[0]);
-            std::vector<char*> argv;
-            for (const std::string& a : args) {
-                argv.push_back(const_cast<char*>(a.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        _to = ::fdopen(in[1], "w");
-        _from = ::fdopen(out[0], "r");
-    }
-    ~LiveClient() { finish(); }
-
-    // Sends one line and returns its answer (null when the game has ended).
-    nlohmann::json send(const std::string& line) {
-        std::fprintf(_to, "%s\n", line.c_str());
-        std::fflush(_to);
-        std::string answer;
-        for (int ch; (ch = std::fgetc(_from)) != EOF && ch != '\n';) {
-            answer.push_back(static_cast<char>(ch));
-        }
-        // The bridge prints the saved picture's time stamp on the same output: skip it.
-        if (!answer.empty() && answer[0] != '{') {
-            return send_read();
-        }
-        return answer.empty() ? nlohmann::json() : nlohmann::json::parse(answer);
-    }
-
-    int finish() {
-        if (_to != nullptr) {
-            std::fclose(_to);
-            _to = nullptr;
-        }
-        if (_from != nullptr) {
-            std::fclose(_from);
-            _from = nullptr;
-        }
-        int status = -1;
-        if (_pid > 0) {
-            ::waitpid(_pid, &status, 0);
-            _pid = -1;
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    nlohmann::json send_read() {
-        std::string answer;
-        for (int ch; (ch = std::fgetc(_from)) != EOF && ch != '\n';) {
-            answer.push_back(static_cast<char>(ch));
-        }
-        return answer.empty() ? nlohmann::json() : nlohmann::json::parse(answer);
-    }
-
-    pid_t _pid = -1;
-    FILE* _to = nullptr;
-    FILE* _from = nullptr;
-};
-
 TEST_P(AutoplayTest, TheSameVisitThroughLiveControl) {
     const VisitCase c = GetParam();
     std::vector<std::string> args = {KIDSVET_BIN, "--script", "-", "--frame",
@@ -210,7 +135,7 @@ TEST_P(AutoplayTest, TheSameVisitThroughLiveControl) {
     for (const std::string& a : common()) {
         args.push_back(a);
     }
-    LiveClient game(args);
+    e2e::LiveClient game(args);
     kv::Autoplay::Settings settings;
     settings.pet = c.pet;
     settings.seed = c.seed;

@@ -57,6 +57,22 @@ void KDActionManager::moveAllTOolOutScreen() {
     }
 }
 
+eng::Vec2 KDActionManager::moveOutPoint(const KDTargetRectSprite* tool, const eng::Size& screen) {
+    const eng::Vec2 start = tool->getStartLocation();
+    switch (tool->m_moveOutDirection) {
+        case 1:
+            return start + eng::Vec2(-screen.width, 0.0f);
+        case 2:
+            return start + eng::Vec2(screen.width, 0.0f);
+        case 3:
+            return start + eng::Vec2(0.0f, screen.height);
+        case 4:
+            return start + eng::Vec2(0.0f, -screen.height);
+        default:
+            return start;
+    }
+}
+
 eng::Vec2 KDActionManager::getMoveOutPoint(KDTargetRectSprite* tool) {
     eng::Vec2 start = tool->getStartLocation();
     switch (tool->m_moveOutDirection) {

@@ -30,6 +30,9 @@ public:
     void moveAllTOolOutScreen();
     // The start location shifted by one screen in the tool's move-out direction.
     eng::Vec2 getMoveOutPoint(KDTargetRectSprite* tool);
+    // The same for a screen of `screen` design units; the start itself (quietly) when the
+    // tool has no direction.
+    static eng::Vec2 moveOutPoint(const KDTargetRectSprite* tool, const eng::Size& screen);
 
 private:
     friend class SingleTon<KDActionManager>;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "Classes/DesignSpace.h"
+
 namespace kids {
 
 const char* const KDSprite::kLoseFocusNotification = "NotifyGLViewWillLoseFocus";
@@ -38,8 +40,41 @@ void KDSprite::_initialization(const std::string& name) {
     m_strStillTexture = name;
     m_strMovingTexture = name;
     m_startLocation = eng::Vec2(0.0f, 0.0f);
+    m_bMovableRectSet = false;
+    m_movableArea = nullptr;
+}
+
+void KDSprite::setMovableRect(const eng::Rect& rect) {
+    m_movableRect =
+        eng::Rect(rect.origin.x - DESIGN_OFFSET.width, rect.origin.y - DESIGN_OFFSET.height,
+                  rect.size.width, rect.size.height);
+    m_bMovableRectSet = true;
+    m_movableArea = nullptr;
+}
+
+void KDSprite::setMovableArea(std::function<eng::Rect()> area) {
+    m_movableArea = std::move(area);
+}
+
+eng::Rect KDSprite::getMovableRect() const {
+    if (m_movableArea) {
+        return m_movableArea();
+    }
+    if (m_bMovableRectSet) {
+        return eng::Rect(m_movableRect.origin.x + DESIGN_OFFSET.width,
+                         m_movableRect.origin.y + DESIGN_OFFSET.height, m_movableRect.size.width,
+                         m_movableRect.size.height);
+    }
+    // The screen as it is now, not as it was when the sprite was made.
     auto* director = eng::Director::getInstance();
-    m_movableRect = eng::Rect(director->getVisibleOrigin(), director->getVisibleSize());
+    return eng::Rect(director->getVisibleOrigin(), director->getVisibleSize());
+}
+
+void KDSprite::moveStartLocation(const eng::Vec2& location) {
+    const eng::Vec2 move = location - m_startLocation;
+    m_startLocation = location;
+    // A running glide (or any move) follows the drift and ends shifted as far.
+    setPosition(getPosition() + move);
 }
 
 void KDSprite::setKDSpriteDelegate(KDSpriteDelegate* delegate) {
@@ -133,7 +168,7 @@ void KDSprite::onTouchMoved(eng::Touch* touch, eng::Event* event) {
     const eng::Size size = getContentSize();
     eng::Vec2 centre = convertToWorldSpace(eng::Vec2(size.width * 0.5f, size.height * 0.5f));
     eng::Vec2 delta = touch->getDelta();
-    if (m_movableRect.containsPoint(centre + delta)) {
+    if (getMovableRect().containsPoint(centre + delta)) {
         _changeToMoving();
         ++m_iMoveCount;
         setPosition(getPosition() + delta);

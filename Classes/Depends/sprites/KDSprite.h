@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Classes/Depends/sprites/KDBaseSprite.h"
@@ -59,9 +60,17 @@ public:
 
     void setStartLocation(const eng::Vec2& location) { m_startLocation = location; }
     const eng::Vec2& getStartLocation() const { return m_startLocation; }
-    // World rectangle the sprite's centre must stay inside while dragged.
-    void setMovableRect(const eng::Rect& rect) { m_movableRect = rect; }
-    const eng::Rect& getMovableRect() const { return m_movableRect; }
+    // A new start location that takes the sprite along: wherever it is (held, gliding back,
+    // parked away) it moves by as much as its start did, so a glide under way ends there.
+    void moveStartLocation(const eng::Vec2& location);
+    // World rectangle the sprite's centre must stay inside while dragged. It is kept in the
+    // centred design frame, so it follows the frame when the screen changes size.
+    void setMovableRect(const eng::Rect& rect);
+    // The same as a rule of the visible screen (a range that keeps to the screen's edges),
+    // asked at every drag step.
+    void setMovableArea(std::function<eng::Rect()> area);
+    // The range as it stands now; without a rectangle or rule, the whole visible screen.
+    eng::Rect getMovableRect() const;
     void setTouchEndHandleType(KDSpriteTouchEndHandleType type) { m_eTouchEndHandleType = type; }
     // False freezes the sprite: moves neither drag it nor reach the touch delegates.
     void setMovable(bool movable) { m_bMovable = movable; }
@@ -113,7 +122,9 @@ private:
 
     KDSpriteDelegate* m_pSpriteDelegate = nullptr;
     eng::Vec2 m_startLocation;
-    eng::Rect m_movableRect;
+    eng::Rect m_movableRect;  // in the design frame; used when set and without a rule
+    bool m_bMovableRectSet = false;
+    std::function<eng::Rect()> m_movableArea;
     eng::Action* m_pReturnAction = nullptr;
     KDSpriteTouchEndHandleType m_eTouchEndHandleType = KDSpriteTouchEndHandleTypeNone;
     std::string m_strStillTexture;

@@ -1,5 +1,6 @@
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
 
+#include "Classes/DesignSpace.h"
 #include "Classes/Depends/util/KDUtil.h"
 
 namespace kids {
@@ -9,8 +10,16 @@ KDTargetRectSprite* KDTargetRectSprite::create(const std::string& fileName) {
 }
 
 void KDTargetRectSprite::addTargetRect(const eng::Rect& rect) {
-    m_vTargetRects.push_back(rect);
+    m_vTargetRects.push_back(eng::Rect(rect.origin.x - DESIGN_OFFSET.width,
+                                       rect.origin.y - DESIGN_OFFSET.height, rect.size.width,
+                                       rect.size.height));
     m_vTargetParams.push_back(KDTargetRectSpriteParam());
+}
+
+eng::Rect KDTargetRectSprite::getTargetRect(int index) const {
+    const eng::Rect& r = m_vTargetRects.at(static_cast<size_t>(index));
+    return eng::Rect(r.origin.x + DESIGN_OFFSET.width, r.origin.y + DESIGN_OFFSET.height,
+                     r.size.width, r.size.height);
 }
 
 void KDTargetRectSprite::addTargetRect(eng::Node* node) {
@@ -66,9 +75,9 @@ eng::Rect KDTargetRectSprite::_getActionRectWorld() {
 
 int KDTargetRectSprite::firstTargetHit() {
     eng::Rect action = _getActionRectWorld();
-    for (size_t i = 0; i < m_vTargetRects.size(); ++i) {
-        if (m_vTargetRects[i].intersectsRect(action)) {
-            return static_cast<int>(i);
+    for (int i = 0; i < getTargetCount(); ++i) {
+        if (getTargetRect(i).intersectsRect(action)) {
+            return i;
         }
     }
     return -1;

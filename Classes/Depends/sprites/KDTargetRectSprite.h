@@ -42,7 +42,9 @@ public:
     // A tool from an image file; null when the picture cannot be loaded.
     static KDTargetRectSprite* create(const std::string& fileName);
 
-    // Appends a world rectangle as the next target, with zeroed figures.
+    // Appends a world rectangle as the next target, with zeroed figures. Targets are kept in
+    // the centred design frame, where the pet and its injuries are, so they follow it when
+    // the screen changes size.
     void addTargetRect(const eng::Rect& rect);
     // Appends a snapshot of the node's content rectangle in world coordinates.
     void addTargetRect(eng::Node* node);
@@ -52,9 +54,8 @@ public:
     void removeTargetRect(int index);
     void removeAllTargetRects();
     int getTargetCount() const { return static_cast<int>(m_vTargetRects.size()); }
-    const eng::Rect& getTargetRect(int index) const {
-        return m_vTargetRects.at(static_cast<size_t>(index));
-    }
+    // Target `index` in world coordinates as they are now.
+    eng::Rect getTargetRect(int index) const;
     int getCurrentTarget() const { return m_iCurrentTarget; }
 
     // The part of the tool (own coordinates) that must touch a target; ignored with a zero side.
@@ -80,7 +81,7 @@ private:
     int firstTargetHit();
     void reportEnd();
 
-    std::vector<eng::Rect> m_vTargetRects;
+    std::vector<eng::Rect> m_vTargetRects;  // in the design frame
     std::vector<KDTargetRectSpriteParam> m_vTargetParams;
     KDTargetRectSpriteDelegate* m_pTargetDelegate = nullptr;
     int m_iCurrentTarget = -1;

@@ -313,21 +313,23 @@ TEST_F(InstrumentTest, ThermometerWithoutFeverReadsNormalAndReportsNothing) {
 TEST_F(InstrumentTest, ThermometerWithFeverReportsTheFirstCompletedReadingOnly) {
     buildStage(MODEL_DOG2, INJURE_FEVER);
     dropOn(m_pThermometerTool, areaCentre("kouchou"));
-    // A second release on the mouth while the first reading still runs.
+    // While it reads, the thermometer is the one in the mouth: none rests beside the pet and
+    // a second release on the mouth starts no second reading.
+    driver->advance(0.5f);
+    EXPECT_FALSE(m_pThermometerTool->isVisible());
     dropOn(m_pThermometerTool, areaCentre("kouchou"));
     auto readings = armatures(m_pViewLayer, "TMX0815_thermometer");
-    ASSERT_EQ(readings.size(), 2u);
-    for (eng::Armature* reading : readings) {
-        EXPECT_EQ(reading->getAnimation()->getCurrentMovementID(), "106f");
-    }
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_EQ(readings[0]->getAnimation()->getCurrentMovementID(), "106f");
     EXPECT_EQ(m_iThermometerFound, 0) << "nothing before a reading completes";
     driver->advance(4.0f);
     EXPECT_TRUE(armatures(m_pViewLayer, "TMX0815_thermometer").empty());
+    EXPECT_TRUE(m_pThermometerTool->isVisible());
     EXPECT_EQ(m_iThermometerFound, 1);
     ASSERT_EQ(events("instrument_found").size(), 1u);
     EXPECT_EQ(events("instrument_found")[0].fields["instrument"], "thermometer");
     EXPECT_EQ(events("instrument_found")[0].fields["kind"], INJURE_FEVER);
-    EXPECT_EQ(events("thermometer_reading").size(), 2u);
+    EXPECT_EQ(events("thermometer_reading").size(), 1u);
     // A later reading still shows, and still reports nothing more.
     dropOn(m_pThermometerTool, areaCentre("kouchou"));
     EXPECT_EQ(armatures(m_pViewLayer, "TMX0815_thermometer").size(), 1u);
