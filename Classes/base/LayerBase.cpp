@@ -10,6 +10,10 @@
 
 kids::KDDialog* LayerBase::s_pBackDialog = nullptr;
 
+namespace {
+const char* const kTapGuardKey = "LayerBase::tapGuard";
+}  // namespace
+
 bool LayerBase::init() {
     if (!eng::Layer::init()) {
         return false;
@@ -163,11 +167,56 @@ void LayerBase::onEnter() {
     KDKeyboardDispatcher::getInstance()->addDelegate(this);
     relayoutIfNeeded();
     eng::Layer::onEnter();
+    armTapGuard();
 }
 
 void LayerBase::onExit() {
     KDKeyboardDispatcher::getInstance()->removeDelegate(this);
+    unschedule(kTapGuardKey);
     eng::Layer::onExit();
+}
+
+void LayerBase::armTapGuard() {
+    eng::Director* director = eng::Director::getInstance();
+    m_enteredAt = director->getTotalTime();
+    m_guardedTouches.clear();
+    m_bFingerLifted = director->getEventDispatcher()->getActiveTouchCount() == 0;
+    if (m_bFingerLifted) {
+        return;
+    }
+    // The finger that opened the screen is still down: watch for its lift.
+    schedule(
+        [this](float) {
+            if (eng::Director::getInstance()->getEventDispatcher()->getActiveTouchCount() == 0) {
+                m_bFingerLifted = true;
+                unschedule(kTapGuardKey);
+            }
+        },
+        0.f, kTapGuardKey);
+}
+
+bool LayerBase::isTapGuarded() const {
+    return !m_bFingerLifted ||
+           eng::Director::getInstance()->getTotalTime() - m_enteredAt < kTapGuardSeconds;
+}
+
+bool LayerBase::acceptButtonTouch(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+    using Type = eng::ui::Widget::TouchEventType;
+    if (type == Type::BEGAN) {
+        if (isTapGuarded()) {
+            m_guardedTouches.insert(sender);
+            return false;
+        }
+        m_guardedTouches.erase(sender);
+        return true;
+    }
+    if (m_guardedTouches.count(sender) == 0) {
+        return true;
+    }
+    if (type == Type::ENDED || type == Type::CANCELED) {
+        m_guardedTouches.erase(sender);
+    }
+    return false;
 }
 
 LayerBase::~LayerBase() {

@@ -3,7 +3,9 @@
 #include "Classes/base/KDDialogDelegate.h"
 #include "Classes/base/KDKeyboardDispatcher.h"
 #include "engine/core/Core.h"
+#include "engine/ui/Widget.h"
 
+#include <set>
 #include <vector>
 
 namespace eng {
@@ -60,6 +62,17 @@ public:
     // Disables the button now and enables it again 0.5 s later (dropped with the screen).
     void setButtonFuncDisableAutoEnable(eng::ui::Button* button);
 
+    // Seconds after entering during which the screen's buttons take no tap: over half a second,
+    // so a second tap half a second after the first still falls inside it.
+    static constexpr float kTapGuardSeconds = 0.6f;
+    // True until the finger that was down when the screen entered has lifted and the guard's
+    // seconds have passed since it entered: a double tap on the button that opened the screen must
+    // not press the button lying under it here.
+    bool isTapGuarded() const;
+    // Whether a button's touch event counts: a touch that began while the screen was guarded is
+    // dropped with everything that follows it, even once the guard is over.
+    bool acceptButtonTouch(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
+
     // The visible screen changed size (a window resized, full screen switched): what a
     // screen's relayout() is told. Sizes in design units; frameMove is how far the centred
     // design frame moved (half the change of the screen).
@@ -103,6 +116,11 @@ protected:
     static void followFrame(eng::Node* node, const eng::Vec2& move);
 
 private:
+    void armTapGuard();
+
     eng::Size m_layoutScreen;
-    std::vector<eng::Node*> m_coverPictures;  // children only; compared, never owned
+    double m_enteredAt = 0.0;
+    bool m_bFingerLifted = true;
+    std::set<const eng::Ref*> m_guardedTouches;  // compared, never followed
+    std::vector<eng::Node*> m_coverPictures;     // children only; compared, never owned
 };

@@ -46,7 +46,12 @@ void StudioLayer::bindButton(eng::ui::Button* button, const std::string& name, c
         eng::log("%s::bindButtonEvent: no button %s", owner, name.c_str());
         return;
     }
-    button->addTouchEventListener(callback);
+    button->addTouchEventListener(
+        [this, callback](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+            if (acceptButtonTouch(sender, type)) {
+                callback(sender, type);
+            }
+        });
     button->setName(name);
 }
 

@@ -36,10 +36,10 @@ public:
     void setBtnCheckBoxClickCall(eng::Node* node, const CheckBoxCallback& callback);
 
     // What the screens' bindButtonEvent do: routes the touches of `button` (found as `name`) to
-    // `callback` and gives it the name `name`; without a button, logs
-    // "<owner>::bindButtonEvent: no button <name>".
-    static void bindButton(eng::ui::Button* button, const std::string& name, const char* owner,
-                           const ButtonCallback& callback);
+    // `callback`, except those the tap guard drops, and gives it the name `name`; without a
+    // button, logs "<owner>::bindButtonEvent: no button <name>".
+    void bindButton(eng::ui::Button* button, const std::string& name, const char* owner,
+                    const ButtonCallback& callback);
 
     eng::ui::Widget* getUIRoot() const { return m_pUIRoot; }
     eng::Sprite* getBackground() const { return m_pBackground; }

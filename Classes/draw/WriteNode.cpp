@@ -127,6 +127,10 @@ void WriteNode::touchBegan(const eng::Vec2& point) {
     if (m_ePenType == PenTypeNone) {
         return;
     }
+    if (m_strokeBeganCallback) {
+        auto callback = m_strokeBeganCallback;
+        callback();
+    }
     if (m_ePenType == PenTypeMagic) {
         m_lastStampPos = p;
         if (m_pBrush) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
     void touchEnded(const eng::Vec2& point);
     // The touch was taken away (focus lost): the stroke so far is kept, as at a lift.
     void touchCancelled(const eng::Vec2& point);
+
+    // Told at every touch-down with a pen that draws; set by the owner.
+    std::function<void()> m_strokeBeganCallback;
 
     // Clears the base picture (finished strokes); a stroke in progress stays in its layers.
     void reset();

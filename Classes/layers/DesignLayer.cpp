@@ -4,6 +4,7 @@
 
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/Depends/sprites/PositionTipNode.h"
 #include "Classes/Depends/util/KDUtil.h"
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/bridge/PlatformBridge.h"
@@ -18,6 +19,9 @@
 const char* const DesignLayer::kMusic = "bg/soft-raindrops.m4a";
 const char* const DesignLayer::kAlbumName = "Mellowby";
 const char* const DesignLayer::kSavedMessage = "Your image was saved to your Camera Roll! ";
+const char* const DesignLayer::kFirstPenButton = "Button_51";
+const char* const DesignLayer::kChosenPenPicture = "config/studio_ui/design/pen_chosen.png";
+const char* const DesignLayer::kPenHintName = "design_pen_hint";
 const char* const DesignLayer::kSaveFailedMessage =
     "Your image was unable to be saved. Please check your device storage and try again. ";
 
@@ -32,6 +36,36 @@ void flushDrawing() {
 }
 
 const char* const kSaveDialogName = "saveImage";
+
+// The pen buttons and the kind of pens each one's picker offers ("" for the plain pen, which
+// has no picker).
+struct PenButton {
+    const char* button;
+    const char* kind;
+};
+const PenButton kPenButtons[] = {
+    {"Button_51", "chalk"},        {"Button_52", ""},
+    {"Button_53", "bicolor"},      {"Button_54", "watercolour"},
+    {"Button_55", "highlighters"}, {"Button_56", "magic_pen"},
+};
+
+const char* penKindOf(const std::string& button) {
+    for (const PenButton& pen : kPenButtons) {
+        if (button == pen.button) {
+            return pen.kind;
+        }
+    }
+    return "";
+}
+
+const char* penButtonOf(const std::string& kind) {
+    for (const PenButton& pen : kPenButtons) {
+        if (kind == pen.kind) {
+            return pen.button;
+        }
+    }
+    return "";
+}
 const char* const kPenTable = "write/PenInfo.plist";
 
 std::string framePicture(int number) {
@@ -114,7 +148,59 @@ bool DesignLayer::initWithFile(const std::string& layoutFile, eng::RenderTexture
     if (m_penInfo.empty()) {
         eng::log("DesignLayer::initWithFile: no pen colours in %s", kPenTable);
     }
+
+    // A pen in hand from the start, at the size the picker's slider shows, so the first
+    // stroke draws; the hint pulses on the pens until it does.
+    onPenSelect(penKindOf(kFirstPenButton), 0);
+    ControSliderChanage(m_pPenSelectLayer != nullptr ? m_pPenSelectLayer->getSliderValue() : 100.f);
+    markChosenPen(kFirstPenButton);
+    if (eng::Node* button = getUIChildByName(kFirstPenButton)) {
+        if (kids::PositionTipNode* hint = kids::PositionTipNode::create()) {
+            const eng::Size& size = button->getContentSize();
+            hint->setPosition(eng::Vec2(size.width * 0.5f, size.height * 0.5f));
+            hint->setName(kPenHintName);
+            button->addChild(hint, 10);
+            m_pPenHint = hint;
+        }
+    }
+    m_pWriteNode->m_strokeBeganCallback = [this] { removePenHint(); };
     return true;
+}
+
+void DesignLayer::markChosenPen(const std::string& button) {
+    m_strChosenPen = button;
+    eng::Node* target = getUIChildByName(button);
+    if (target == nullptr) {
+        return;
+    }
+    if (m_pChosenMark == nullptr) {
+        m_pChosenMark = eng::Sprite::create(kChosenPenPicture);
+        if (m_pChosenMark == nullptr) {
+            eng::log("DesignLayer: no picture %s for the chosen pen", kChosenPenPicture);
+            return;
+        }
+        m_pChosenMark->setName("design_pen_chosen");
+    }
+    eng::RefPtr<eng::Sprite> keep(m_pChosenMark);
+    if (m_pChosenMark->getParent() != target) {
+        m_pChosenMark->removeFromParent();
+        target->addChild(m_pChosenMark, 5);
+    }
+    const eng::Size& size = target->getContentSize();
+    m_pChosenMark->setPosition(eng::Vec2(size.width * 0.5f, size.height * 0.5f));
+}
+
+void DesignLayer::removePenHint() {
+    if (m_pPenHint != nullptr) {
+        m_pPenHint->removeFromParent();
+        m_pPenHint = nullptr;
+    }
+}
+
+void DesignLayer::showPicker(const std::string& kind) {
+    if (m_pPenSelectLayer != nullptr) {
+        m_pPenSelectLayer->show(this, kind);
+    }
 }
 
 void DesignLayer::bindButtonEvent(const std::string& name) {
@@ -150,11 +236,6 @@ void DesignLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEven
     }
     setButtonFuncDisableAutoEnable(button);
     const std::string name = button->getName();
-    auto showPicker = [this](const char* kind) {
-        if (m_pPenSelectLayer != nullptr) {
-            m_pPenSelectLayer->show(this, kind);
-        }
-    };
     if (name == "public_btn_back") {
         onKeyReleased();
     } else if (name == "design_btn_photoframe") {
@@ -170,6 +251,7 @@ void DesignLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEven
         m_pWriteNode->setPenType(WriteNode::PenTypeNormal, "pen/pen_brush_1.png", "");
         m_pWriteNode->setPenColor(eng::Color4B(0, 0, 0, 255));
         m_pWriteNode->setPenScale(1.0f);
+        markChosenPen(name);
     } else if (name == "Button_53") {
         showPicker("bicolor");
     } else if (name == "Button_54") {
@@ -182,8 +264,13 @@ void DesignLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEven
         m_pWriteNode->reset();
         m_iFrameIndex = 0;
         showFrame();
+    } else if (name == "design_btn_scrawl") {
+        // The big pencil offers the colours of the pen in hand (the plain pen has none of its
+        // own: the single-colour brush's).
+        KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
+        const std::string kind = penKindOf(m_strChosenPen);
+        showPicker(kind.empty() ? "watercolour" : kind);
     }
-    // "design_btn_scrawl" has no action of its own.
 }
 
 void DesignLayer::onPenSelect(const std::string& kind, int index) {
@@ -192,6 +279,7 @@ void DesignLayer::onPenSelect(const std::string& kind, int index) {
         snprintf(buffer, sizeof buffer, "write/%s/icon_%s_%d.png", kind.c_str(), kind.c_str(),
                  index + 1);
         m_pWriteNode->setPenType(WriteNode::PenTypeMagic, buffer, "");
+        markChosenPen(penButtonOf(kind));
         return;
     }
     auto found = m_penInfo.find(kind);
@@ -225,6 +313,9 @@ void DesignLayer::onPenSelect(const std::string& kind, int index) {
         m_pWriteNode->setPenStrokeColor(stroke);
     }
     m_pWriteNode->setPenColor(pen);
+    if (*penButtonOf(kind) != '\0') {
+        markChosenPen(penButtonOf(kind));
+    }
 }
 
 void DesignLayer::ControSliderChanage(float value) {

@@ -25,6 +25,12 @@ public:
     static const char* const kSaveFailedMessage;
     // The number of photo frames.
     static constexpr int kFrameCount = 3;
+    // The pen in hand when the screen opens, so the first stroke draws: the first pen button,
+    // with the first colour of its kind.
+    static const char* const kFirstPenButton;
+    // The ring shown around the chosen pen's button, and the pulsing hint's name.
+    static const char* const kChosenPenPicture;
+    static const char* const kPenHintName;
 
     // The screen showing `picture` (the dress-up photo); null (logged) when it cannot be built.
     static DesignLayer* create(const std::string& layoutFile, eng::RenderTexture* picture);
@@ -60,6 +66,11 @@ public:
     // buttons; null when no picture can be made. The caller releases the image.
     eng::Image* renderPicture();
 
+    // The pen button whose pen is in hand.
+    const std::string& getChosenPen() const { return m_strChosenPen; }
+    // The pulsing hint on the pens, null once the first stroke began.
+    eng::Node* getPenHint() const { return m_pPenHint; }
+
     eng::RenderTexture* getPicture() const { return m_pPicture; }
     WriteTouchNode* getWriteNode() const { return m_pWriteNode; }
     PenSelectLayer* getPenSelectLayer() const { return m_pPenSelectLayer.get(); }
@@ -74,6 +85,11 @@ protected:
 private:
     void showFrame();
     void save();
+    // Opens the pen picker with the pens of `kind`.
+    void showPicker(const std::string& kind);
+    // Shows the ring on `button` (a pen button) and remembers it as the chosen pen.
+    void markChosenPen(const std::string& button);
+    void removePenHint();
 
     eng::RenderTexture* m_pPicture = nullptr;
     WriteTouchNode* m_pWriteNode = nullptr;
@@ -82,4 +98,7 @@ private:
     eng::Sprite* m_pFrame = nullptr;
     int32_t m_iFrameIndex = 0;
     bool m_bCanClick = true;
+    std::string m_strChosenPen;
+    eng::Sprite* m_pChosenMark = nullptr;  // a child of the chosen pen's button
+    eng::Node* m_pPenHint = nullptr;
 };

@@ -232,6 +232,14 @@ def panel(w, h, colour="cream", radius=40):
     return doc(w, h, s)
 
 
+def chosen_ring():
+    """The ring around the chosen pen's badge (a 96 badge centred in it, drawn 2 units up-left
+    of its picture's middle, as the badges' shadow leaves it)."""
+    s = rect(6, 6, 104, 104, 34, None, "outline", 16)
+    s += rect(6, 6, 104, 104, 34, None, "sun", 8)
+    return doc(120, 120, s)
+
+
 def pictures():
     P = []
 
@@ -268,6 +276,7 @@ def pictures():
     for i, kind in enumerate(("chalk", "pen", "bicolor", "watercolour", "highlighter", "magic"), 51):
         add(ds + "pen_%d.png" % i, badge(96, ("mint", "white", "sun", "sky", "lavender", "pink")[i - 51], pen_icon(kind), "square"))
     add(ds + "panel.png", panel(236, 564, "cream", 40))
+    add(ds + "pen_chosen.png", chosen_ring())
     pp = UI + "popup/"
     add(pp + "popup_bg.png", popup_box())
     add(pp + "btn_yes.png", badge(120, "grass", icon_tick()))

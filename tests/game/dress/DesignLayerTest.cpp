@@ -4,10 +4,12 @@
 
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/Depends/sprites/PositionTipNode.h"
 #include "Classes/Depends/util/KDUtil.h"
 #include "Classes/bridge/PlatformBridge.h"
 #include "Classes/draw/WriteTouchNode.h"
 #include "Classes/layers/DesignLayer.h"
+#include "Classes/layers/DressLayer.h"
 #include "Classes/layers/SelectLayer.h"
 #include "Classes/views/PenSelectLayer.h"
 #include "engine/render/Render.h"
@@ -199,23 +201,111 @@ TEST_F(DesignLayerTest, ButtonsAreIgnoredWhileASaveRuns) {
     EXPECT_EQ(design->getFrameNumber(), 2);
 }
 
+// The canvas's own picture (finished strokes), its alpha under a world point.
+int canvasAlphaAt(WriteTouchNode* canvas, const eng::Vec2& world) {
+    eng::Image* picture = canvas->getCanvas()->newImage(true);
+    const eng::Vec2 p = toPicture(world, *picture);
+    const int a = pixelAt(*picture, static_cast<int>(p.x), static_cast<int>(p.y)).a;
+    picture->release();
+    return a;
+}
+
+TEST_F(DesignLayerTest, TheFirstPenIsInHandShownAsChosenAndTheHintPulsesUntilTheFirstStroke) {
+    openAt(1136, 640);
+    WriteTouchNode* canvas = design->getWriteNode();
+    eng::Node* first = design->getUIChildByName(DesignLayer::kFirstPenButton);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(design->getChosenPen(), DesignLayer::kFirstPenButton);
+    auto ringOn = [&](const std::string& button) {
+        eng::Node* node = design->getUIChildByName(button);
+        for (eng::Sprite* s : all<eng::Sprite>(node)) {
+            if (s->getTexture() == texture(DesignLayer::kChosenPenPicture) && s->isVisible()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(ringOn(DesignLayer::kFirstPenButton));
+    EXPECT_FALSE(ringOn("Button_52"));
+    // The hint pulses on the pens.
+    eng::Node* hint = design->getPenHint();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_LT(worldCentre(hint).distance(worldCentre(first)), 20.f);
+    auto* pulse = dynamic_cast<kids::PositionTipNode*>(hint);
+    ASSERT_NE(pulse, nullptr);
+    const float before = pulse->getCircle()->getScale();
+    driver->advance(0.3f);
+    EXPECT_NE(pulse->getCircle()->getScale(), before) << "the hint does not pulse";
+
+    // The very first stroke draws, with the first chalk colour, and the hint goes.
+    const eng::Vec2 spot(SCREEN_SIZE.width * 0.64f, SCREEN_SIZE.height * 0.05f);
+    driver->drag(spot - eng::Vec2(40, 0), spot + eng::Vec2(40, 0), 10);
+    driver->stepFrames(2);
+    EXPECT_GT(canvasAlphaAt(canvas, spot), 0) << "the first stroke left nothing";
+    EXPECT_EQ(canvas->getPenType(), WriteNode::PenTypeChalk);
+    const eng::ValueMap table =
+        eng::FileUtils::getInstance()->getValueMapFromFile("write/PenInfo.plist");
+    const eng::Color4B chalk = kids::KDUtil::changeStringToColor4B(
+        table.at("chalk").asValueVector().at(0).asValueMap().at("pen").asString());
+    EXPECT_EQ(canvas->getBrush()->getColor(), eng::Color3B(chalk.r, chalk.g, chalk.b));
+    EXPECT_EQ(design->getPenHint(), nullptr);
+    EXPECT_EQ(design->getChildByName(DesignLayer::kPenHintName), nullptr);
+    EXPECT_TRUE(all<kids::PositionTipNode>(design).empty());
+
+    // The ring follows the pen in hand: the plain pen, then a picker's pen.
+    press("Button_52");
+    EXPECT_TRUE(ringOn("Button_52"));
+    EXPECT_FALSE(ringOn(DesignLayer::kFirstPenButton));
+    pickPen(design, "Button_55", 2);
+    driver->advance(0.6f);
+    EXPECT_EQ(design->getChosenPen(), "Button_55");
+    EXPECT_TRUE(ringOn("Button_55"));
+    EXPECT_FALSE(ringOn("Button_52"));
+}
+
+TEST_F(DesignLayerTest, ThePencilButtonOpensThePickerOfThePenInHandWithASound) {
+    openAt(1136, 640);
+    PenSelectLayer* picker = design->getPenSelectLayer();
+    ASSERT_NE(picker, nullptr);
+    const struct {
+        const char* penButton;  // chosen first ("" keeps the first pen)
+        const char* title;      // what the pencil's picker shows
+    } cases[] = {
+        {"", "write/chalk.png"},
+        {"Button_52", "write/watercolour.png"},  // the plain pen has no picker of its own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        if (*c.penButton != '\0') {
+            press(c.penButton);
+        }
+        audio->reset();
+        press("design_btn_scrawl");
+        ASSERT_NE(picker->getParent(), nullptr) << "no picker";
+        EXPECT_EQ(picker->getParent(), design);
+        EXPECT_EQ(picker->getTitle()->getTexture(), texture(c.title));
+        ASSERT_FALSE(effects().empty());
+        EXPECT_EQ(effects().front(), "ui/button_common.mp3");
+        driver->tap(worldCentre(picker->getCloseButton()));
+        driver->advance(0.6f);
+        ASSERT_EQ(picker->getParent(), nullptr);
+    }
+    // A colour picked there is the pen in hand, shown on its own pen button.
+    pickPen(design, "design_btn_scrawl", 4);
+    driver->advance(0.6f);
+    EXPECT_EQ(picker->getParent(), nullptr);
+    EXPECT_EQ(design->getWriteNode()->getPenType(), WriteNode::PenTypeNormal);
+    EXPECT_EQ(design->getChosenPen(), "Button_54");
+}
+
 TEST_F(DesignLayerTest, EveryPenButtonGivesItsPenWithTheTablesColours) {
     openAt(1136, 640);
     WriteTouchNode* canvas = design->getWriteNode();
     ASSERT_NE(canvas, nullptr);
     const eng::Vec2 spot(SCREEN_SIZE.width * 0.64f, SCREEN_SIZE.height * 0.05f);
     auto canvasAlphaAt = [&](const eng::Vec2& world) {
-        eng::Image* picture = canvas->getCanvas()->newImage(true);
-        const eng::Vec2 p = toPicture(world, *picture);
-        const int a = pixelAt(*picture, static_cast<int>(p.x), static_cast<int>(p.y)).a;
-        picture->release();
-        return a;
+        return dresstest::canvasAlphaAt(canvas, world);
     };
-    // Before any pen button, strokes leave nothing.
-    driver->drag(spot - eng::Vec2(40, 0), spot + eng::Vec2(40, 0), 10);
-    driver->stepFrames(2);
-    EXPECT_EQ(canvasAlphaAt(spot), 0);
-
     const eng::ValueMap table =
         eng::FileUtils::getInstance()->getValueMapFromFile("write/PenInfo.plist");
     auto colour = [&](const std::string& kind, int index, const char* key) {
@@ -281,6 +371,55 @@ TEST_F(DesignLayerTest, EveryPenButtonGivesItsPenWithTheTablesColours) {
     driver->tap(spot);
     EXPECT_EQ(canvas->getPenType(), WriteNode::PenTypeNormal) << "closing picks nothing";
     EXPECT_NEAR(canvas->getBrush()->getScale(), 0.5f, 1e-4f);
+}
+
+// The dress-up camera and the save button here lie on one spot: a double tap on the camera,
+// however quick or slow the second tap, must not save an undrawn picture.
+TEST_F(DesignLayerTest, ADoubleTapOnTheCameraNeverSaves) {
+    launch(1136, 640);
+    eng::Vec2 camera;
+    for (float gap : {0.05f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f}) {
+        SCOPED_TRACE(gap);
+        DressLayer* dress = openDress(MODEL_DOG2);
+        ASSERT_NE(dress, nullptr);
+        camera = worldCentre(dress->getUIChildByName("public_btn_photo"));
+        driver->tap(camera);
+        driver->advance(gap);
+        driver->tap(camera);
+        driver->advance(0.6f);
+        DesignLayer* opened = screen<DesignLayer>();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(albumFiles().empty());
+        EXPECT_TRUE(eventsNamed("picture_saved").empty());
+        EXPECT_TRUE(all<kids::KDDialog>(opened).empty());
+    }
+    // A touch that began while the screen was new does not count when it lifts later.
+    openDress(MODEL_DOG2);
+    driver->tap(camera);
+    driver->advance(0.3f);
+    driver->touchDown(camera);
+    driver->advance(0.6f);
+    driver->touchUp(camera);
+    driver->advance(0.1f);
+    EXPECT_TRUE(albumFiles().empty());
+    // Once the moment has passed the same spot saves: it is the save button.
+    driver->tap(camera);
+    EXPECT_EQ(albumFiles().size(), 1u);
+    EXPECT_EQ(eventsNamed("picture_saved").size(), 1u);
+
+    // A finger still down when a screen opens holds its buttons until it has lifted.
+    const eng::Vec2 aside(SCREEN_SIZE.width * 0.3f, SCREEN_SIZE.height * 0.5f);
+    driver->touchDown(aside, 1);
+    DressLayer* held = openDress(MODEL_DOG2);
+    driver->advance(0.5f);
+    driver->tap(camera);
+    driver->stepFrames(2);
+    EXPECT_EQ(screen<DressLayer>(), held) << "a button took a tap while the finger was down";
+    driver->touchUp(aside, 1);
+    driver->stepFrames(2);
+    driver->tap(camera);
+    driver->stepFrames(2);
+    EXPECT_NE(screen<DesignLayer>(), nullptr);
 }
 
 TEST_F(DesignLayerTest, APenTableEntryThatIsMissingLeavesThePenAsItIs) {

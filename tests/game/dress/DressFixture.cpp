@@ -79,6 +79,7 @@ DressLayer* DressTest::openDress(ModelName model) {
     eng::Director::getInstance()->replaceScene(dress->createScene());
     driver->stepFrames(2);
     EXPECT_EQ(screen<DressLayer>(), dress);
+    driver->advance(LayerBase::kTapGuardSeconds + 0.1f);  // a new screen's buttons wait a moment
     audio->reset();
     return dress;
 }
@@ -92,6 +93,7 @@ DesignLayer* DressTest::openDesign(ModelName model) {
     driver->stepFrames(2);
     DesignLayer* design = screen<DesignLayer>();
     EXPECT_NE(design, nullptr);
+    driver->advance(LayerBase::kTapGuardSeconds + 0.1f);
     audio->reset();
     return design;
 }

@@ -46,7 +46,7 @@ TEST_P(DressScreenshotTest, DressUpAndDesign) {
     tapWidget(dress->getUIRoot(), "public_btn_photo");
     driver->stepFrames(2);
     ASSERT_NE(screen<DesignLayer>(), nullptr);
-    driver->advance(0.5f);
+    driver->advance(0.7f);  // past the moment a new screen's buttons wait
     shoot("design");
 
     // A child's drawing: a wavy chalk line, a highlighter loop over the photo, magic stars.

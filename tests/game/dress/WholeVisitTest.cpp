@@ -87,6 +87,7 @@ TEST_F(VisitToPictureTest, FromThePetSelectionToASavedPicture) {
     DressLayer* dress = running<DressLayer>();
     ASSERT_NE(dress, nullptr);
     EXPECT_EQ(dress->getModelName(), MODEL_DOG1);
+    driver->advance(0.6f);  // a new screen's buttons wait a moment
 
     tapWidget(dress->getUIRoot(), "clothes_1");
     driver->advance(0.6f);
@@ -106,6 +107,7 @@ TEST_F(VisitToPictureTest, FromThePetSelectionToASavedPicture) {
     DesignLayer* design = running<DesignLayer>();
     ASSERT_NE(design, nullptr);
     ASSERT_EQ(told("photo_taken").size(), 1u);
+    driver->advance(0.6f);
 
     tapWidget(design->getUIRoot(), "Button_52");
     driver->advance(0.6f);
