@@ -10,11 +10,12 @@ namespace ParentsSettings {
 const char* const kMusicKey = "parents_music";
 const char* const kEffectsKey = "parents_effects";
 const char* const kVoiceKey = "voice_state";
+const char* const kEasyTouchKey = "easy_touch";
 
 namespace {
 
-bool read(const char* key) {
-    return eng::UserDefault::getInstance()->getBoolForKey(key, true);
+bool read(const char* key, bool byDefault = true) {
+    return eng::UserDefault::getInstance()->getBoolForKey(key, byDefault);
 }
 
 void store(const char* key, const char* setting, bool on) {
@@ -53,6 +54,22 @@ void setVoiceOn(bool on) {
     if (!on) {
         VoicePlayer::getInstance()->stop();
     }
+}
+
+bool easyTouchOn() {
+    return read(kEasyTouchKey, false);
+}
+
+void setEasyTouchOn(bool on) {
+    store(kEasyTouchKey, "easy_touch", on);
+}
+
+float easyReach() {
+    return easyTouchOn() ? kEasyReach : 0.0f;
+}
+
+int rubsPerMove() {
+    return easyTouchOn() ? 2 : 1;
 }
 
 float effectsGain() {

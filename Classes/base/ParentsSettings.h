@@ -10,6 +10,10 @@ namespace ParentsSettings {
 extern const char* const kMusicKey;
 extern const char* const kEffectsKey;
 extern const char* const kVoiceKey;
+extern const char* const kEasyTouchKey;
+
+// With easy touch, how far (design units) a tool may miss its target and still reach it.
+constexpr float kEasyReach = 40.0f;
 
 // On when never stored.
 bool musicOn();
@@ -19,6 +23,14 @@ bool voiceOn();
 void setMusicOn(bool on);
 void setEffectsOn(bool on);
 void setVoiceOn(bool on);
+
+// Easy touch, for the youngest hands: off when never stored.
+bool easyTouchOn();
+void setEasyTouchOn(bool on);
+// How far a tool may miss its target (kEasyReach with easy touch, else 0).
+float easyReach();
+// How many rubs one move over a stain counts for (2 with easy touch, else 1).
+int rubsPerMove();
 
 // The effects' own gain: 1 when effects are on, 0 when a grown-up turned them off.
 float effectsGain();

@@ -6,6 +6,8 @@ void DecorationHandler::init(kids::KDTargetRectSprite* decoration, eng::Node* ta
     m_pTarget = target;
     if (decoration != nullptr) {
         decoration->setKDTargetRectSpriteDelegate(this);
+        // The target is the bin: a sticker put down beside it stays where the child put it.
+        decoration->setEasyRelease(false);
     }
 }
 

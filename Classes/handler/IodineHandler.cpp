@@ -1,6 +1,7 @@
 #include "Classes/handler/IodineHandler.h"
 
 #include "Classes/base/KDAudioPlayer.h"
+#include "Classes/handler/Rubbing.h"
 #include "Classes/views/InjureSprite.h"
 
 void IodineHandler::init(eng::Node* injureLayer, std::vector<InjureSprite*> /*sprites*/,
@@ -51,9 +52,9 @@ void IodineHandler::dab(InjureSprite* injure, const char* coverPicture, const ch
         m_pInjureLayer->addChild(stain, injure->getLocalZOrder() - 1);
         cover = stain;
     }
-    const int opacity = injure->getOpacity();
-    if (opacity > kOpacityFloor) {
-        injure->setOpacity(static_cast<uint8_t>(opacity - kOpacityStep));
+    const int opacity = Rubbing::afterMove(injure->getOpacity(), kOpacityStep, kOpacityFloor);
+    if (opacity >= 0) {
+        injure->setOpacity(static_cast<uint8_t>(opacity));
     } else {
         injure->setOpacity(0);
         injure->setStatus(finishStatus);

@@ -1,5 +1,6 @@
 #include "Classes/handler/LouseIodinehandler.h"
 
+#include "Classes/handler/Rubbing.h"
 #include "Classes/layers/TreatLayer.h"
 #include "Classes/layers/TreatTools.h"
 #include "Classes/views/IdoineTweezer.h"
@@ -35,10 +36,10 @@ void LouseIodinehandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite
     if (m_pSwab->getTweezerStatus() != IdoineTweezer::IdoineTweezerStatusIodine || !picked) {
         return;
     }
-    const int opacity = m_pSpot->getOpacity();
-    if (opacity > kLastFade) {
-        m_pSpot->setOpacity(static_cast<uint8_t>(opacity - kFadePerStep));
-        TreatTools::emitStep("lice", "spot_dabbed", {{"opacity", opacity - kFadePerStep}});
+    const int opacity = Rubbing::afterMove(m_pSpot->getOpacity(), kFadePerStep, kLastFade);
+    if (opacity >= 0) {
+        m_pSpot->setOpacity(static_cast<uint8_t>(opacity));
+        TreatTools::emitStep("lice", "spot_dabbed", {{"opacity", opacity}});
         return;
     }
     m_pSpot->setOpacity(0);

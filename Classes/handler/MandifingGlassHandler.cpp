@@ -2,6 +2,7 @@
 
 #include "Classes/Depends/sprites/KDActionManager.h"
 #include "Classes/base/KDAudioPlayer.h"
+#include "Classes/base/ParentsSettings.h"
 #include "Classes/events/GameEvents.h"
 #include "Classes/model/InjureManger.h"
 #include "Classes/model/ModelLayer.h"
@@ -37,6 +38,8 @@ void MandifingGlassHandler::init(eng::Node* viewLayer, kids::KDTargetRectSprite*
     m_pMagnifyModel = magnifyModel;
     if (tool != nullptr) {
         tool->setKDTargetRectSpriteDelegate(this);
+        // With easy touch the glass finds what it passes close by.
+        tool->setMoveReach(ParentsSettings::easyReach());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Classes/handler/RashIodineHandler.h"
 
 #include "Classes/base/KDAudioPlayer.h"
+#include "Classes/handler/Rubbing.h"
 #include "Classes/layers/TreatLayer.h"
 #include "Classes/layers/TreatTools.h"
 #include "Classes/views/IdoineTweezer.h"
@@ -44,10 +45,10 @@ void RashIodineHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite,
         m_pSwab->getTweezerStatus() != IdoineTweezer::IdoineTweezerStatusIodine) {
         return;
     }
-    const int opacity = m_pRash->getOpacity();
-    if (opacity > kLastFade) {
-        m_pRash->setOpacity(static_cast<uint8_t>(opacity - kFadePerStep));
-        TreatTools::emitStep("rash", "rash_dabbed", {{"opacity", opacity - kFadePerStep}});
+    const int opacity = Rubbing::afterMove(m_pRash->getOpacity(), kFadePerStep, kLastFade);
+    if (opacity >= 0) {
+        m_pRash->setOpacity(static_cast<uint8_t>(opacity));
+        TreatTools::emitStep("rash", "rash_dabbed", {{"opacity", opacity}});
         return;
     }
     m_pRash->setOpacity(0);

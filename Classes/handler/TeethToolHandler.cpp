@@ -1,5 +1,6 @@
 #include "Classes/handler/TeethToolHandler.h"
 
+#include "Classes/handler/Rubbing.h"
 #include "Classes/layers/TreatLayer.h"
 #include "Classes/layers/TreatTools.h"
 #include "engine/render/Render.h"
@@ -18,10 +19,10 @@ bool TeethToolHandler::init(ModelLayer* model, kids::KDTargetRectSprite* tool, e
 
 void TeethToolHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* /*sprite*/, int /*index*/,
                                               kids::KDTargetRectSpriteParam /*param*/) {
-    const int opacity = m_pStain->getOpacity();
-    if (opacity > kLastWipe) {
-        m_pStain->setOpacity(static_cast<uint8_t>(opacity - kWipePerStep));
-        TreatTools::emitStep("breath", "brushed", {{"opacity", opacity - kWipePerStep}});
+    const int opacity = Rubbing::afterMove(m_pStain->getOpacity(), kWipePerStep, kLastWipe);
+    if (opacity >= 0) {
+        m_pStain->setOpacity(static_cast<uint8_t>(opacity));
+        TreatTools::emitStep("breath", "brushed", {{"opacity", opacity}});
         return;
     }
     m_pStain->setOpacity(0);

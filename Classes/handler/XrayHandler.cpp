@@ -2,6 +2,7 @@
 
 #include "Classes/Depends/sprites/KDActionManager.h"
 #include "Classes/base/KDAudioPlayer.h"
+#include "Classes/base/ParentsSettings.h"
 #include "Classes/events/GameEvents.h"
 #include "Classes/model/InjureManger.h"
 #include "Classes/model/ModelLayer.h"
@@ -29,6 +30,8 @@ void XrayHandler::init(eng::Node* viewLayer, ModelLayer* xrayModel,
     m_pTool = tool;
     if (tool != nullptr) {
         tool->setKDTargetRectSpriteDelegate(this);
+        // With easy touch the plate finds a bone it passes close by.
+        tool->setMoveReach(ParentsSettings::easyReach());
     }
 }
 

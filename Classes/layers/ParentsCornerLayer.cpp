@@ -88,10 +88,12 @@ void ParentsCornerLayer::build() {
     // Sound, on the left.
     const float left = 235;
     place(ParentsUi::makeLabel(tr("Sound"), 30, heading), left, 478);
-    const eng::Size toggle(330, 72);
-    addButton("", toggle, 28, "corner_music", left, 410, [this] { toggleMusic(); });
-    addButton("", toggle, 28, "corner_effects", left, 328, [this] { toggleEffects(); });
-    addButton("", toggle, 28, "corner_voice", left, 246, [this] { toggleVoice(); });
+    const eng::Size toggle(330, 62);
+    addButton("", toggle, 28, "corner_music", left, 418, [this] { toggleMusic(); });
+    addButton("", toggle, 28, "corner_effects", left, 346, [this] { toggleEffects(); });
+    addButton("", toggle, 28, "corner_voice", left, 274, [this] { toggleVoice(); });
+    // For the youngest hands, under the sound switches.
+    addButton("", toggle, 26, "corner_easy_touch", left, 202, [this] { toggleEasyTouch(); });
 
     // Language and pictures, on the right.
     const float right = 660;
@@ -145,6 +147,7 @@ void ParentsCornerLayer::refresh() {
         {"corner_music", "Music", ParentsSettings::musicOn()},
         {"corner_effects", "Effects", ParentsSettings::effectsOn()},
         {"corner_voice", "Voice", ParentsSettings::voiceOn()},
+        {"corner_easy_touch", "Easy touch", ParentsSettings::easyTouchOn()},
     };
     for (const Toggle& t : toggles) {
         if (eng::MenuItemSprite* button = getButton(t.name)) {
@@ -181,6 +184,11 @@ void ParentsCornerLayer::toggleEffects() {
 
 void ParentsCornerLayer::toggleVoice() {
     ParentsSettings::setVoiceOn(!ParentsSettings::voiceOn());
+    refresh();
+}
+
+void ParentsCornerLayer::toggleEasyTouch() {
+    ParentsSettings::setEasyTouchOn(!ParentsSettings::easyTouchOn());
     refresh();
 }
 

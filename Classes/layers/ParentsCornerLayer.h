@@ -35,11 +35,14 @@ public:
     void toggleMusic();
     void toggleEffects();
     void toggleVoice();
+    // Easy touch: near misses count, rubbing needs half the movement, any tap closes a tip.
+    void toggleEasyTouch();
     // Switches the game's language and redraws the corner in it.
     void chooseLanguage(const std::string& code);
     void openPicturesFolder();
 
     // By name for tests and the scene dump: "corner_music", "corner_effects", "corner_voice",
+    // "corner_easy_touch",
     // "corner_lang_LL", "corner_open_folder", "corner_close".
     eng::MenuItemSprite* getButton(const std::string& name) const;
     eng::Node* getCloseButton() const { return m_pClose; }

@@ -1,6 +1,7 @@
 #include "Classes/model/InjureBuilder.h"
 
 #include "Classes/DesignSpace.h"
+#include "Classes/base/ParentsSettings.h"
 #include "Classes/events/GameEvents.h"
 
 std::vector<eng::RefPtr<InjureInfo>> InjureBuilder::getFirstStepSymtoms() {
@@ -29,6 +30,7 @@ InjureInfo* InjureBuilder::getSecondStepSymtom(ModelName model) {
     }
     GameEvents::emit("ailment_drawn", {{"model", static_cast<int>(model)},
                                        {"kind", info->m_iKind},
-                                       {"bone", info->m_iBoneIndex}});
+                                       {"bone", info->m_iBoneIndex},
+                                       {"easy_touch", ParentsSettings::easyTouchOn()}});
     return info;
 }

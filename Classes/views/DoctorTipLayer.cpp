@@ -6,6 +6,7 @@
 
 #include "Classes/DesignSpace.h"
 #include "Classes/base/GameText.h"
+#include "Classes/base/ParentsSettings.h"
 #include "Classes/base/VoicePlayer.h"
 #include "Classes/events/GameEvents.h"
 #include "Classes/model/KdToolUtil.h"
@@ -161,6 +162,20 @@ void DoctorTipLayer::setText(const std::string& text) {
     m_fFontSize = size;
     m_pLabel->initWithTTF(text, kFontFile, size, eng::Size(kTextWidth, kTextHeight),
                           eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
+}
+
+bool DoctorTipLayer::onTouchBegan(eng::Touch* touch, eng::Event* event) {
+    const bool claimed = CoverLayer::onTouchBegan(touch, event);
+    if (m_bCanClose && ParentsSettings::easyTouchOn()) {
+        closeLayer();
+    }
+    return claimed;
+}
+
+void DoctorTipLayer::onTouchCancelled(eng::Touch* /*touch*/, eng::Event* /*event*/) {
+    if (m_bCanClose && ParentsSettings::easyTouchOn()) {
+        closeLayer();
+    }
 }
 
 void DoctorTipLayer::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {

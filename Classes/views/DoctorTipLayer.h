@@ -61,6 +61,10 @@ public:
 
     // A tap released once the tip is closable closes it.
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    // With easy touch, once the doctor has finished, any touch closes the tip as it lands,
+    // held, dragged or lost as well as tapped.
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onTouchCancelled(eng::Touch* touch, eng::Event* event) override;
     // The close callback once, then the tip goes.
     void closeLayer() override;
 

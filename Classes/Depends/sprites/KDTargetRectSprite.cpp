@@ -1,7 +1,11 @@
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/util/KDUtil.h"
+#include "Classes/base/ParentsSettings.h"
 
 namespace kids {
 
@@ -73,14 +77,30 @@ eng::Rect KDTargetRectSprite::_getActionRectWorld() {
     return eng::Rect(convertToWorldSpace(m_collisionRect.origin), m_collisionRect.size);
 }
 
-int KDTargetRectSprite::firstTargetHit() {
+float KDTargetRectSprite::gapBetween(const eng::Rect& a, const eng::Rect& b) {
+    const float dx = std::max({0.0f, a.getMinX() - b.getMaxX(), b.getMinX() - a.getMaxX()});
+    const float dy = std::max({0.0f, a.getMinY() - b.getMaxY(), b.getMinY() - a.getMaxY()});
+    return std::hypot(dx, dy);
+}
+
+int KDTargetRectSprite::firstTargetHit(float reach) {
     eng::Rect action = _getActionRectWorld();
+    int nearest = -1;
+    float nearestGap = reach;
     for (int i = 0; i < getTargetCount(); ++i) {
         if (getTargetRect(i).intersectsRect(action)) {
             return i;
         }
+        // A real overlap with a later target still wins over a near miss.
+        if (reach > 0.0f) {
+            const float gap = gapBetween(action, getTargetRect(i));
+            if (gap <= nearestGap && (nearest < 0 || gap < nearestGap)) {
+                nearest = i;
+                nearestGap = gap;
+            }
+        }
     }
-    return -1;
+    return nearest;
 }
 
 bool KDTargetRectSprite::onTouchBegan(eng::Touch* touch, eng::Event* event) {
@@ -96,9 +116,12 @@ void KDTargetRectSprite::onTouchMoved(eng::Touch* touch, eng::Event* event) {
         return;
     }
     KDSprite::onTouchMoved(touch, event);
-    int hit = firstTargetHit();
+    reportMove(touch != nullptr ? touch->getDelta().length() : 0.0f, m_fMoveReach);
+}
+
+void KDTargetRectSprite::reportMove(float distance, float reach) {
+    int hit = firstTargetHit(reach);
     if (hit >= 0) {
-        float distance = touch != nullptr ? touch->getDelta().length() : 0.0f;
         int32_t now = KDUtil::currentMilliSecond();
         int32_t elapsed = KDUtil::elapsedMilliSeconds(m_iLastMoveTime, now);
         if (elapsed < 0) {
@@ -127,6 +150,48 @@ void KDTargetRectSprite::onTouchMoved(eng::Touch* touch, eng::Event* event) {
     }
 }
 
+bool KDTargetRectSprite::glideOntoNearTarget() {
+    const float reach = ParentsSettings::easyReach();
+    // A tap is no drop: a tool lying near a target is not carried there by a touch.
+    if (!m_bEasyRelease || reach <= 0.0f || getMoveCount() == 0 || getParent() == nullptr ||
+        m_pTargetDelegate == nullptr || firstTargetHit() >= 0) {
+        return false;
+    }
+    const int near = firstTargetHit(reach);
+    if (near < 0) {
+        return false;
+    }
+    // Far enough into the target that the overlap survives rounding, never past its middle.
+    const eng::Rect action = _getActionRectWorld();
+    const eng::Rect target = getTargetRect(near);
+    auto shiftOnto = [](float minA, float maxA, float minB, float maxB) {
+        const float inset = std::min(4.0f, (maxB - minB) / 2);
+        if (maxA < minB) {
+            return minB - maxA + inset;
+        }
+        if (minA > maxB) {
+            return maxB - minA - inset;
+        }
+        return 0.0f;
+    };
+    const eng::Vec2 shift(
+        shiftOnto(action.getMinX(), action.getMaxX(), target.getMinX(), target.getMaxX()),
+        shiftOnto(action.getMinY(), action.getMaxY(), target.getMinY(), target.getMaxY()));
+    const eng::Size& size = getContentSize();
+    const eng::Vec2 centre =
+        convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2)) + shift;
+    if (!getMovableRect().containsPoint(centre)) {
+        return false;
+    }
+    eng::Node* parent = getParent();
+    setPosition(parent->convertToNodeSpace(parent->convertToWorldSpace(getPosition()) + shift));
+    eng::log("KDTargetRectSprite: easy touch carried %s %.0f units onto target %d",
+             getStillTexture().c_str(), static_cast<double>(shift.length()), near);
+    // Carried there as a finger would have: the handlers hear it arrive, then the release.
+    reportMove(shift.length(), 0.0f);
+    return true;
+}
+
 void KDTargetRectSprite::reportEnd() {
     if (m_pTargetDelegate == nullptr) {
         return;
@@ -142,6 +207,10 @@ void KDTargetRectSprite::reportEnd() {
 void KDTargetRectSprite::onTouchEnded(eng::Touch* touch, eng::Event* event) {
     if (!getTouchable()) {
         return;
+    }
+    // Before the sprite's own end, so a glide back starts from the target.
+    if (glideOntoNearTarget() && !getTouchable()) {
+        return;  // its handler took the tool as it arrived, as on a move of the finger
     }
     KDSprite::onTouchEnded(touch, event);
     reportEnd();

@@ -62,6 +62,16 @@ public:
     void setCollisionRect(const eng::Rect& rect);
     const eng::Rect& getCollisionRect() const { return m_collisionRect; }
 
+    // How far (world units) the collision rectangle may pass beside a target while moving and
+    // still be inside it; 0, the default, asks for a real overlap.
+    void setMoveReach(float reach) { m_fMoveReach = reach; }
+    float getMoveReach() const { return m_fMoveReach; }
+    // Whether easy touch may carry this tool onto a target it was dropped near (default on);
+    // off for things a near miss must not trigger, such as a sticker beside the bin.
+    void setEasyRelease(bool easy) { m_bEasyRelease = easy; }
+    // How far the collision rectangle `a` lies from `b`: 0 when they touch or overlap.
+    static float gapBetween(const eng::Rect& a, const eng::Rect& b);
+
     // Also makes the object the sprite delegate and a touch delegate.
     void setKDTargetRectSpriteDelegate(KDTargetRectSpriteDelegate* delegate);
     KDTargetRectSpriteDelegate* getKDTargetRectSpriteDelegate() const { return m_pTargetDelegate; }
@@ -78,7 +88,12 @@ protected:
     KDTargetRectSprite() = default;
 
 private:
-    int firstTargetHit();
+    // The first target the collision rectangle touches, else the nearest within `reach`.
+    int firstTargetHit(float reach = 0.0f);
+    // The target test of a move: figures, moved-out and moved-in reports.
+    void reportMove(float distance, float reach);
+    // Easy touch: a tool dropped within reach of a target moves onto it; true when it did.
+    bool glideOntoNearTarget();
     void reportEnd();
 
     std::vector<eng::Rect> m_vTargetRects;  // in the design frame
@@ -87,6 +102,8 @@ private:
     int m_iCurrentTarget = -1;
     int32_t m_iLastMoveTime = 0;
     eng::Rect m_collisionRect;
+    float m_fMoveReach = 0.0f;
+    bool m_bEasyRelease = true;
 };
 
 }  // namespace kids

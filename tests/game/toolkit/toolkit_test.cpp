@@ -1,7 +1,10 @@
 // The touch and drag toolkit on real touches through the engine's dispatcher.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
 #include "Classes/Depends/sprites/PositionTipNode.h"
 #include "Classes/Depends/util/KDUtil.h"
+#include "Classes/base/ParentsSettings.h"
 #include "engine/core/Core.h"
 #include "engine/render/Render.h"
 
@@ -78,11 +82,19 @@ protected:
         eng::FileUtils::getInstance()->setSearchPaths({""});
         g_fakeMicros = 1000000;
         eng::Clock::setSource([] { return g_fakeMicros; });
+        // Easy touch is read from the settings: a private file, never the user's own.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kv_toolkit_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        settingsDir = pattern;
+        eng::UserDefault::getInstance()->setFilePath(settingsDir + "/settings.json");
         scene = eng::Scene::create();
         director->runWithScene(scene);
         step();
     }
     void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(settingsDir, ec);
         KDActionManager::getInstance()->removeAllObjects();
         eng::Clock::setSource({});
         eng::Log::setSink({});
@@ -135,6 +147,7 @@ protected:
     }
 
     eng::Scene* scene = nullptr;
+    std::string settingsDir;
 };
 
 using Strings = std::vector<std::string>;
@@ -517,3 +530,74 @@ TEST(KDUtilColor, ParsesCommaSeparatedComponents) {
 }
 
 }  // namespace
+
+using EasyTouchToolTest = ToolkitTest;
+
+TEST_F(EasyTouchToolTest, ANearMissCountsOnlyWithEasyTouchAndOnlyWithinReach) {
+    // The tool's 20 x 20 collision box starts at world (470, 310); the target is 60 x 60.
+    const eng::Rect target(600, 290, 60, 60);
+    struct Case {
+        const char* what;
+        eng::Vec2 drop;  // where the collision box's lower-left corner is let go
+        bool easy;
+        Strings expected;
+    } cases[] = {
+        {"30 beside on the left, easy", {550, 310}, true, {"in0", "ended", "endIn0"}},
+        {"30 beside on the left, off", {550, 310}, false, {"ended", "endNone"}},
+        {"30 above, easy", {610, 380}, true, {"in0", "ended", "endIn0"}},
+        {"30 above, off", {610, 380}, false, {"ended", "endNone"}},
+        {"29 off the lower-left corner, easy", {559, 250}, true, {"in0", "ended", "endIn0"}},
+        {"45 beside, easy", {535, 310}, true, {"ended", "endNone"}},
+        {"right on it, off", {620, 310}, false, {"in0", "ended", "endIn0"}},
+    };
+    for (const auto& c : cases) {
+        ParentsSettings::setEasyTouchOn(c.easy);
+        Recorder rec;
+        auto* tool = makeTool({480, 320}, &rec);
+        tool->setCollisionRect(eng::Rect(40, 40, 20, 20));
+        tool->addTargetRect(target);
+        const eng::Vec2 by = c.drop - tool->_getActionRectWorld().origin;
+        drag({480, 320}, by.x / 10, by.y / 10, 10);
+        std::vector<std::string> reports;
+        for (const auto& e : rec.collapsed()) {
+            if (e != "began") {
+                reports.push_back(e);
+            }
+        }
+        EXPECT_EQ(reports, c.expected) << c.what;
+        // Carried onto the target, the box now touches it; otherwise it stayed where dropped.
+        const eng::Rect box = tool->_getActionRectWorld();
+        EXPECT_EQ(box.intersectsRect(target), c.expected.back() == "endIn0") << c.what;
+        tool->removeFromParent();
+        step();
+    }
+}
+
+TEST_F(EasyTouchToolTest, ATapOrAnOptedOutToolStaysBesideItsTarget) {
+    ParentsSettings::setEasyTouchOn(true);
+    for (bool optedOut : {false, true}) {
+        Recorder rec;
+        auto* tool = makeTool({480, 320}, &rec);
+        tool->setCollisionRect(eng::Rect(40, 40, 20, 20));
+        tool->addTargetRect(eng::Rect(520, 310, 40, 40));  // 30 to the right of the box
+        tool->setEasyRelease(!optedOut);
+        // A tap for the first tool, a drag of a few units for the second.
+        drag({480, 320}, optedOut ? 2.0f : 0.0f, 0, optedOut ? 3 : 0);
+        EXPECT_EQ(rec.events.back(), "endNone") << optedOut;
+        EXPECT_FALSE(tool->_getActionRectWorld().intersectsRect(eng::Rect(520, 310, 40, 40)));
+        tool->removeFromParent();
+        step();
+    }
+}
+
+TEST_F(EasyTouchToolTest, AMoveReachFindsTheNearestTargetPassedBeside) {
+    Recorder rec;
+    auto* tool = makeTool({480, 320}, &rec);
+    tool->setCollisionRect(eng::Rect(40, 40, 20, 20));
+    tool->setMoveReach(40);
+    tool->addTargetRect(eng::Rect(470, 370, 40, 40));  // 40 above the start: within reach
+    tool->addTargetRect(eng::Rect(560, 300, 40, 40));  // met by the drag below
+    // Along y = 310 to the right: target 0 passed 40 above, then straight into target 1.
+    drag({480, 320}, 10, 0, 10);
+    EXPECT_EQ(rec.collapsed(), (Strings{"began", "in0", "out0", "in1", "ended", "endIn1"}));
+}
