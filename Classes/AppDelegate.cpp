@@ -20,11 +20,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
     VoicePlayer::getInstance()->watchDialogs();
     DeviceServices::getInstance()->removeStaleTemporaries(DesignLayer::kAlbumName);
 
-    if (eng::Scene* scene = HomeLayer::createScene()) {
-        eng::Director::getInstance()->runWithScene(scene);
-    } else {
-        eng::logWarning("AppDelegate::applicationDidFinishLaunching: no home screen to start on");
+    eng::Scene* scene = HomeLayer::createScene();
+    if (scene == nullptr) {
+        // Nothing to show but a black screen: the game cannot start.
+        eng::logWarning(
+            "AppDelegate: no home screen to start on: its layout %s is missing or broken",
+            HomeLayer::kLayoutFile);
+        return false;
     }
+    eng::Director::getInstance()->runWithScene(scene);
 
     kids::KDDialog::m_strStudioJsonPath = "config/popup.json";
     kids::KDDialog::DefaultInitType = kids::KDDialog::kInitTypeStudio;

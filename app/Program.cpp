@@ -116,16 +116,9 @@ long memoryKb(const char* key) {
     return 0;
 }
 
-bool readFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || fs::is_directory(path)) {
-        return false;
-    }
-    std::stringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return true;
-}
+// Far beyond any script a person or a tool writes; /dev/zero or a stray pipe must not fill
+// the memory.
+constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
 
 class Session;
 // The program that runs now, for requestExit.
@@ -143,6 +136,7 @@ public:
 
     ~Session() {
         g_session = nullptr;
+        DeviceServices::getInstance()->setStampSink(nullptr);
         eng::Director* d = eng::Director::getInstance();
         d->setDrawHook(nullptr);
         d->setRenderer(nullptr);
@@ -186,6 +180,21 @@ public:
         if (std::optional<int> status = prepareFiles(context, script)) {
             return *status;
         }
+        // Script and live mode keep standard output for their answers alone.
+        if (!_options.script.empty()) {
+            DeviceServices::getInstance()->setStampSink([this](const std::string& stamp) {
+                _err << stamp << "\n";
+                _err.flush();
+            });
+        }
+        const int status = play(context, script);
+        if (!_trace.close() && status == kExitOk) {
+            return kExitFailure;  // the handler said why
+        }
+        return status;
+    }
+
+    int play(const ProgramContext& context, const ParsedScript& script) {
         if (_options.seedSet) {
             eng::Random::seed(_options.seed);
         }
@@ -221,8 +230,9 @@ private:
             return std::nullopt;
         }
         std::string text;
-        if (!readFile(o.script, &text)) {
-            return fail(kExitUsage, "cannot read the script " + o.script);
+        std::string why;
+        if (!eng::readRegularFile(o.script, kMaxScriptBytes, &text, &why)) {
+            return fail(kExitUsage, "cannot read the script " + o.script + ": " + why);
         }
         *script = parseScript(text, o.script);
         if (!script->ok) {
@@ -273,6 +283,13 @@ private:
         if (!o.trace.empty() && !_trace.open(o.trace, &why)) {
             return fail(kExitFailure, "cannot write the trace " + o.trace + ": " + why);
         }
+        // A trace cut short (a full disk) is worth nothing to the tool reading it: stop.
+        _trace.setFailureHandler([this](const std::string& reason) {
+            _err << _program << ": cannot write the trace " << _options.trace << ": " << reason
+                 << "\n";
+            _err.flush();
+            exitRequested(kExitFailure);
+        });
         _trace.setClock([](unsigned* frame, double* seconds) {
             *frame = eng::Director::getInstance()->getTotalFrames();
             *seconds = eng::Director::getInstance()->getTotalTime();

@@ -12,6 +12,7 @@ TraceWriter::~TraceWriter() {
 
 bool TraceWriter::open(const std::string& path, std::string* error) {
     close();
+    _failed = false;
     _file = std::fopen(path.c_str(), "w");
     if (!_file) {
         if (error) {
@@ -22,10 +23,24 @@ bool TraceWriter::open(const std::string& path, std::string* error) {
     return true;
 }
 
-void TraceWriter::close() {
+bool TraceWriter::close() {
     if (_file) {
-        std::fclose(_file);
+        const bool closed = std::fclose(_file) == 0;
+        const int error = errno;
         _file = nullptr;
+        if (!closed && !_failed) {
+            failWith(error);
+        }
+    }
+    return !_failed;
+}
+
+void TraceWriter::failWith(int error) {
+    _failed = true;
+    if (_onFailure) {
+        // Copied: the handler may write (and fail) again, or replace itself.
+        auto handler = _onFailure;
+        handler(std::strerror(error));
     }
 }
 
@@ -49,13 +64,15 @@ std::string TraceWriter::format(const std::string& event, const Fields& fields) 
 }
 
 void TraceWriter::write(const std::string& event, const Fields& fields) {
-    if (!_file) {
+    if (!_file || _failed) {
         return;
     }
     std::string text = format(event, fields);
     text.push_back('\n');
-    std::fwrite(text.data(), 1, text.size(), _file);
-    std::fflush(_file);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), _file) != text.size() || std::fflush(_file) != 0) {
+        failWith(errno != 0 ? errno : EIO);
+    }
 }
 
 }  // namespace kv

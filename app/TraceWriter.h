@@ -25,7 +25,15 @@ public:
     // Opens (truncates) the file; false with a reason in `error` when it cannot.
     bool open(const std::string& path, std::string* error);
     bool isOpen() const { return _file != nullptr; }
-    void close();
+    // Closes the file; false when the trace could not be written whole (a failed write now
+    // or earlier).
+    bool close();
+    // Told once, with the reason, at the first line that cannot be written whole (a full
+    // disk, a file that takes no writes); every later line is dropped.
+    void setFailureHandler(std::function<void(const std::string&)> handler) {
+        _onFailure = std::move(handler);
+    }
+    bool failed() const { return _failed; }
     void setClock(Clock clock) { _clock = std::move(clock); }
 
     // One line: {"frame":..,"t":..,"event":event, ...fields}. `fields` must be an object or
@@ -36,8 +44,12 @@ public:
     std::string format(const std::string& event, const Fields& fields) const;
 
 private:
+    void failWith(int error);
+
     std::FILE* _file = nullptr;
     Clock _clock;
+    bool _failed = false;
+    std::function<void(const std::string&)> _onFailure;
 };
 
 }  // namespace kv

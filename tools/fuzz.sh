@@ -9,7 +9,8 @@ seconds=${1:-30}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(fuzz_layout fuzz_armature fuzz_plist fuzz_settings fuzz_image fuzz_script)
+    targets=(fuzz_layout fuzz_armature fuzz_plist fuzz_settings fuzz_image fuzz_script fuzz_particles
+        fuzz_texts)
 fi
 
 cmake --preset fuzz >/dev/null
@@ -25,6 +26,8 @@ seed() {
         fuzz_settings) find tests -name 'settings*.json' ;;
         fuzz_image) find tests/engine/render/fixtures -name '*.png' -o -name '*.jpg' ;;
         fuzz_script) find tools tests -name '*.script' ;;
+        fuzz_particles) find Resources tests -name '*.plist' ;;
+        fuzz_texts) find Resources -name 'texts.json' ;;
     esac | while read -r f; do
         # Large pictures slow every run down; the fixtures are small on purpose.
         if [[ $(stat -c %s "$f") -le 65536 ]]; then

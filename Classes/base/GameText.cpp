@@ -1,8 +1,7 @@
 #include "Classes/base/GameText.h"
 
-#include <nlohmann/json.hpp>
-
 #include "Classes/Localization.h"
+#include "Classes/base/TextTable.h"
 #include "engine/core/Core.h"
 
 const char* const GameText::kLanguageKey = "language";
@@ -31,24 +30,14 @@ void GameText::reload() {
         eng::log("GameText: no %s; the texts stay in English", kTableFile);
         return;
     }
-    const nlohmann::json table =
-        nlohmann::json::parse(files->getStringFromFile(kTableFile), nullptr, false);
-    if (!table.is_object() || !table.value("texts", nlohmann::json()).is_object()) {
-        eng::logWarning("GameText: %s is not a text table; the texts stay in English", kTableFile);
-        return;
-    }
-    m_language = table.value("language", std::string("en"));
-    for (const auto& [english, text] : table["texts"].items()) {
-        if (text.is_string()) {
-            m_texts[english] = text.get<std::string>();
-        }
-    }
-    const nlohmann::json clips = table.value("clips", nlohmann::json::object());
-    for (const auto& [shown, clip] : clips.items()) {
-        if (clip.is_string()) {
-            m_clips[shown] = clip.get<std::string>();
-        }
-    }
+    TextTable table = readTextTable(files->getStringFromFile(kTableFile), kTableFile);
+    m_language = std::move(table.language);
+    m_texts = std::move(table.texts);
+    m_clips = std::move(table.clips);
+}
+
+std::string GameText::withName(const std::string& text, const std::string& name) {
+    return textWithName(text, name);
 }
 
 std::string GameText::tr(const std::string& english) const {

@@ -30,6 +30,8 @@ public:
     void reload();
     // The text in the current language; the English text itself when the table lacks it.
     std::string tr(const std::string& english) const;
+    // `text` with each "%s" replaced by `name` (see textWithName): a text is never a format.
+    static std::string withName(const std::string& text, const std::string& name);
     // The clip that speaks `shown` (a text as it is on screen), or "" when none was made.
     std::string clipFor(const std::string& shown) const;
     // The language of the loaded table ("en" when none was found).

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -54,15 +53,18 @@ public:
     // Writes the picture as a JPEG named by the local time ("2027-01-01 01-40-28.jpg", then
     // " (2)", " (3)"... in the same second) into <storage>/<albumName> and calls
     // done(success) before returning. Never replaces a picture, even one another game saves
-    // into the same folder at the same moment. The time stamp is printed on the stamp stream.
+    // into the same folder at the same moment. The time stamp goes to the stamp sink.
 
     void saveToAlbum(const eng::Image& image, const std::function<void(bool)>& done,
                      const std::string& albumName);
 
     // Removes the unfinished pictures a killed game left in <storage>/<albumName>.
     void removeStaleTemporaries(const std::string& albumName);
-    // Where each save prints its time stamp (standard output unless changed).
-    void setStampStream(std::FILE* stream) { m_pStampStream = stream; }
+    // Where each save's time stamp goes instead of a line on standard output (nullptr:
+    // standard output again).
+    void setStampSink(std::function<void(const std::string&)> sink) {
+        m_fStampSink = std::move(sink);
+    }
 
     // The storage folder pictures go under: the user's pictures folder unless overridden.
     std::string getSDCardPath();
@@ -87,7 +89,7 @@ private:
     static const char* const kTemporaryName;
     bool writePicture(const eng::Image& image, const std::string& dir, const std::string& name,
                       std::string* file);
-    std::FILE* m_pStampStream = stdout;
+    std::function<void(const std::string&)> m_fStampSink;
     std::string m_strStoragePath;
     std::vector<std::pair<int, SaveObserver>> m_saveObservers;
     int m_nextSaveObserverId = 1;

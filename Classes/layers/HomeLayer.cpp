@@ -12,6 +12,7 @@ namespace {
 bool s_bFirstEntry = true;
 }  // namespace
 
+const char* const HomeLayer::kLayoutFile = "config/home.json";
 const char* const HomeLayer::kMusic = "bg/step-by-step.m4a";
 
 eng::Scene* HomeLayer::createScene() {
@@ -29,7 +30,7 @@ HomeLayer::~HomeLayer() {
 }
 
 bool HomeLayer::init() {
-    if (!initWithStudio("config/home.json")) {
+    if (!initWithStudio(kLayoutFile)) {
         return false;
     }
 

@@ -12,6 +12,8 @@ class MenuItem;
 class HomeLayer : public HomeLayerBase {
 public:
     // Music of the front screens.
+    // The home screen's layout; without it the game cannot start.
+    static const char* const kLayoutFile;
     static const char* const kMusic;
 
     // A new scene holding a new home screen; null if the screen cannot be built.

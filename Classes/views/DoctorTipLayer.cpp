@@ -127,9 +127,7 @@ void DoctorTipLayer::showTip(DoctorTipype type, ModelName model) {
     if (format.empty()) {
         return;
     }
-    char buffer[256];
-    std::snprintf(buffer, sizeof(buffer), tr(format).c_str(), tr(getPetName(model)).c_str());
-    setText(buffer);
+    setText(GameText::withName(tr(format), tr(getPetName(model))));
     GameEvents::emit("tip_shown",
                      {{"type", static_cast<int>(type)}, {"text", m_pLabel->getString()}});
     // Most children this age cannot read it yet: the doctor says it too.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -35,8 +36,11 @@ public:
         if (it == _map.end()) {
             return;
         }
-        if (!isNumber(it->second)) {
-            fail(key, "a number");
+        // NaN and infinities pass every comparison below the wrong way (and cannot become
+        // an integer).
+        if (!isNumber(it->second) || !std::isfinite(it->second.asDouble()) ||
+            std::fabs(it->second.asDouble()) > std::numeric_limits<float>::max()) {
+            fail(key, "a finite number");
             return;
         }
         out = it->second.asFloat();
@@ -138,13 +142,14 @@ bool ParticleSystemQuad::parseConfig(const ValueMap& map, const std::string& fil
     } else if (blend != "normal") {
         r.fail("blend", "\"normal\" or \"additive\"");
     }
-    if (static_cast<int>(format) != kFormat) {
+    // Compared as a number: 3e9 or 1.5 must not go through a cast to int.
+    if (format != static_cast<float>(kFormat)) {
         r.fail("format", "1");
     }
     if (total < 1 || total > kMaxParticles) {
         r.fail("totalParticles", "between 1 and 10000");
     }
-    if (c.life <= 0) {
+    if (!(c.life > 0)) {
         r.fail("life", "above 0");
     }
     if (!r.error().empty()) {

@@ -2,6 +2,8 @@
 // whose screens react like the real ones: a tap replaces the home screen, a second tap
 // pushes a screen, the back key pops it and saves a setting and a picture.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -144,11 +146,18 @@ struct Outcome {
 class ProgramTest : public testing::Test {
 protected:
     void SetUp() override {
+        // The process id too: two checkouts testing at once must not share a folder.
         dir = fs::path(testing::TempDir()) /
               ("kidsvet_program_" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
+    }
+
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -237,7 +246,7 @@ TEST_F(ProgramTest, ScriptedVisitIsTracedAndShot) {
         "wait 0.1\n");
     Outcome r = run(flags(script));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_EQ(r.err, "1\n") << "the save's time stamp, and nothing else";
 
     for (const char* shot : {"home", "exam"}) {
         eng::Image image;
@@ -323,6 +332,11 @@ TEST_F(ProgramTest, FlagsHelpAndBadInput) {
     // A file where a folder should be: no one can write there, not even root.
     std::ofstream(path("blocker")) << "x";
     std::string script = writeScript("shot a\n");
+    // Scripts that would never end or fill the memory: a pipe nobody writes, a device, a
+    // file far larger than any script (sparse, so it costs no disk).
+    ASSERT_EQ(::mkfifo(path("pipe.script").c_str(), 0600), 0);
+    std::ofstream(path("huge.script")) << "wait 0\n";
+    fs::resize_file(path("huge.script"), 64u << 20);
     struct Case {
         std::string flag;
         std::string value;
@@ -331,10 +345,16 @@ TEST_F(ProgramTest, FlagsHelpAndBadInput) {
     };
     const std::vector<Case> cases = {
         {"--script", path("missing.script"), 2, "cannot read the script"},
+        {"--script", path("pipe.script"), 2, "is not a regular file"},
+        {"--script", "/dev/zero", 2, "is not a regular file"},
+        {"--script", path("huge.script"), 2, "is larger than"},
         {"--resources", path("nothing-here"), 1, "no game resources"},
         {"--screenshot-dir", path("blocker") + "/shots", 1, "cannot write screenshots"},
         {"--pictures-dir", path("blocker") + "/pics", 1, "cannot use the pictures folder"},
         {"--trace", path("blocker") + "/t.jsonl", 1, "cannot write the trace"},
+        // Opened well, but no line gets through: a full disk, a file that takes no writes.
+        {"--trace", "/dev/full", 1, "cannot write the trace /dev/full: No space left"},
+        {"--trace", "/proc/version", 1, "cannot write the trace /proc/version"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = flags(script);
@@ -421,14 +441,19 @@ TEST_F(ProgramTest, LiveCommandsAnswerOneLineEachAndDumpTheScene) {
                     "# a comment\n"
                     "dump\n"
                     "tap 900 300\n"
-                    "dump\n");
+                    "dump\n"
+                    "tap 480 320\n"
+                    "back\n");
     EXPECT_EQ(r.status, 0) << r.err << "the end of the input ends the program well";
+    // The picture saved on the way back stamps the error stream; the answers stay in step.
+    EXPECT_EQ(r.err, "1\n");
     std::vector<nlohmann::json> answers;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
         answers.push_back(nlohmann::json::parse(line));
     }
-    ASSERT_EQ(answers.size(), 5u) << r.out;
+    ASSERT_EQ(answers.size(), 7u) << r.out;
+    EXPECT_EQ(answers[6], nlohmann::json::parse(R"({"line":9,"ok":true})"));
     EXPECT_EQ(answers[0], nlohmann::json::parse(R"({"line":1,"ok":true})"));
     EXPECT_EQ(answers[1]["line"], 2);
     EXPECT_EQ(answers[1]["ok"], false);

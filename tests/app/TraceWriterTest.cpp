@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -26,7 +27,7 @@ std::vector<std::string> readLines(const std::string& path) {
 }
 
 TEST(TraceWriter, OneObjectPerLineWithFrameTimeAndEventFirst) {
-    std::string path = testing::TempDir() + "trace_basic.jsonl";
+    std::string path = testing::TempDir() + "trace_basic_" + std::to_string(::getpid()) + ".jsonl";
     TraceWriter w;
     std::string error;
     ASSERT_TRUE(w.open(path, &error)) << error;
@@ -59,7 +60,7 @@ TEST(TraceWriter, AwkwardTextStaysOnOneParseableLine) {
         "broken utf-8: \xC3 \xFF\xFE end",
         "",
     };
-    std::string path = testing::TempDir() + "trace_escape.jsonl";
+    std::string path = testing::TempDir() + "trace_escape_" + std::to_string(::getpid()) + ".jsonl";
     TraceWriter w;
     ASSERT_TRUE(w.open(path, nullptr));
     for (const std::string& t : texts) {
@@ -86,7 +87,7 @@ TEST(TraceWriter, AwkwardTextStaysOnOneParseableLine) {
 
 TEST(TraceWriter, UnwritablePathIsReported) {
     // A file cannot be a folder, whoever runs the test.
-    std::string blocker = testing::TempDir() + "trace_blocker";
+    std::string blocker = testing::TempDir() + "trace_blocker_" + std::to_string(::getpid());
     std::ofstream(blocker) << "x";
     TraceWriter w;
     std::string error;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,11 +21,10 @@ namespace {
 class ScriptedPlay : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(testing::TempDir()) /
-              ("kidsvet_e2e_" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        folder = std::make_unique<e2e::TempFolder>(
+            "kidsvet_e2e_" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = folder->path();
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -65,6 +65,7 @@ protected:
         EXPECT_EQ(image.getHeight(), height);
     }
 
+    std::unique_ptr<e2e::TempFolder> folder;
     fs::path dir;
 };
 

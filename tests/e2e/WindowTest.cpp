@@ -24,9 +24,8 @@ TEST(Window, ClickAndEscapeUnderAVirtualDisplay) {
     if (!e2e::onPath("xvfb-run") || !e2e::onPath("xdotool")) {
         GTEST_SKIP() << "needs xvfb-run and xdotool";
     }
-    fs::path dir = fs::path(testing::TempDir()) / "kidsvet_window";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const e2e::TempFolder folder("kidsvet_window");
+    const fs::path& dir = folder.path();
     e2e::ProcessResult r = e2e::runProcess(
         {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "bash",
          KV_TEST_FIXTURES "/window_session.sh", KIDSVET_BIN, dir.string()},
@@ -74,9 +73,8 @@ TEST(Window, ClickAndEscapeUnderAVirtualDisplay) {
 TEST(Window, WithoutADisplayTheProgramSaysSoAndRunsHeadless) {
     // Started plainly, nothing naming a video driver: no window on SDL's off-screen driver
     // that nobody sees, but the headless run (one frame without a script) and its line.
-    fs::path dir = fs::path(testing::TempDir()) / "kidsvet_no_display";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const e2e::TempFolder folder("kidsvet_no_display");
+    const fs::path& dir = folder.path();
     e2e::ProcessResult r = e2e::runProcess(
         {"timeout", "60", KIDSVET_BIN, "--config-dir", (dir / "config").string(), "--lang", "en"},
         dir.string(),
@@ -107,9 +105,8 @@ TEST(Window, ResizedThroughEveryShapeTheScreensFillItAndAPetClickStillChooses) {
     if (!e2e::onPath("xvfb-run") || !e2e::onPath("xdotool") || !e2e::onPath("python3")) {
         GTEST_SKIP() << "needs xvfb-run, xdotool and python3";
     }
-    fs::path dir = fs::path(testing::TempDir()) / "kidsvet_window_resize";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const e2e::TempFolder folder("kidsvet_window_resize");
+    const fs::path& dir = folder.path();
     const std::vector<std::string> sizes = {"1280x800",  "800x1280",  "700x700",
                                             "1024x1024", "2436x1125", "1136x640"};
     std::vector<std::string> argv = {"xvfb-run",  "-a",

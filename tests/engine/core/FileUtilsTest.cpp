@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -102,7 +103,9 @@ TEST_F(FileUtilsTest, NestedPlistBecomesValueMaps) {
     EXPECT_DOUBLE_EQ(v[2].asValueVector()[0].asDouble(), 3.5);
 
     // Written and read back gives the same map.
-    std::string out = (std::filesystem::temp_directory_path() / "kv_roundtrip.plist").string();
+    std::string out = (std::filesystem::temp_directory_path() /
+                       ("kv_roundtrip_" + std::to_string(::getpid()) + ".plist"))
+                          .string();
     ASSERT_TRUE(fu->writeValueMapToFile(m, out));
     EXPECT_EQ(fu->getValueMapFromFile(out), m);
     fu->removeFile(out);
@@ -121,8 +124,10 @@ TEST_F(FileUtilsTest, MalformedPlistsGiveEmptyAndOneLine) {
 }
 
 TEST_F(FileUtilsTest, WritableFolderAndDirectories) {
-    std::string dir = (std::filesystem::temp_directory_path() / "kv_fileutils_test/a/b").string();
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "kv_fileutils_test");
+    const auto root =
+        std::filesystem::temp_directory_path() / ("kv_fileutils_" + std::to_string(::getpid()));
+    std::string dir = (root / "a/b").string();
+    std::filesystem::remove_all(root);
     EXPECT_FALSE(fu->isDirectoryExist(dir));
     EXPECT_TRUE(fu->createDirectory(dir));
     EXPECT_TRUE(fu->isDirectoryExist(dir));
@@ -131,7 +136,7 @@ TEST_F(FileUtilsTest, WritableFolderAndDirectories) {
     EXPECT_TRUE(fu->writeToFile("hello", fu->getWritablePath() + "x.txt"));
     EXPECT_EQ(fu->getStringFromFile(dir + "/x.txt"), "hello");
     EXPECT_FALSE(fu->writeToFile("x", dir + "/no/such/dir/file"));
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "kv_fileutils_test");
+    std::filesystem::remove_all(root);
 }
 
 // Numbers beyond what an int holds saturate instead of wrapping into nonsense.

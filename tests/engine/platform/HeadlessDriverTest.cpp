@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -136,7 +137,9 @@ TEST_F(DriverTest, ScreenshotWritesThePictureOfTheRunningScene) {
     HeadlessDriver driver(96, 64);
     TestApp app;
     driver.launch(app);
-    std::string path = (std::filesystem::temp_directory_path() / "kv_driver_shot.png").string();
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("kv_driver_shot_" + std::to_string(::getpid()) + ".png"))
+                           .string();
     std::filesystem::remove(path);
 
     // A shot needs no attachRenderer(): the frame is drawn for it.

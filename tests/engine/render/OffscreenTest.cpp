@@ -1,5 +1,6 @@
 // Render targets, clipping, labels, particles, the lens grid and a screenshot.
 
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -129,12 +130,15 @@ TEST_F(OffscreenTest, RenderTargetShowsInTheSceneCentredOnItsPosition) {
     if (dir.back() != '/') {
         dir += '/';
     }
+    dir += "kv_offscreen_" + std::to_string(::getpid()) + "/";
+    ASSERT_TRUE(eng::FileUtils::getInstance()->createDirectory(dir));
     eng::FileUtils::getInstance()->setWritablePath(dir);
     ASSERT_TRUE(target->saveToFile("target.png"));
     eng::Image back;
     EXPECT_TRUE(back.initWithFile(dir + "target.png"));
     EXPECT_EQ(back.getWidth(), 10);
     std::remove((dir + "target.png").c_str());
+    ::rmdir(dir.c_str());
 }
 
 TEST_F(OffscreenTest, ClippingShowsContentOnlyWhereStencilAlphaIsAboveTheThreshold) {
@@ -320,6 +324,42 @@ TEST_F(OffscreenTest, MalformedParticleFileGivesNullAndOneLine) {
     EXPECT_EQ(eng::ParticleSystemQuad::create("bad_particles.plist"), nullptr);
     ASSERT_EQ(logLines.size(), 1u);
     EXPECT_NE(logLines[0].find("life"), std::string::npos);
+}
+
+// Numbers no emitter can use are refused by name, never cast: a format of 3e9, NaN, infinity.
+TEST_F(OffscreenTest, ParticleNumbersOutOfEveryRangeAreRefusedByName) {
+    const struct {
+        const char* entries;
+        const char* named;  // in the log line; nullptr: accepted
+    } cases[] = {
+        {"<key>format</key><real>1</real>", nullptr},
+        {"<key>format</key><real>3e9</real>", "format"},
+        {"<key>format</key><real>1.5</real>", "format"},
+        {"<key>format</key><real>-3e9</real>", "format"},
+        {"<key>totalParticles</key><real>nan</real>", "totalParticles"},
+        {"<key>totalParticles</key><real>3e9</real>", "totalParticles"},
+        {"<key>life</key><real>nan</real>", "life"},
+        {"<key>speed</key><real>inf</real>", "speed"},
+        {"<key>speed</key><real>1e300</real>", "speed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        const std::string life = std::string(c.entries).find("life") == std::string::npos
+                                     ? "<key>life</key><real>1</real>"
+                                     : "";
+        const std::string plist = "<plist><dict>" + life + c.entries + "</dict></plist>";
+        const eng::ValueMap map =
+            eng::FileUtils::getInstance()->getValueMapFromString(plist, "particles");
+        logLines.clear();
+        eng::ParticleSystemQuad::Config config;
+        const bool ok = eng::ParticleSystemQuad::parseConfig(map, "particles", config);
+        EXPECT_EQ(ok, c.named == nullptr);
+        if (c.named != nullptr) {
+            ASSERT_EQ(logLines.size(), 1u);
+            EXPECT_NE(logLines[0].find(std::string("\"") + c.named + "\""), std::string::npos)
+                << logLines[0];
+        }
+    }
 }
 
 TEST_F(OffscreenTest, LensKeepsItsCentrePixelAndBendsAroundIt) {

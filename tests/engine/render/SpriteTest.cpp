@@ -1,5 +1,6 @@
 // Sprites and colour layers in the frame: placement, flips, tint, opacity, draw order.
 
+#include <unistd.h>
 #include <limits>
 
 #include "RenderTestSupport.h"
@@ -289,7 +290,8 @@ void writeQuadrants(const std::string& path, int size) {
 TEST_F(SpriteTest, DoubleResolutionTwinAboveOneAndAHalfPixelsPerUnitDrawsTheSame) {
     // A picture in a search folder and its twin of twice the pixels in the folder's "-2x".
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(testing::TempDir()) / "kv_double_resolution";
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("kv_double_resolution_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "pics");
     fs::create_directories(dir / "pics-2x");

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "tests/game/dress/DressFixture.h"
 
 #include <algorithm>
@@ -32,8 +33,9 @@ eng::Vec2 worldCentre(const eng::Node* node) {
 void DressTest::SetUp() {
     static std::atomic<int> s_counter{0};
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    tmpDir = fs::temp_directory_path() /
-             ("kv_dress_" + std::to_string(stamp) + "_" + std::to_string(s_counter++));
+    tmpDir =
+        fs::temp_directory_path() / ("kv_dress_" + std::to_string(::getpid()) + "_" +
+                                     std::to_string(stamp) + "_" + std::to_string(s_counter++));
     fs::create_directories(tmpDir / "pictures");
     eng::Log::setSink([this](eng::LogLevel, const std::string& line) { logLines.push_back(line); });
     eng::FileUtils::getInstance()->setResourceRoot(KV_SOURCE_RESOURCE_DIR);

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "tests/game/shell/ShellFixture.h"
 
 #include <atomic>
@@ -15,7 +16,8 @@ TempDir::TempDir() {
     static std::atomic<int> s_counter{0};
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     m_path = std::filesystem::temp_directory_path() /
-             ("kv_shell_" + std::to_string(stamp) + "_" + std::to_string(s_counter++));
+             ("kv_shell_" + std::to_string(::getpid()) + "_" + std::to_string(stamp) + "_" +
+              std::to_string(s_counter++));
     std::filesystem::create_directories(m_path);
 }
 

@@ -1,7 +1,12 @@
 // The doctor's tip: its sentences, that every one fits its box, and when it can be closed.
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "Classes/DesignSpace.h"
+#include "Classes/base/GameText.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
 #include "tests/game/visit/VisitFixture.h"
@@ -54,6 +59,88 @@ TEST_F(DoctorTipTest, SentencesNameThePetAndKeepTheirBlanks) {
             EXPECT_EQ(told("tip_shown")[0].fields["type"], static_cast<int>(c.type));
             EXPECT_EQ(told("tip_shown")[0].fields["text"], c.text);
         }
+    }
+}
+
+// A texts table of the language folder, written into a folder of the test's own that the
+// search paths try first; the old paths and table come back afterwards.
+class TranslatedTipTest : public DoctorTipTest {
+protected:
+    void TearDown() override {
+        if (!savedPaths.empty()) {
+            eng::FileUtils::getInstance()->setSearchPaths(savedPaths);
+            eng::FileUtils::getInstance()->purgeCachedEntries();
+            GameText::getInstance()->reload();
+        }
+        DoctorTipTest::TearDown();
+    }
+    void useTable(const std::string& json) {
+        auto* files = eng::FileUtils::getInstance();
+        if (savedPaths.empty()) {
+            savedPaths = files->getSearchPaths();
+        }
+        std::filesystem::create_directories(tableDir.path() / "config");
+        std::ofstream(tableDir.path() / "config" / "texts.json") << json;
+        files->setSearchPaths(savedPaths);
+        files->addSearchPath(tableDir.str() + "/", true);
+        files->purgeCachedEntries();
+        GameText::getInstance()->reload();
+    }
+    shelltest::TempDir tableDir;
+    std::vector<std::string> savedPaths;
+};
+
+// A translation is never a format: one whose placeholders differ from the English gives way
+// to the English with one log line, and a long one is shown whole.
+TEST_F(TranslatedTipTest, TranslationsAreNeverFormatsAndNeverCut) {
+    const std::string hurt = "Oh, no! %s seems to be hurt! Let's investigate. ";
+    const std::string english = "Oh, no! Rover seems to be hurt! Let's investigate. ";
+    std::string longText = "Ça fait mal à %s ?";
+    while (longText.size() < 300) {
+        longText += " Ça va guérir, é à ç.";  // two-byte letters across the old 255-byte cut
+    }
+    const std::string longShown = GameText::withName(longText, "Rover");
+    const struct {
+        const char* what;
+        std::string translated;  // of the hurt sentence
+        std::string shown;
+        int warnings;
+    } cases[] = {
+        {"names the pet", "Oh non ! %s a mal ! 100 %% sûr.", "Oh non ! Rover a mal ! 100 % sûr.",
+         0},
+        {"three names", "%s %s %s", english, 1},
+        {"writes memory", "%s%n", english, 1},
+        {"a number", "%d ans, %s", english, 1},
+        {"no name", "Quelqu'un a mal.", english, 1},
+        {"longer than 255 bytes", longText, longShown, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        nlohmann::json table = {{"language", "fr"}, {"texts", {{hurt, c.translated}}}};
+        logLines.clear();
+        useTable(table.dump());
+        DoctorTipLayer* t = DoctorTipLayer::create(MODEL_DOG1);
+        t->showTip(TIP_HURT, MODEL_DOG1);
+        EXPECT_EQ(t->getLabel()->getString(), c.shown);
+        EXPECT_EQ(countLog("other placeholders than the English"), c.warnings);
+    }
+    ASSERT_GT(longShown.size(), 255u);
+}
+
+// A table whose members have the wrong types costs those members, not the launch.
+TEST_F(TranslatedTipTest, ATableWithMembersOfTheWrongTypeStillLoads) {
+    const std::string hurt = "Oh, no! %s seems to be hurt! Let's investigate. ";
+    for (const nlohmann::json& language :
+         {nlohmann::json(5), nlohmann::json::array(), nlohmann::json(nullptr)}) {
+        SCOPED_TRACE(language.dump());
+        nlohmann::json table = {{"language", language},
+                                {"texts", {{hurt, "%s a mal."}, {"Rover", 7}}},
+                                {"clips", "none"}};
+        useTable(table.dump());
+        EXPECT_EQ(GameText::getInstance()->language(), "en");
+        DoctorTipLayer* t = DoctorTipLayer::create(MODEL_DOG1);
+        t->showTip(TIP_HURT, MODEL_DOG1);
+        EXPECT_EQ(t->getLabel()->getString(), "Rover a mal.");
     }
 }
 
