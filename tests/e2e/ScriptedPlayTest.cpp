@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -68,6 +69,38 @@ protected:
     std::unique_ptr<e2e::TempFolder> folder;
     fs::path dir;
 };
+
+// The shipped resources, made of links, but without `missing` (a path inside them): only the
+// folders on the way to it are real.
+void linkResourcesWithout(const fs::path& from, const fs::path& to, const fs::path& missing) {
+    fs::create_directories(to);
+    const std::string head = missing.begin()->string();
+    for (const auto& entry : fs::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        if (name != head) {
+            fs::create_symlink(entry.path(), to / name);
+        } else if (std::next(missing.begin()) != missing.end()) {
+            linkResourcesWithout(entry.path(), to / name, missing.lexically_relative(head));
+        }
+    }
+}
+
+// Without its home screen the game has nothing to show: it names the file and fails, where
+// a black window that "started" would leave a tool waiting.
+TEST_F(ScriptedPlay, AMissingOrBrokenHomeLayoutIsNamedAndEndsWithOne) {
+    for (const char* body : {"", "{\"format\": 1, \"root\": ["}) {
+        SCOPED_TRACE(*body == '\0' ? "missing" : "broken");
+        const fs::path resources = dir / (*body == '\0' ? "missing" : "broken");
+        linkResourcesWithout(KV_SOURCE_RESOURCE_DIR, resources, "res-normal/config/home.json");
+        if (*body != '\0') {
+            std::ofstream(resources / "res-normal/config/home.json") << body;
+        }
+        e2e::ProcessResult r = play("wait 0.5\n", {"--resources", resources.string()});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("config/home.json"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("the game did not start"), std::string::npos) << r.err;
+    }
+}
 
 TEST_F(ScriptedPlay, PlayLeadsToThePetSelectionAndBackHome) {
     e2e::ProcessResult r = play(
