@@ -57,7 +57,10 @@ std::string TraceWriter::format(const std::string& event, const Fields& fields) 
     line["event"] = event;
     if (fields.is_object()) {
         for (const auto& item : fields.items()) {
-            line[item.key()] = item.value();
+            // The line's own frame, time and name are what every reader counts on.
+            if (item.key() != "frame" && item.key() != "t" && item.key() != "event") {
+                line[item.key()] = item.value();
+            }
         }
     }
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

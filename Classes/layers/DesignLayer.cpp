@@ -223,7 +223,7 @@ void DesignLayer::showFrame() {
             eng::log("DesignLayer: no frame picture %d", number);
         }
     }
-    GameEvents::emit("frame_shown", {{"frame", number}});
+    GameEvents::emit("frame_shown", {{"picture_frame", number}});
 }
 
 void DesignLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {

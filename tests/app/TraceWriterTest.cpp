@@ -40,6 +40,7 @@ TEST(TraceWriter, OneObjectPerLineWithFrameTimeAndEventFirst) {
     TraceWriter::Fields f = TraceWriter::Fields::object();
     f["screen"] = "HomeLayer";
     f["depth"] = 1;
+    f["frame"] = 99;  // an event's own field never takes the place of the frame count
     w.write("scene_run", f);
     frame = 8;
     w.write("script_done");

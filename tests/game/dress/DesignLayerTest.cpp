@@ -127,8 +127,8 @@ TEST_F(DesignLayerTest, FramesCycleOneTwoThreeOneAndResetGoesBackToOne) {
 
     std::vector<Event> shown = eventsNamed("frame_shown");
     ASSERT_EQ(shown.size(), 6u);
-    EXPECT_EQ(shown[4].fields["frame"], 1);
-    EXPECT_EQ(shown[5].fields["frame"], 2);
+    EXPECT_EQ(shown[4].fields["picture_frame"], 1);
+    EXPECT_EQ(shown[5].fields["picture_frame"], 2);
 }
 
 TEST_F(DesignLayerTest, BackAsksFirstCancelKeepsTheDrawingYesGoesToThePetSelection) {
