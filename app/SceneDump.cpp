@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
 #include "Classes/model/InjureManger.h"
 #include "app/GameTrace.h"
 #include "engine/core/Core.h"
+#include "engine/render/ClippingNode.h"
 #include "engine/render/Label.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Text.h"
@@ -45,6 +49,52 @@ eng::Rect worldBox(const eng::Node* node) {
     return eng::Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+// Widens `box` by the content rectangles of `node` and its visible subtree, `toWorld` being
+// the node's own transform to world coordinates.
+void subtreeBox(const eng::Node* node, const eng::AffineTransform& toWorld, eng::Rect& box,
+                bool& any) {
+    if (!node->isVisible()) {
+        return;
+    }
+    const eng::Size& size = node->getContentSize();
+    if (size.width > 0 && size.height > 0) {
+        const eng::Rect r = toWorld.apply(eng::Rect(0, 0, size.width, size.height));
+        box = any ? box.unionWithRect(r) : r;
+        any = true;
+    }
+    for (const eng::Node* child : node->getChildren()) {
+        subtreeBox(child, child->getNodeToParentTransform().concat(toWorld), box, any);
+    }
+}
+
+// What of `box` shows through `clip` (nullopt: everything); empty when nothing does.
+eng::Rect clipped(const eng::Rect& box, const std::optional<eng::Rect>& clip) {
+    if (!clip) {
+        return box;
+    }
+    const float x0 = std::max(box.origin.x, clip->origin.x);
+    const float y0 = std::max(box.origin.y, clip->origin.y);
+    const float x1 = std::min(box.origin.x + box.size.width, clip->origin.x + clip->size.width);
+    const float y1 = std::min(box.origin.y + box.size.height, clip->origin.y + clip->size.height);
+    return x1 > x0 && y1 > y0 ? eng::Rect(x0, y0, x1 - x0, y1 - y0) : eng::Rect();
+}
+
+// The clip a clipping node adds for its children: the box of its stencil (an inverted one
+// cuts a hole, which a box cannot say: no clip then). Empty when no stencil shows.
+std::optional<eng::Rect> clipOf(const eng::ClippingNode* node, std::optional<eng::Rect> clip) {
+    if (node->isInverted()) {
+        return clip;
+    }
+    eng::Rect box;
+    bool any = false;
+    if (const eng::Node* stencil = node->getStencil()) {
+        subtreeBox(stencil,
+                   stencil->getNodeToParentTransform().concat(node->getNodeToWorldTransform()), box,
+                   any);
+    }
+    return any ? clipped(box, clip) : eng::Rect();
+}
+
 }  // namespace
 
 std::string resourceName(const std::string& path) {
@@ -75,14 +125,37 @@ bool onScreen(const eng::Rect& box, const eng::Size& screen) {
 }
 
 void collect(const eng::Node* node, const eng::Size& screen, nlohmann::ordered_json& out,
-             const kids::KDDialog** dialog) {
+             const kids::KDDialog** dialog, std::optional<eng::Rect> clip) {
     if (!node->isVisible()) {
         return;
     }
-    if (*dialog == nullptr) {
-        *dialog = dynamic_cast<const kids::KDDialog*>(node);
+    // Drawing order: children below zero first, then the node, then the others, each group by
+    // z and then by arrival. The last dialog drawn is the one on top.
+    std::vector<const eng::Node*> children(node->getChildren().begin(), node->getChildren().end());
+    std::stable_sort(children.begin(), children.end(), [](const eng::Node* a, const eng::Node* b) {
+        return a->getLocalZOrder() < b->getLocalZOrder();
+    });
+    std::optional<eng::Rect> inner = clip;
+    if (const auto* clipping = dynamic_cast<const eng::ClippingNode*>(node)) {
+        inner = clipOf(clipping, clip);
     }
-    const eng::Rect box = worldBox(node);
+    auto below = children.begin();
+    for (; below != children.end() && (*below)->getLocalZOrder() < 0; ++below) {
+        collect(*below, screen, out, dialog, inner);
+    }
+    if (const auto* d = dynamic_cast<const kids::KDDialog*>(node)) {
+        *dialog = d;
+    }
+    eng::Rect box = worldBox(node);
+    if (const auto* picture = dynamic_cast<const eng::RenderTexture*>(node)) {
+        // Its picture shows through a sprite of its own, centred on the node.
+        if (const eng::Sprite* sprite = picture->getSprite()) {
+            const eng::Size& size = sprite->getContentSize();
+            box = node->getNodeToWorldTransform().apply(
+                eng::Rect(-size.width / 2, -size.height / 2, size.width, size.height));
+        }
+    }
+    box = clipped(box, clip);
     if (onScreen(box, screen)) {
         nlohmann::ordered_json n = nlohmann::ordered_json::object();
         n["class"] = GameTrace::typeName(*node);
@@ -127,13 +200,8 @@ void collect(const eng::Node* node, const eng::Size& screen, nlohmann::ordered_j
         }
         out.push_back(std::move(n));
     }
-    // Drawing order: lower z first, then the order of arrival.
-    std::vector<const eng::Node*> children(node->getChildren().begin(), node->getChildren().end());
-    std::stable_sort(children.begin(), children.end(), [](const eng::Node* a, const eng::Node* b) {
-        return a->getLocalZOrder() < b->getLocalZOrder();
-    });
-    for (const eng::Node* child : children) {
-        collect(child, screen, out, dialog);
+    for (; below != children.end(); ++below) {
+        collect(*below, screen, out, dialog, inner);
     }
 }
 
@@ -147,7 +215,7 @@ nlohmann::ordered_json dumpScene(eng::Scene* scene) {
     nlohmann::ordered_json nodes = nlohmann::ordered_json::array();
     const kids::KDDialog* dialog = nullptr;
     if (scene != nullptr) {
-        collect(scene, screen, nodes, &dialog);
+        collect(scene, screen, nodes, &dialog, std::nullopt);
     }
     if (dialog != nullptr) {
         doc["dialog"] = {{"message", dialog->getMessage()}};
