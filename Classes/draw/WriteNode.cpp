@@ -40,13 +40,7 @@ void paint(eng::Sprite* brush, const eng::Color4B& color, float scale) {
 }  // namespace
 
 WriteNode* WriteNode::create(const eng::Size& size) {
-    auto* node = new WriteNode();
-    if (node->init(size)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return eng::createWith(new WriteNode(), [&](WriteNode* node) { return node->init(size); });
 }
 
 bool WriteNode::init(const eng::Size& size) {

@@ -3,13 +3,8 @@
 #include "Classes/Depends/sprites/KDSprite.h"
 
 WriteTouchNode* WriteTouchNode::create(const eng::Size& size) {
-    auto* node = new WriteTouchNode();
-    if (node->init(size)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return eng::createWith(new WriteTouchNode(),
+                           [&](WriteTouchNode* node) { return node->init(size); });
 }
 
 bool WriteTouchNode::init(const eng::Size& size) {

@@ -77,13 +77,9 @@ std::string framePicture(int number) {
 }  // namespace
 
 DesignLayer* DesignLayer::create(const std::string& layoutFile, eng::RenderTexture* picture) {
-    auto* layer = new DesignLayer();
-    if (!layer->initWithFile(layoutFile, picture)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return eng::createWith(new DesignLayer(), [&](DesignLayer* layer) {
+        return layer->initWithFile(layoutFile, picture);
+    });
 }
 
 DesignLayer::~DesignLayer() {

@@ -37,13 +37,9 @@ const eng::Rect kDecorationCollision(87, 50, 60, 60);
 }  // namespace
 
 DressLayer* DressLayer::create(const std::string& layoutFile, ModelName model) {
-    auto* layer = new DressLayer();
-    if (!layer->initWithFile(layoutFile, model)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return eng::createWith(new DressLayer(), [&](DressLayer* layer) {
+        return layer->initWithFile(layoutFile, model);
+    });
 }
 
 DressLayer::~DressLayer() {

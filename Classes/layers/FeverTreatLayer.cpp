@@ -6,13 +6,8 @@
 #include "engine/anim/Anim.h"
 
 FeverTreatLayer* FeverTreatLayer::create(ModelLayer* model) {
-    auto* layer = new FeverTreatLayer();
-    if (layer->init(model)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createWith(new FeverTreatLayer(),
+                           [&](FeverTreatLayer* layer) { return layer->init(model); });
 }
 
 bool FeverTreatLayer::init(ModelLayer* model) {

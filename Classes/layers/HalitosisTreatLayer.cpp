@@ -6,13 +6,8 @@
 #include "engine/render/Render.h"
 
 HalitosisTreatLayer* HalitosisTreatLayer::create(ModelLayer* model) {
-    auto* layer = new HalitosisTreatLayer();
-    if (layer->init(model)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createWith(new HalitosisTreatLayer(),
+                           [&](HalitosisTreatLayer* layer) { return layer->init(model); });
 }
 
 bool HalitosisTreatLayer::init(ModelLayer* model) {

@@ -21,13 +21,8 @@ eng::Sprite* pictureOrBlank(const char* file) {
 }  // namespace
 
 LouseTreatLayer* LouseTreatLayer::create(ModelLayer* model) {
-    auto* layer = new LouseTreatLayer();
-    if (layer->init(model)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createWith(new LouseTreatLayer(),
+                           [&](LouseTreatLayer* layer) { return layer->init(model); });
 }
 
 bool LouseTreatLayer::init(ModelLayer* model) {

@@ -35,13 +35,8 @@ bool touchOnScreen(eng::Ref* sender, eng::Node* screen, eng::Vec2& point, int& c
 }  // namespace
 
 RashTreatLayer* RashTreatLayer::create(ModelLayer* model) {
-    auto* layer = new RashTreatLayer();
-    if (layer->init(model)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createWith(new RashTreatLayer(),
+                           [&](RashTreatLayer* layer) { return layer->init(model); });
 }
 
 RashTreatLayer::~RashTreatLayer() {

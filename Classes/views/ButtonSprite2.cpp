@@ -5,13 +5,9 @@
 #include "engine/ui/UI.h"
 
 ButtonSprite2* ButtonSprite2::create(const char* file) {
-    auto* button = new ButtonSprite2();
-    if (file != nullptr && button->initWithFile(file)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return file != nullptr
+               ? eng::createWith(new ButtonSprite2(), &ButtonSprite2::initWithFile, file)
+               : nullptr;
 }
 
 bool ButtonSprite2::initWithFile(const std::string& file) {

@@ -1,13 +1,8 @@
 #include "Classes/views/IdoineTweezer.h"
 
 IdoineTweezer* IdoineTweezer::create(const char* file) {
-    auto* tweezer = new IdoineTweezer();
-    if (tweezer->init(file)) {
-        tweezer->autorelease();
-        return tweezer;
-    }
-    delete tweezer;
-    return nullptr;
+    return eng::createWith(new IdoineTweezer(),
+                           [&](IdoineTweezer* tweezer) { return tweezer->init(file); });
 }
 
 bool IdoineTweezer::init(const char* file) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -50,15 +51,18 @@ private:
     std::vector<Ref*> _objects;
 };
 
-// Two-step construction in one place: (obj->*init)(args...) on a new object; on success the
-// object goes to the autorelease pool, on failure it is freed and nullptr returned. A class
-// whose constructor is protected hands over the object it made itself:
+// Two-step construction in one place: init(obj, args...) on a new object, where init is a
+// member function or anything callable with the object; on success the object goes to the
+// autorelease pool, on failure it is freed and nullptr returned. A class whose constructor is
+// protected hands over the object it made itself:
 //     static InjureSprite* create(InjureInfo* info) {
 //         return eng::createWith(new InjureSprite(), &InjureSprite::init, info);
 //     }
+// Where init is overloaded, a lambda names the one meant:
+//     return eng::createWith(new LayerColor(), [&](LayerColor* l) { return l->initWithColor(c); });
 template <typename T, typename Init, typename... Args>
 T* createWith(T* obj, Init init, Args&&... args) {
-    if ((obj->*init)(std::forward<Args>(args)...)) {
+    if (std::invoke(init, obj, std::forward<Args>(args)...)) {
         obj->autorelease();
         return obj;
     }

@@ -5,32 +5,17 @@
 
 namespace eng {
 
-namespace {
-
-LayerColor* finish(LayerColor* layer, bool ok) {
-    if (ok) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
-}  // namespace
-
 LayerColor* LayerColor::create() {
-    auto* layer = new LayerColor();
-    return finish(layer, layer->init());
+    return createWith(new LayerColor(), &LayerColor::init);
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    auto* layer = new LayerColor();
-    return finish(layer, layer->initWithColor(color));
+    return createWith(new LayerColor(), [&](LayerColor* l) { return l->initWithColor(color); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    auto* layer = new LayerColor();
-    return finish(layer, layer->initWithColor(color, width, height));
+    return createWith(new LayerColor(),
+                      [&](LayerColor* l) { return l->initWithColor(color, width, height); });
 }
 
 bool LayerColor::init() {

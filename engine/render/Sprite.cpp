@@ -11,12 +11,7 @@ namespace {
 
 template <typename Init>
 Sprite* make(Sprite* sprite, Init init) {
-    if (sprite->init() && init(sprite)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return createWith(sprite, [&](Sprite* s) { return s->init() && init(s); });
 }
 
 }  // namespace

@@ -20,15 +20,12 @@ Menu* Menu::create(MenuItem* item, ...) {
 }
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
-    auto* menu = new Menu();
-    if (!menu->init()) {
-        delete menu;
-        return nullptr;
+    Menu* menu = createWith(new Menu(), &Menu::init);
+    if (menu != nullptr) {
+        for (MenuItem* item : items) {
+            menu->addChild(item);
+        }
     }
-    for (MenuItem* item : items) {
-        menu->addChild(item);
-    }
-    menu->autorelease();
     return menu;
 }
 
