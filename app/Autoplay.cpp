@@ -291,8 +291,14 @@ std::vector<ScriptCommand> Autoplay::dressUp(const Json& scene) {
     }
     _status = "dress-up: step " + std::to_string(_dressStep);
     switch (_dressStep++) {
-        case 0:
-            return press("clothes_1", 1.0);
+        case 0: {
+            // The buttons take no tap while the screen comes in.
+            std::vector<ScriptCommand> out = waitFor(1.0);
+            for (ScriptCommand& c : press("clothes_1", 1.0)) {
+                out.push_back(std::move(c));
+            }
+            return out;
+        }
         case 1:
         case 3:
         case 4:

@@ -455,12 +455,7 @@ private:
                 }
             }
             if (robot.visitsFinished() != finishedBefore) {
-                // Memory after each visit, for the long-run check (tools/memory.py).
-                TraceWriter::Fields f = TraceWriter::Fields::object();
-                f["visits"] = robot.visitsFinished();
-                f["resident_kb"] = memoryKb("VmRSS:");
-                f["peak_kb"] = memoryKb("VmHWM:");
-                _trace.write("autoplay_visit", f);
+                traceVisit(robot.visitsFinished());
             }
             if (director->getTotalTime() > budget && _options.chaos > 0) {
                 break;  // the noise may keep the robot from finishing: that is the point
@@ -488,6 +483,16 @@ private:
         }
         _trace.write("autoplay_done", f);
         return kExitOk;
+    }
+
+    // After each of the robot's visits, with the memory then, for the long-run check
+    // (tools/memory.py).
+    void traceVisit(int visits) {
+        TraceWriter::Fields f = TraceWriter::Fields::object();
+        f["visits"] = visits;
+        f["resident_kb"] = memoryKb("VmRSS:");
+        f["peak_kb"] = memoryKb("VmHWM:");
+        _trace.write("autoplay_visit", f);
     }
 
     // Commands from the input as they arrive, each answered with one JSON line when done; a
@@ -670,11 +675,18 @@ private:
         eng::Director* director = eng::Director::getInstance();
         if (_atoms.empty()) {
             if (_attract->done()) {
+                TraceWriter::Fields f = TraceWriter::Fields::object();
+                f["visits"] = _attract->visitsFinished();
+                _trace.write("autoplay_done", f);
                 director->getScheduler()->unschedule("autoplay", this);
                 return;
             }
+            const int finishedBefore = _attract->visitsFinished();
             for (const ScriptCommand& c : _attract->next(dumpScene(director->getRunningScene()))) {
                 expand(c);
+            }
+            if (_attract->visitsFinished() != finishedBefore) {
+                traceVisit(_attract->visitsFinished());
             }
             if (_atoms.empty()) {
                 return;

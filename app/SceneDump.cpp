@@ -17,6 +17,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
+#include "engine/ui/extension/ScrollView.h"
 
 namespace kv {
 namespace {
@@ -138,6 +140,15 @@ void collect(const eng::Node* node, const eng::Size& screen, nlohmann::ordered_j
     std::optional<eng::Rect> inner = clip;
     if (const auto* clipping = dynamic_cast<const eng::ClippingNode*>(node)) {
         inner = clipOf(clipping, clip);
+    } else if (const auto* widget = dynamic_cast<const eng::ui::Widget*>(node);
+               widget != nullptr && widget->isClippingEnabled()) {
+        // Panels, page and scroll views cut their children to their own rectangle.
+        inner = clipped(worldBox(node), clip);
+    } else if (const auto* scroll = dynamic_cast<const eng::extension::ScrollView*>(node);
+               scroll != nullptr && scroll->isClippingToBounds()) {
+        const eng::Size& view = scroll->getViewSize();
+        inner = clipped(
+            node->getNodeToWorldTransform().apply(eng::Rect(0, 0, view.width, view.height)), clip);
     }
     auto below = children.begin();
     for (; below != children.end() && (*below)->getLocalZOrder() < 0; ++below) {

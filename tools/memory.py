@@ -20,6 +20,10 @@ def main():
     parser.add_argument("--game", default="build/default/app/kidsvet")
     parser.add_argument("--seed", type=int, default=7)
     args = parser.parse_args()
+    if not (os.path.isfile(args.game) and os.access(args.game, os.X_OK)):
+        print(f"memory: no game program at {args.game}: build it first or give --game",
+              file=sys.stderr)
+        return 2
     with tempfile.TemporaryDirectory() as tmp:
         trace = os.path.join(tmp, "trace.jsonl")
         run = subprocess.run([args.game, "--autoplay", "--visits", str(args.visits), "--frame",
@@ -29,6 +33,7 @@ def main():
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         if run.returncode != 0:
             print(run.stderr, file=sys.stderr)
+            print(f"memory: the game ended with status {run.returncode}", file=sys.stderr)
             return 1
         visits = {}
         with open(trace) as f:
@@ -36,6 +41,9 @@ def main():
                 e = json.loads(line)
                 if e["event"] == "autoplay_visit":
                     visits[e["visits"]] = (e["resident_kb"], e["peak_kb"])
+    if sorted(visits) != list(range(1, args.visits + 1)):
+        print(f"memory: the trace has {len(visits)} of {args.visits} visits", file=sys.stderr)
+        return 1
     marks = sorted({1, min(10, args.visits), args.visits})
     print(f"frame {args.frame}, {args.visits} visits in one process")
     for v in marks:
@@ -46,9 +54,17 @@ def main():
     growth = (visits[args.visits][0] - first) / first * 100
     peak = max(p for _, p in visits.values())
     print(f"  growth after the first visit: {growth:+.1f} %; highest resident {worst / 1024:.1f} MB")
-    ok = abs(growth) <= 5 and peak < 150 * 1024
-    print("  within 5 % and under 150 MB" if ok else "  OUT OF BOUNDS")
-    return 0 if ok else 1
+    wrong = []
+    if abs(growth) > 5:
+        wrong.append(f"resident memory changed {growth:+.1f} % after the first visit (at most 5 %)")
+    if peak >= 150 * 1024:
+        wrong.append(f"the peak was {peak / 1024:.1f} MB (under 150 MB)")
+    if not wrong:
+        print("  within 5 % and under 150 MB")
+        return 0
+    for w in wrong:
+        print("memory: OUT OF BOUNDS: " + w, file=sys.stderr)
+    return 1
 
 
 if __name__ == "__main__":

@@ -170,6 +170,10 @@ def main():
     parser.add_argument("--game", default="build/asan/app/kidsvet")
     parser.add_argument("--timeout", type=float, default=120.0, help="seconds before a hang")
     args = parser.parse_args()
+    if not (os.path.isfile(args.game) and os.access(args.game, os.X_OK)):
+        print(f"soak: no game program at {args.game}: build it first "
+              f"(cmake --build --preset asan) or give --game", file=sys.stderr)
+        return 2
     per_job = args.events // (2 * args.jobs)
     chaos_results = []
     with tempfile.TemporaryDirectory() as tmp:
@@ -196,6 +200,8 @@ def main():
           f"random during {visits} robot visits over every screen")
     print("screens seen at the live dumps: " + ", ".join(f"{k} {v}" for k, v in screens.most_common()))
     failures = [j.failure for j in jobs if j.failure] + [f for _, _, f in chaos_results if f]
+    if random_total + chaos_total == 0 and not failures:
+        failures.append("no event reached the game")
     for f in failures:
         print("FAILED: " + f, file=sys.stderr)
     return 1 if failures else 0

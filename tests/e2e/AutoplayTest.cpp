@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ const VisitCase kVisits[] = {
     {0, 1, 2, 1920, 1080},
     {1, 5, 5, 1920, 1080},
     {2, 17, 6, 1920, 1080},
+    // 4:3 and portrait, where the pickers sit elsewhere.
+    {3, 5, 5, 2048, 1536},
+    {1, 2, 2, 800, 1280},
 };
 
 class AutoplayTest : public testing::TestWithParam<VisitCase> {
@@ -111,8 +115,10 @@ TEST_P(AutoplayTest, AVisitEndsInASavedPicture) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<nlohmann::json> trace = e2e::readTrace(path("trace.jsonl"));
     int drawn = -1, cured = 0, visits = -1;
+    std::map<std::string, int> steps;
     for (const nlohmann::json& e : trace) {
         const std::string event = e.value("event", "");
+        ++steps[event];
         if (event == "ailment_drawn" && drawn < 0) {
             drawn = e.value("kind", -1);
             EXPECT_EQ(e.value("model", -1), c.pet);
@@ -125,6 +131,11 @@ TEST_P(AutoplayTest, AVisitEndsInASavedPicture) {
     EXPECT_EQ(drawn, c.ailment);
     EXPECT_EQ(cured, 1);
     EXPECT_EQ(visits, 1);
+    // Every step of the dress-up and the design screen, at every frame size.
+    for (const char* step : {"outfit_chosen", "decoration_added", "photo_taken", "pen_chosen",
+                             "stroke", "frame_shown", "picture_saved"}) {
+        EXPECT_GE(steps[step], 1) << step;
+    }
     expectOneSavedPicture(c.width, c.height);
 }
 
