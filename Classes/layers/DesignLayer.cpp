@@ -1,5 +1,7 @@
 #include "Classes/layers/DesignLayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Classes/DesignSpace.h"
@@ -36,6 +38,57 @@ void flushDrawing() {
 }
 
 const char* const kSaveDialogName = "saveImage";
+
+// Photo and frame in the design frame's units: the photo window is 470 x 310, turned 32
+// degrees anticlockwise about (386, 293); the frame picture is centred on the design frame.
+const eng::Vec2 kPhotoCentre(386, 293);
+const eng::Size kPhotoWindow(470, 310);
+const float kPhotoScale = 0.623f;
+const float kPhotoTurn = -32.f;
+const eng::Vec2 kFrameCentre(480, 320);
+// Room around the frame: on screen, and in the saved picture (design units).
+const float kScreenMargin = 12.f;
+const float kPictureMargin = 40.f;
+
+// The drawn (not see-through) part of a sprite's picture, in the sprite's own units.
+eng::Rect drawnBox(eng::Sprite* sprite) {
+    const eng::Size size = sprite->getContentSize();
+    eng::Texture2D* texture = sprite->getTexture();
+    eng::Image* image = texture != nullptr ? texture->newImage() : nullptr;
+    if (image == nullptr) {
+        return eng::Rect(0, 0, size.width, size.height);
+    }
+    const int w = image->getWidth();
+    const int h = image->getHeight();
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if ((image->getPixel(x, y) & 0xffu) > 16u) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    image->release();
+    if (x1 < 0) {
+        return eng::Rect(0, 0, size.width, size.height);
+    }
+    const float k = size.width / static_cast<float>(w);
+    // Image rows run from the top; the sprite's y from the bottom.
+    return eng::Rect(static_cast<float>(x0) * k, static_cast<float>(h - 1 - y1) * k,
+                     static_cast<float>(x1 - x0 + 1) * k, static_cast<float>(y1 - y0 + 1) * k);
+}
+
+// A node's rectangle in world units.
+eng::Rect worldBox(const eng::Node* node) {
+    const eng::Size& s = node->getContentSize();
+    const eng::Vec2 a = node->convertToWorldSpace(eng::Vec2(0, 0));
+    const eng::Vec2 b = node->convertToWorldSpace(eng::Vec2(s.width, s.height));
+    return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                     std::abs(b.y - a.y));
+}
 
 // The pen buttons and the kind of pens each one's picker offers ("" for the plain pen, which
 // has no picker).
@@ -104,24 +157,52 @@ bool DesignLayer::initWithFile(const std::string& layoutFile, eng::RenderTexture
         bindButtonEvent(name);
     }
 
+    setBackground("content/share/share_bg.png");
+    m_pPictureNode = eng::Node::create();
+    m_pPictureNode->setName("design_picture");
+    addChild(m_pPictureNode, 10);
+
     m_pPicture = picture;
     if (m_pPicture != nullptr) {
-        m_pPicture->setScale(0.623f);
-        m_pPicture->setRotation(-32);
-        m_pPicture->setPosition(CFVec2(386, 293, false, true));
-        addChild(m_pPicture, 0);
+        // The photo is cut to its window; a photo made at double density is shown at half
+        // the scale, so it keeps its size.
+        const float density =
+            SCREEN_SIZE.width > 0
+                ? static_cast<float>(m_pPicture->getTexture()->getPixelsWide()) / SCREEN_SIZE.width
+                : 1.f;
+        m_pPicture->setScale(kPhotoScale / std::max(1.f, std::round(density)));
+        m_pPicture->setRotation(kPhotoTurn);
+        m_pPicture->setPosition(kPhotoCentre);
+        eng::Node* window = eng::Node::create();
+        window->setPosition(kPhotoCentre);
+        window->setRotation(kPhotoTurn);
+        eng::LayerColor* shape = eng::LayerColor::create(eng::Color4B(255, 255, 255, 255),
+                                                         kPhotoWindow.width, kPhotoWindow.height);
+        shape->setPosition(eng::Vec2(-kPhotoWindow.width / 2, -kPhotoWindow.height / 2));
+        window->addChild(shape);
+        eng::ClippingNode* clip = eng::ClippingNode::create(window);
+        clip->setName("design_photo");
+        clip->addChild(m_pPicture);
+        m_pPictureNode->addChild(clip, 0);
     } else {
         eng::log("DesignLayer::initWithFile: no photo to show");
     }
-    setBackground("content/share/share_bg.png");
 
     m_pFrame = eng::Sprite::create(framePicture(getFrameNumber()));
     if (m_pFrame != nullptr) {
-        m_pFrame->setPosition(eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
-        addChild(m_pFrame, 100);
+        m_pFrame->setPosition(kFrameCentre);
+        m_pPictureNode->addChild(m_pFrame, 100);
+        const eng::Rect drawn = drawnBox(m_pFrame);
+        const eng::Size& size = m_pFrame->getContentSize();
+        m_frameBox = eng::Rect(kFrameCentre.x - size.width / 2 + drawn.origin.x,
+                               kFrameCentre.y - size.height / 2 + drawn.origin.y, drawn.size.width,
+                               drawn.size.height);
     } else {
         eng::log("DesignLayer::initWithFile: no frame picture");
+        // Where the frame would be, so the photo is still placed and saved whole.
+        m_frameBox = eng::Rect(kPhotoCentre.x - 330, kPhotoCentre.y - 305, 660, 610);
     }
+    layoutPicture();
 
     m_pWriteNode = WriteTouchNode::create(SCREEN_SIZE);
     if (m_pWriteNode == nullptr) {
@@ -318,40 +399,100 @@ void DesignLayer::ControSliderChanage(float value) {
     m_pWriteNode->setPenScale(value * 0.01f);
 }
 
+float DesignLayer::photoDensity() {
+    const eng::View* view = eng::Director::getInstance()->getView();
+    const float scale = view != nullptr ? std::max(view->getScaleX(), view->getScaleY()) : 1.f;
+    return scale > eng::TextureCache::kDoubleResolutionFrom ? 2.f : 1.f;
+}
+
+void DesignLayer::layoutPicture() {
+    if (m_pPictureNode == nullptr || m_frameBox.size.width <= 0 || m_frameBox.size.height <= 0) {
+        return;
+    }
+    // The stage is the screen left of the pen column.
+    eng::Rect stage(0, 0, SCREEN_SIZE.width, SCREEN_SIZE.height);
+    if (eng::Node* panel = getUIChildByName("design_panel")) {
+        stage.size.width = std::max(1.f, worldBox(panel).getMinX());
+    }
+    const float scale =
+        std::min({1.f, (stage.size.width - 2 * kScreenMargin) / m_frameBox.size.width,
+                  (stage.size.height - 2 * kScreenMargin) / m_frameBox.size.height});
+    m_pPictureNode->setScale(scale);
+    m_pPictureNode->setPosition(eng::Vec2(stage.getMidX() - m_frameBox.getMidX() * scale,
+                                          stage.getMidY() - m_frameBox.getMidY() * scale));
+}
+
+void DesignLayer::relayout(const ScreenChange& change) {
+    StudioLayer::relayout(change);
+    layoutPicture();
+}
+
+eng::Rect DesignLayer::getFrameBox() const {
+    if (m_pPictureNode == nullptr) {
+        return eng::Rect();
+    }
+    const eng::Vec2 a = m_pPictureNode->convertToWorldSpace(m_frameBox.origin);
+    const eng::Vec2 b =
+        m_pPictureNode->convertToWorldSpace(eng::Vec2(m_frameBox.getMaxX(), m_frameBox.getMaxY()));
+    return eng::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+}
+
+eng::Rect DesignLayer::getPictureRegion(float aspect) const {
+    const eng::Rect frame = getFrameBox();
+    const float scale = m_pPictureNode != nullptr ? m_pPictureNode->getScale() : 1.f;
+    float w = frame.size.width + 2 * kPictureMargin * scale;
+    float h = frame.size.height + 2 * kPictureMargin * scale;
+    if (aspect > 0 && w / h < aspect) {
+        w = h * aspect;
+    } else if (aspect > 0) {
+        h = w / aspect;
+    }
+    return eng::Rect(frame.getMidX() - w / 2, frame.getMidY() - h / 2, w, h);
+}
+
 eng::Image* DesignLayer::renderPicture() {
     const eng::Size size = eng::Director::getInstance()->getView()->getFrameSize();
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
     eng::RenderTexture* target =
-        eng::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-    if (target == nullptr || SCREEN_SIZE.width <= 0) {
-        eng::log("DesignLayer: no picture of %f x %f", static_cast<double>(size.width),
-                 static_cast<double>(size.height));
+        width > 0 && height > 0 ? eng::RenderTexture::create(width, height) : nullptr;
+    if (target == nullptr || m_pPictureNode == nullptr) {
+        eng::log("DesignLayer: no picture of %d x %d", width, height);
         return nullptr;
     }
-    // Drawn in design units, the screen scaled about its middle covers the pixel picture.
-    const eng::Vec2 position = getPosition();
-    const eng::Vec2 anchor = getAnchorPoint();
-    const bool ignoreAnchor = isIgnoreAnchorPointForPosition();
-    const float scale = getScale();
-    if (m_pUIRoot != nullptr) {
-        m_pUIRoot->setVisible(false);
-    }
-    setScale(size.width / SCREEN_SIZE.width);
-    ignoreAnchorPointForPosition(false);
-    setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    setPosition(eng::Vec2(size.width / 2, size.height / 2));
+    // The region around the frame, scaled to fill the picture.
+    const eng::Rect region =
+        getPictureRegion(static_cast<float>(width) / static_cast<float>(height));
+    const float k = static_cast<float>(width) / region.size.width;
+    const eng::AffineTransform view = getNodeToWorldTransform().concat(
+        eng::AffineTransform::makeTranslation(-region.origin.x, -region.origin.y)
+            .concat(eng::AffineTransform::makeScale(k, k)));
 
-    target->begin();
-    target->drawNode(this);
+    target->beginWithClear(0, 0, 0, 1);
+    eng::Renderer& renderer = eng::RenderTexture::getOffscreenRenderer();
+    if (m_pBackground != nullptr) {
+        // The background covers the region, which may reach beyond the screen's edges.
+        const eng::Vec2 position = m_pBackground->getPosition();
+        const float scale = m_pBackground->getScale();
+        const eng::Size& bg = m_pBackground->getContentSize();
+        const eng::Rect shown = worldBox(m_pBackground);
+        const bool covers =
+            shown.getMinX() <= region.getMinX() && shown.getMaxX() >= region.getMaxX() &&
+            shown.getMinY() <= region.getMinY() && shown.getMaxY() >= region.getMaxY();
+        if (!covers && bg.width > 0 && bg.height > 0) {
+            m_pBackground->setPosition(
+                convertToNodeSpace(eng::Vec2(region.getMidX(), region.getMidY())));
+            m_pBackground->setScale(
+                std::max({scale, region.size.width / bg.width, region.size.height / bg.height}));
+        }
+        m_pBackground->visit(renderer, view, eng::RenderState());
+        m_pBackground->setScale(scale);
+        m_pBackground->setPosition(position);
+    }
+    m_pPictureNode->visit(renderer, view, eng::RenderState());
+    m_pWriteNode->visit(renderer, view, eng::RenderState());
     target->end();
     flushDrawing();
-
-    setScale(scale);
-    if (m_pUIRoot != nullptr) {
-        m_pUIRoot->setVisible(true);
-    }
-    setAnchorPoint(anchor);
-    ignoreAnchorPointForPosition(ignoreAnchor);
-    setPosition(position);
     return target->newImage(true);
 }
 

@@ -62,9 +62,18 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    // Renders photo, background, frame and drawing at the window's pixel size, without the
-    // buttons; null when no picture can be made. The caller releases the image.
+    // The picture a parent keeps: the whole frame with the photo and the drawing, centred on
+    // the share background, without buttons, at the window's pixel size; null when none can
+    // be made. The caller releases the image.
     eng::Image* renderPicture();
+    // The part of the screen (world units, possibly beyond its edges) a saved picture of
+    // `aspect` (width / height) shows: the frame with a margin, centred.
+    eng::Rect getPictureRegion(float aspect) const;
+    // The frame's outline on screen (world units).
+    eng::Rect getFrameBox() const;
+    // Pixels per design unit of the dress-up photo: double where the screen draws from the
+    // double-resolution pictures, so the photo is as sharp as the frame around it.
+    static float photoDensity();
 
     // The pen button whose pen is in hand.
     const std::string& getChosenPen() const { return m_strChosenPen; }
@@ -85,6 +94,9 @@ protected:
 private:
     void showFrame();
     void save();
+    // Fits the frame, whole and centred, into the screen beside the pen column.
+    void layoutPicture();
+    void relayout(const ScreenChange& change) override;
     // Opens the pen picker with the pens of `kind`.
     void showPicker(const std::string& kind);
     // Shows the ring on `button` (a pen button) and remembers it as the chosen pen.
@@ -92,6 +104,9 @@ private:
     void removePenHint();
 
     eng::RenderTexture* m_pPicture = nullptr;
+    // Photo and frame, laid out in the design frame's units as drawn, placed as one.
+    eng::Node* m_pPictureNode = nullptr;
+    eng::Rect m_frameBox;  // the frame picture's drawn part, in m_pPictureNode's units
     WriteTouchNode* m_pWriteNode = nullptr;
     eng::RefPtr<PenSelectLayer> m_pPenSelectLayer;
     eng::ValueMap m_penInfo;

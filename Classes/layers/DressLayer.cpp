@@ -221,8 +221,11 @@ void DressLayer::onGridItemClick(const std::string& type, int index) {
 }
 
 eng::RenderTexture* DressLayer::takePhoto() {
-    eng::RenderTexture* picture = eng::RenderTexture::create(static_cast<int>(SCREEN_SIZE.width),
-                                                             static_cast<int>(SCREEN_SIZE.height));
+    // As sharp as the design screen will show it.
+    const float density = DesignLayer::photoDensity();
+    eng::RenderTexture* picture =
+        eng::RenderTexture::create(static_cast<int>(SCREEN_SIZE.width * density),
+                                   static_cast<int>(SCREEN_SIZE.height * density));
     if (picture == nullptr) {
         eng::log("DressLayer::takePhoto: no picture of %f x %f",
                  static_cast<double>(SCREEN_SIZE.width), static_cast<double>(SCREEN_SIZE.height));
@@ -236,7 +239,8 @@ eng::RenderTexture* DressLayer::takePhoto() {
         m_pSelectLayer->setVisible(false);
     }
     picture->begin();
-    picture->drawNode(this);
+    visit(eng::RenderTexture::getOffscreenRenderer(),
+          eng::AffineTransform::makeScale(density, density), eng::RenderState());
     picture->end();
     if (m_pSelectLayer != nullptr) {
         m_pSelectLayer->setVisible(pickerShown);

@@ -223,8 +223,9 @@ def dress_bg():
 
 
 # ---- share screen -----------------------------------------------------------
-# The photo (rotated 32 degrees anticlockwise about design (386, 293)) shows through a
-# window of 470 x 310 cut into the share background; the frames sit around that window.
+# The photo (rotated 32 degrees anticlockwise about design (386, 293)) is cut to a window of
+# 470 x 310 by the game and framed there; the background lies whole behind it, so the photo
+# and its frame can sit anywhere on it.
 WIN_W, WIN_H, WIN_ROT = 470, 310, -32
 
 
@@ -238,10 +239,6 @@ def window_path(cx, cy, w, h, r):
 
 
 def share_bg():
-    cx, cy = FX + 386, fy(293)
-    s = '<defs><mask id="hole"><rect x="0" y="%d" width="%d" height="%d" fill="#FFFFFF"/>' % (-OY, W, HT)
-    d, t = window_path(cx, cy, WIN_W, WIN_H, 16)
-    s += '<path d="%s" transform="%s" fill="#000000"/></mask></defs>' % (d, t)
     body = rect(0, -OY, W, HT, 0, "sky", None, 0)
     rng = Rng(5)
     for i in range(60):
@@ -259,9 +256,7 @@ def share_bg():
     # a crayon box and crayons along the bottom-left, paws on the right
     for i, c in enumerate(("red", "orange", "sun", "grass", "sky_deep", "purple")):
         body += g(rect(-10, -70, 20, 110, 6, c, "outline", 5) + poly([(-10, -70), (10, -70), (0, -92)], c, "outline", 5), tr(90 + i * 26, 740, -10 + i * 4))
-    s += '<g mask="url(#hole)">' + body + "</g>"
-    s += path(d, None, "outline", 10, extra='transform="%s"' % t)
-    return tall_doc(s)
+    return tall_doc(body)
 
 
 def frame(k):

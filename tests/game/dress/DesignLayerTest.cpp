@@ -434,82 +434,153 @@ TEST_F(DesignLayerTest, APenTableEntryThatIsMissingLeavesThePenAsItIs) {
     }
 }
 
+// Pixel boxes of a picture, first row = top, ends included.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+
+bool near(const Pixel& p, const Pixel& colour, int tolerance) {
+    return std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
+           std::abs(p.b - colour.b) <= tolerance;
+}
+
+// The box of the largest connected patch of pixels near `colour`: the frame's border, not the
+// stars of the same yellow scattered on the background.
+PixelBox largestPatch(const eng::Image& image, const Pixel& colour, int tolerance) {
+    const int w = image.getWidth(), h = image.getHeight();
+    std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+    PixelBox best;
+    size_t bestSize = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < w * h; ++start) {
+        if (seen[start] || !near(pixelAt(image, start % w, start / w), colour, tolerance)) {
+            continue;
+        }
+        PixelBox box{w, h, -1, -1};
+        size_t size = 0;
+        stack.assign(1, start);
+        seen[start] = 1;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            const int x = i % w, y = i / w;
+            ++size;
+            box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x),
+                   std::max(box.y1, y)};
+            for (const auto& [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+                const int n = ny * w + nx;
+                if (nx >= 0 && ny >= 0 && nx < w && ny < h && !seen[n] &&
+                    near(pixelAt(image, nx, ny), colour, tolerance)) {
+                    seen[n] = 1;
+                    stack.push_back(n);
+                }
+            }
+        }
+        if (size > bestSize) {
+            bestSize = size;
+            best = box;
+        }
+    }
+    return best;
+}
+
+const Pixel kFrameYellow{255, 212, 92, 255};  // frame 1's border
+const Pixel kPanelCream{255, 246, 229, 255};  // the pen column
+
 class SavedPictureTest : public DesignLayerTest, public ::testing::WithParamInterface<eng::Size> {};
 
-TEST_P(SavedPictureTest, TheJpegHasTheWindowsSizeThePhotoAndTheDrawingButNoButtons) {
+TEST_P(SavedPictureTest, TheScreenAndTheJpegShowTheWholeFrameCentredWithTheDrawingNoButtons) {
+    const int W = static_cast<int>(GetParam().width), H = static_cast<int>(GetParam().height);
     openAt(GetParam().width, GetParam().height);
-    blackStroke();
-    pickPen(design, "Button_53", 6);  // a two-colour pen over the photo too
-    driver->advance(0.6f);
-    stroke({0.25f, 0.55f}, {0.40f, 0.40f});
+    // A black stroke across the middle of the photo.
+    const eng::Rect frameBox = design->getFrameBox();
+    const eng::Vec2 mid(frameBox.getMidX(), frameBox.getMidY());
+    press("Button_52");
+    driver->drag(mid - eng::Vec2(120, 0), mid + eng::Vec2(120, 0), 20);
+    driver->stepFrames(2);
 
-    // What the screen looks like without its buttons, for comparison.
-    design->getUIRoot()->setVisible(false);
-    eng::Image* bare = grab();
-    design->getUIRoot()->setVisible(true);
-    eng::Image* withButtons = grab();
-    ASSERT_NE(bare, nullptr);
-    ASSERT_NE(withButtons, nullptr);
-    eng::RefPtr<eng::Image> bareRef(bare), buttonsRef(withButtons);
-    bare->release();
-    withButtons->release();
+    // The screen shows the whole frame, beside the pen column.
+    eng::RefPtr<eng::Image> shown(grab());
+    shown->release();
+    const PixelBox onScreen = largestPatch(*shown, kFrameYellow, 40);
+    const float pixelsPerUnit = static_cast<float>(W) / SCREEN_SIZE.width;
+    const float panelLeft =
+        worldCentre(design->getUIChildByName("Button_51")).x * pixelsPerUnit - 60 * pixelsPerUnit;
+    EXPECT_GT(onScreen.x0, 0);
+    EXPECT_GT(onScreen.y0, 0);
+    EXPECT_LT(onScreen.y1, H - 1);
+    EXPECT_LT(onScreen.x1, panelLeft) << "the frame reaches under the pens";
 
     audio->reset();
     tapWidget(design->getUIRoot(), "design_btn_save");
     EXPECT_EQ(effects().front(), "ui/button_camera.mp3");
     eng::RefPtr<eng::Image> saved = savedPicture();
     ASSERT_NE(saved.get(), nullptr);
-    EXPECT_EQ(saved->getWidth(), static_cast<int>(GetParam().width));
-    EXPECT_EQ(saved->getHeight(), static_cast<int>(GetParam().height));
-    auto at = [](const eng::Image& image, const eng::Vec2& world) {
-        const eng::Vec2 p = toPicture(world, image);
-        return pixelAt(image, static_cast<int>(p.x), static_cast<int>(p.y));
+    EXPECT_EQ(saved->getWidth(), W);
+    EXPECT_EQ(saved->getHeight(), H);
+
+    // The whole frame, centred, filling most of the picture.
+    const PixelBox f = largestPatch(*saved, kFrameYellow, 40);
+    const int left = f.x0, right = W - 1 - f.x1, top = f.y0, bottom = H - 1 - f.y1;
+    EXPECT_GT(std::min(left, right), W / 100) << "the frame is cut at a side";
+    EXPECT_GT(std::min(top, bottom), H / 100) << "the frame is cut at the top or bottom";
+    EXPECT_NEAR(left, right, W * 0.02) << "not centred across";
+    EXPECT_NEAR(top, bottom, H * 0.02) << "not centred up and down";
+    EXPECT_GT(std::max(static_cast<double>(f.x1 - f.x0) / W, static_cast<double>(f.y1 - f.y0) / H),
+              0.75);
+
+    // The drawing and the photo, where they lie in the frame.
+    const eng::Rect region = design->getPictureRegion(static_cast<float>(W) / H);
+    auto at = [&](const eng::Vec2& world) {
+        const float x = (world.x - region.origin.x) / region.size.width * W;
+        const float y = H - (world.y - region.origin.y) / region.size.height * H;
+        return pixelAt(*saved, static_cast<int>(x), static_cast<int>(y));
     };
-    // The black stroke, where it was drawn.
-    for (float t = 0.2f; t <= 0.8f; t += 0.2f) {
-        EXPECT_LT(brightness(*saved, strokePoint(t)), 70) << "no stroke at " << t;
+    for (float dx : {-80.f, -40.f, 0.f, 40.f, 80.f}) {
+        const Pixel p = at(mid + eng::Vec2(dx, 0));
+        EXPECT_LT(std::max({p.r, p.g, p.b}), 70) << "no stroke at " << dx;
     }
-    // The photo: the pet's picture in the middle of its window is not one flat colour, and it
-    // matches the screen.
-    const eng::Vec2 photo = CFVec2(386, 293, false, true);
-    int lo = 255, hi = 0;
-    for (int dx = -60; dx <= 60; dx += 20) {
-        for (int dy = -40; dy <= 40; dy += 20) {
-            const eng::Vec2 w = photo + eng::Vec2(static_cast<float>(dx), static_cast<float>(dy));
-            const Pixel p = at(*saved, w);
+    int lo = 255 * 3, hi = 0;
+    for (int dx = -100; dx <= 100; dx += 25) {
+        for (int dy : {-60, -30, 30, 60}) {
+            const Pixel p = at(mid + eng::Vec2(static_cast<float>(dx), static_cast<float>(dy)));
             lo = std::min(lo, p.r + p.g + p.b);
             hi = std::max(hi, p.r + p.g + p.b);
-            EXPECT_LE(colourDistance(p, at(*bare, w)), 40);
         }
     }
     EXPECT_GT(hi - lo, 60) << "the photo window is blank";
-    // No buttons: where the screen shows them, the picture shows what lies beneath.
-    int buttonsSeen = 0;
-    for (const char* name : {"design_btn_save", "Button_51", "Button_56", "public_btn_back"}) {
-        const eng::Vec2 w = worldCentre(design->getUIChildByName(name));
-        EXPECT_LE(colourDistance(at(*saved, w), at(*bare, w)), 40) << name;
-        buttonsSeen += colourDistance(at(*withButtons, w), at(*bare, w)) > 40 ? 1 : 0;
-    }
-    EXPECT_GT(buttonsSeen, 0);
+
+    // No buttons: the pen column is a tall cream panel on the screen, and in the picture no
+    // cream patch is more than a small spot (the pet has some).
+    auto creamPatch = [](const eng::Image& image) {
+        const PixelBox b = largestPatch(image, kPanelCream, 10);
+        return std::max(static_cast<double>(b.x1 - b.x0 + 1) / image.getWidth(),
+                        static_cast<double>(b.y1 - b.y0 + 1) / image.getHeight());
+    };
+    EXPECT_GT(creamPatch(*shown), 0.3);
+    EXPECT_LT(creamPatch(*saved), 0.15);
 
     kids::KDDialog* dialog = dialogNamed("saveImage");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->getMessage(), DesignLayer::kSavedMessage);
     std::vector<Event> saves = eventsNamed("picture_saved");
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].fields["path"], albumFiles()[0].string());
     EXPECT_EQ(saves[0].fields["success"], true);
-    // The screen is back at its own place and size after the save.
-    EXPECT_FLOAT_EQ(design->getScale(), 1.0f);
-    eng::Image* after = grab();
-    ASSERT_NE(after, nullptr);
-    const eng::Vec2 save = worldCentre(design->getUIChildByName("design_btn_save"));
-    EXPECT_LE(colourDistance(at(*after, save), at(*withButtons, save)), 8);
+    // The screen is as it was after the save.
+    driver->advance(0.4f);
+    answer(dialog, "popup_btn_yes");
+    eng::RefPtr<eng::Image> after(grab());
     after->release();
+    const PixelBox again = largestPatch(*after, kFrameYellow, 40);
+    EXPECT_EQ(again.x0, onScreen.x0);
+    EXPECT_EQ(again.y1, onScreen.y1);
+    EXPECT_GT(creamPatch(*after), 0.3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SavedPictureTest,
-                         ::testing::Values(eng::Size(1136, 640), eng::Size(1920, 1080)),
+                         ::testing::Values(eng::Size(1136, 640), eng::Size(1920, 1080),
+                                           eng::Size(2048, 1536), eng::Size(2400, 1100),
+                                           eng::Size(800, 1280)),
                          [](const ::testing::TestParamInfo<eng::Size>& info) {
                              return std::to_string(static_cast<int>(info.param.width)) + "x" +
                                     std::to_string(static_cast<int>(info.param.height));

@@ -111,8 +111,9 @@ TEST_F(VisitToPictureTest, FromThePetSelectionToASavedPicture) {
 
     tapWidget(design->getUIRoot(), "Button_52");
     driver->advance(0.6f);
-    const eng::Vec2 from(SCREEN_SIZE.width * 0.58f, SCREEN_SIZE.height * 0.05f);
-    const eng::Vec2 to(SCREEN_SIZE.width * 0.70f, SCREEN_SIZE.height * 0.05f);
+    const eng::Rect frame = design->getFrameBox();
+    const eng::Vec2 from(frame.getMidX() - 80, frame.getMidY());
+    const eng::Vec2 to(frame.getMidX() + 80, frame.getMidY());
     driver->drag(from, to, 20);
     driver->stepFrames(2);
     tapWidget(design->getUIRoot(), "design_btn_save");
@@ -127,9 +128,8 @@ TEST_F(VisitToPictureTest, FromThePetSelectionToASavedPicture) {
     ASSERT_TRUE(saved.initWithFile(files[0].string()));
     EXPECT_EQ(saved.getWidth(), 1136);
     EXPECT_EQ(saved.getHeight(), 640);
-    const eng::Vec2 mid = (from + to) * 0.5f;
-    const uint32_t px =
-        saved.getPixel(static_cast<int>(mid.x), static_cast<int>(saved.getHeight() - mid.y));
+    // The stroke crosses the middle of the frame, which is the middle of the picture.
+    const uint32_t px = saved.getPixel(saved.getWidth() / 2, saved.getHeight() / 2);
     EXPECT_LT(std::max({px >> 24, (px >> 16) & 0xffu, (px >> 8) & 0xffu}), 70u)
         << "the black stroke is in the picture";
     ASSERT_EQ(told("picture_saved").size(), 1u);
