@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into build/web/ and serves it on a local port.
+#
+#   bash tools/web.sh            install what is missing, build, serve (Ctrl-C stops)
+#   bash tools/web.sh --build    build only (CI, the browser test)
+#   bash tools/web.sh --port N   serve on port N (default 8028)
+#
+# The libraries the game links are built once for WebAssembly from Debian's source packages
+# and kept under build/web-deps/, so later runs only rebuild the game.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+SERVE=1
+PORT=8028
+while (($#)); do
+    case "$1" in
+    --build) SERVE=0 ;;
+    --port) PORT="$2"; shift ;;
+    *) echo "usage: bash tools/web.sh [--build] [--port N]" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+
+# --- what the build needs from Debian ---------------------------------------------------
+bash tools/deps.sh
+need=()
+for p in emscripten dpkg-dev python3 autoconf automake libtool; do
+    dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
+done
+if ((${#need[@]})); then
+    echo "Installing: ${need[*]}"
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+# emscripten's JavaScript tools find their node modules (acorn) in Debian's folder.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+DEPS=$ROOT/build/web-deps
+PREFIX=$DEPS/prefix
+mkdir -p "$DEPS/src" "$PREFIX"
+
+# Debian's emscripten cache is read-only and frozen: a copy of it under build/ that
+# emscripten may add to, named by a config of our own.
+if [[ ! -f $DEPS/emcache/sysroot_install.stamp ]]; then
+    rm -rf "$DEPS/emcache"
+    cp -a /usr/share/emscripten/cache "$DEPS/emcache"
+fi
+cat >"$DEPS/emscripten.config" <<CONFIG
+EMSCRIPTEN_ROOT = '/usr/share/emscripten'
+LLVM_ROOT = '/usr/bin'
+BINARYEN_ROOT = '/usr'
+NODE_JS = '$(command -v node)'
+CACHE = '$DEPS/emcache'
+FROZEN_CACHE = False
+LLVM_ADD_VERSION = '14'
+CLANG_ADD_VERSION = '14'
+CONFIG
+export EM_CONFIG=$DEPS/emscripten.config
+export EM_CACHE=$DEPS/emcache
+
+# --- the libraries, from Debian's source packages --------------------------------------
+have_deb_src() {
+    grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+fetch_source() { # package -> prints the unpacked folder
+    local pkg=$1 dir
+    dir=$(find "$DEPS/src" -maxdepth 1 -mindepth 1 -type d -name "$2-*" | head -n1)
+    if [[ -z $dir ]]; then
+        if ! have_deb_src; then
+            echo "Adding a deb-src entry for Debian's source packages" >&2
+            if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+                sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+                    $SUDO tee /etc/apt/sources.list.d/kidsvet-deb-src.sources >/dev/null
+            else
+                grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+                    $SUDO tee /etc/apt/sources.list.d/kidsvet-deb-src.list >/dev/null
+            fi
+            $SUDO apt-get update -qq
+        fi
+        # The newest version first; a mirror that lacks one (a security update's source,
+        # say) still has an older one.
+        local v ok=0
+        for v in $(apt-cache showsrc "$pkg" | awk '/^Version:/ {print $2}' | sort -urV); do
+            if (cd "$DEPS/src" && apt-get source -qq "$pkg=$v" >/dev/null 2>&1); then
+                ok=1
+                break
+            fi
+        done
+        # Without Debian's own changes the release tarball itself still builds.
+        if ((!ok)); then
+            (cd "$DEPS/src" && apt-get source --download-only -qq "$pkg" >/dev/null 2>&1) || true
+            local orig
+            orig=$(find "$DEPS/src" -maxdepth 1 -name "${pkg}_*.orig.tar.*" ! -name '*.asc' | head -n1)
+            [[ -n $orig ]] || { echo "web: cannot fetch the source of $pkg" >&2; exit 1; }
+            tar -xf "$orig" -C "$DEPS/src"
+        fi
+        dir=$(find "$DEPS/src" -maxdepth 1 -mindepth 1 -type d -name "$2-*" | head -n1)
+    fi
+    echo "$dir"
+}
+
+export CFLAGS="-O2 -msimd128"
+export CXXFLAGS="-O2 -msimd128"
+export PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig
+# emconfigure and emcmake hand pkg-config this folder (and only it) as PKG_CONFIG_PATH.
+export EM_PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig
+JOBS=${KV_WEB_JOBS:-4}
+CMAKE_COMMON=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX"
+    -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF
+    -DCMAKE_POLICY_DEFAULT_CMP0074=NEW)
+
+built() { [[ -f $DEPS/stamp-$1 ]]; }
+mark() { touch "$DEPS/stamp-$1"; }
+step() { echo "== web: $*"; }
+
+if ! built zlib; then
+    step "zlib"
+    src=$(fetch_source zlib zlib)
+    (cd "$src" && emconfigure ./configure --static --prefix="$PREFIX" >/dev/null &&
+        emmake make -j"$JOBS" libz.a >/dev/null && emmake make install >/dev/null)
+    mark zlib
+fi
+
+if ! built png; then
+    step "libpng"
+    src=$(fetch_source libpng1.6 libpng1.6)
+    emcmake cmake -S "$src" -B "$DEPS/build-png" "${CMAKE_COMMON[@]}" -DPNG_SHARED=OFF \
+        -DPNG_TESTS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$PREFIX" >/dev/null
+    cmake --build "$DEPS/build-png" -j"$JOBS" --target png_static >/dev/null
+    cmake --install "$DEPS/build-png" >/dev/null 2>&1 || true
+    test -f "$PREFIX/lib/libpng16.a"
+    mark png
+fi
+
+if ! built jpeg; then
+    step "libjpeg-turbo"
+    # The size checks cannot run a wasm32 program at configure time: given here.
+    src=$(fetch_source libjpeg-turbo libjpeg-turbo)
+    emcmake cmake -S "$src" -B "$DEPS/build-jpeg" "${CMAKE_COMMON[@]}" -DWITH_SIMD=OFF \
+        -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DCMAKE_INSTALL_LIBDIR=lib \
+        -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4 \
+        >/dev/null
+    cmake --build "$DEPS/build-jpeg" -j"$JOBS" --target jpeg-static >/dev/null
+    # Only the library is built, so its files are copied rather than installed.
+    mkdir -p "$PREFIX/include" "$PREFIX/lib"
+    cp "$DEPS/build-jpeg/libjpeg.a" "$PREFIX/lib/"
+    cp "$DEPS/build-jpeg/jconfig.h" "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" \
+        "$PREFIX/include/"
+    mark jpeg
+fi
+
+if ! built freetype; then
+    step "FreeType"
+    # With our zlib: its own copy would clash with the one libpng links.
+    src=$(fetch_source freetype freetype)
+    emcmake cmake -S "$src" -B "$DEPS/build-freetype" "${CMAKE_COMMON[@]}" -DFT_REQUIRE_ZLIB=ON \
+        -DZLIB_ROOT="$PREFIX" \
+        -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+        -DFT_DISABLE_BROTLI=ON >/dev/null
+    cmake --build "$DEPS/build-freetype" -j"$JOBS" >/dev/null
+    cmake --install "$DEPS/build-freetype" >/dev/null
+    mark freetype
+fi
+
+if ! built pixman; then
+    step "pixman"
+    src=$(fetch_source pixman pixman)
+    (cd "$src" && emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$PREFIX" \
+        --disable-shared --enable-static --disable-gtk --disable-libpng --disable-openmp \
+        --disable-mmx --disable-sse2 --disable-ssse3 --disable-vmx --disable-arm-simd \
+        --disable-arm-neon --disable-arm-iwmmxt --disable-mips-dspr2 --disable-loongson-mmi \
+        --disable-timers >/dev/null &&
+        emmake make -C pixman -j"$JOBS" >/dev/null && emmake make -C pixman install >/dev/null &&
+        emmake make install-pkgconfigDATA >/dev/null)
+    mark pixman
+fi
+
+if ! built cairo; then
+    step "cairo"
+    src=$(fetch_source cairo cairo)
+    # Its release predates the wasm32 triplet: automake's newer config.sub knows it. Debian's
+    # patches leave the build files newer than the generated ones: they are not made again.
+    # The program has one thread, so cairo goes without locks.
+    NO_AUTOTOOLS=(ACLOCAL=true AUTOMAKE=true AUTOCONF=true AUTOHEADER=true
+        CFLAGS="$CFLAGS -DCAIRO_NO_MUTEX=1")
+    cp "$(ls /usr/share/automake-*/config.sub | head -n1)" "$src/build/config.sub"
+    (cd "$src" && ax_cv_c_float_words_bigendian=no emconfigure ./configure \
+        --host=wasm32-unknown-emscripten --prefix="$PREFIX" \
+        --disable-shared --enable-static --enable-ft --disable-fc --disable-png \
+        --disable-xlib --disable-xlib-xrender --disable-xcb --disable-gl --disable-glesv2 \
+        --disable-glesv3 --disable-egl --disable-glx --disable-ps --disable-pdf --disable-svg \
+        --disable-script --disable-interpreter --disable-trace --disable-gobject \
+        --disable-valgrind --disable-symbol-lookup --disable-full-testing --disable-pthread \
+        >/dev/null &&
+        emmake make -C src -j"$JOBS" "${NO_AUTOTOOLS[@]}" >/dev/null &&
+        emmake make -C src install "${NO_AUTOTOOLS[@]}" >/dev/null)
+    mark cairo
+fi
+
+if ! built pugixml; then
+    step "pugixml"
+    src=$(fetch_source pugixml pugixml)
+    emcmake cmake -S "$src" -B "$DEPS/build-pugixml" "${CMAKE_COMMON[@]}" \
+        -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+    cmake --build "$DEPS/build-pugixml" -j"$JOBS" >/dev/null
+    cmake --install "$DEPS/build-pugixml" >/dev/null
+    mark pugixml
+fi
+
+# nlohmann's JSON library is headers only: Debian's own headers, copied beside the others
+# (the host's include folder would bring the host's C library along).
+if ! built json; then
+    step "nlohmann-json"
+    mkdir -p "$PREFIX/include" "$PREFIX/share/cmake"
+    cp -a /usr/include/nlohmann "$PREFIX/include/"
+    cp -a /usr/share/cmake/nlohmann_json "$PREFIX/share/cmake/"
+    mark json
+fi
+
+# --- the game --------------------------------------------------------------------------
+step "the game"
+emcmake cmake -S . -B build/web-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF -DKV_WITH_SDL=OFF \
+    -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" >/dev/null
+cmake --build build/web-build -j"$JOBS" --target kidsvet_web
+
+# --- the page: program, resources, the list the page loads them by ---------------------
+OUT=$ROOT/build/web
+rm -rf "$OUT"
+mkdir -p "$OUT"
+cp build/web-build/web/kidsvet.js build/web-build/web/kidsvet.wasm "$OUT/"
+cp web/index.html web/page.js web/manifest.webmanifest "$OUT/"
+cp app/kidsvet.svg "$OUT/icon.svg"
+cp -a Resources "$OUT/res"
+python3 - "$OUT" <<'PY'
+import hashlib, json, os, sys
+out = sys.argv[1]
+res = os.path.join(out, "res")
+normal, double = [], []
+for folder, _, names in sorted(os.walk(res)):
+    for name in sorted(names):
+        full = os.path.join(folder, name)
+        rel = os.path.relpath(full, res)
+        entry = [rel, os.path.getsize(full)]
+        (double if rel.split(os.sep)[0].endswith("-2x") else normal).append(entry)
+program = os.path.getsize(os.path.join(out, "kidsvet.wasm")) + os.path.getsize(os.path.join(out, "kidsvet.js"))
+with open(os.path.join(out, "files.json"), "w") as f:
+    json.dump({"program": program, "normal": normal, "double": double}, f)
+digest = hashlib.sha256()
+for name in ["kidsvet.wasm", "kidsvet.js", "page.js", "index.html", "files.json"]:
+    with open(os.path.join(out, name), "rb") as f:
+        digest.update(f.read())
+first = sum(s for _, s in normal) + program
+print(f"web: first screen after {first / 1e6:.1f} MB; double resolution {sum(s for _, s in double) / 1e6:.1f} MB more on large screens")
+with open("web/sw.js") as f:
+    sw = f.read().replace("@VERSION@", digest.hexdigest()[:16])
+with open(os.path.join(out, "sw.js"), "w") as f:
+    f.write(sw)
+PY
+echo "web: the page is in build/web/"
+
+if ((SERVE)); then
+    echo "web: serving the game at http://localhost:$PORT/ (Ctrl-C stops)"
+    exec python3 -m http.server "$PORT" --bind 127.0.0.1 --directory "$OUT"
+fi
