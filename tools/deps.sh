@@ -14,6 +14,10 @@ if [[ "${1:-}" == "--generator" ]]; then
     PACKAGES+=(librsvg2-bin libjpeg-turbo-progs sox libsox-fmt-all vorbis-tools python3
         festival festvox-us-slt-hts festvox-italp16k espeak-ng)
 fi
+# The browser build's tools (tools/web.sh) and the browser its test drives.
+if [[ "${1:-}" == "--web" ]]; then
+    PACKAGES+=(emscripten dpkg-dev automake python3 chromium)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

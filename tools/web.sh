@@ -29,16 +29,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 
 # --- what the build needs from Debian ---------------------------------------------------
-bash tools/deps.sh
-need=()
-for p in emscripten dpkg-dev python3 autoconf automake libtool; do
-    dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
-done
-if ((${#need[@]})); then
-    echo "Installing: ${need[*]}"
-    $SUDO apt-get update -qq
-    $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+bash tools/deps.sh --web
 
 # emscripten's JavaScript tools find their node modules (acorn) in Debian's folder.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -54,6 +54,7 @@ struct Page {
     bool dumped = false;
     int line = 0;
     std::string answer;
+    bool still = false;  // ?still=1: the game's time moves only through commands
 };
 
 Page* g_page = nullptr;
@@ -86,7 +87,9 @@ void step(float dt) {
         }
         return;
     }
-    eng::Director::getInstance()->step(dt);
+    if (!p.still) {
+        eng::Director::getInstance()->step(dt);
+    }
 }
 
 }  // namespace
@@ -140,6 +143,7 @@ int main(int argc, char** argv) {
     g_page = new Page();
     Page& p = *g_page;
     p.options = parsed.options;
+    p.still = EM_ASM_INT({ return Module.kidsvetStill ? 1 : 0; }) != 0;
     eng::Log::setVerbose(p.options.verbose);
     eng::FileUtils::getInstance()->setResourceRoot(kResources);
     eng::UserDefault::getInstance()->setFilePath(kConfig);

@@ -302,6 +302,8 @@
     let imageView = null;
     const Module = window.Module = {
         canvas,
+        // ?still=1: the game's time moves only through commands, as in a script (tests).
+        kidsvetStill: params.get('still') === '1',
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
         // One changed rectangle of the frame, as RGBA bytes in the program's memory.

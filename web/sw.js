@@ -7,7 +7,11 @@ const SHELL = ['./', 'index.html', 'page.js', 'kidsvet.js', 'kidsvet.wasm', 'fil
     'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', (event) => {
-    event.waitUntil(caches.open(VERSION).then((cache) => cache.addAll(SHELL))
+    // The page and the normal picture set: what the first visit fetched before this worker
+    // took the page over would otherwise be missing offline.
+    event.waitUntil(caches.open(VERSION).then((cache) => fetch('files.json')
+        .then((response) => response.json())
+        .then((list) => cache.addAll(SHELL.concat(list.normal.map(([path]) => 'res/' + path)))))
         .then(() => self.skipWaiting()));
 });
 
