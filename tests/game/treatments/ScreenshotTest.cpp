@@ -1,5 +1,9 @@
 // Pictures of every treatment screen at its telling moments, at two window sizes, written
-// into the build tree for a person to look at. The checks only make sure a picture was drawn.
+// into the build tree for a person to look at, each checked where it matters.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
 #include "Classes/layers/FeverTreatLayer.h"
 #include "Classes/layers/HalitosisTreatLayer.h"
 #include "Classes/layers/LouseTreatLayer.h"
@@ -20,6 +24,15 @@
 namespace treattest {
 namespace {
 
+// The germs on the teeth: bright green (they darken as the brush wipes them away).
+bool isGerm(int r, int g, int b) {
+    return g > 160 && r < 140 && b < 140;
+}
+// The lice: brown.
+bool isLouse(int r, int g, int b) {
+    return r > 80 && r < 180 && g > 40 && g < 120 && b < 90 && r > g + 20;
+}
+
 class TreatScreenshotTest : public TreatmentTest, public ::testing::WithParamInterface<eng::Size> {
 protected:
     void openAndShoot(ModelName model, int kind) {
@@ -32,16 +45,43 @@ protected:
         const std::string name = what + "_" + std::to_string(static_cast<int>(frame.width)) + "x" +
                                  std::to_string(static_cast<int>(frame.height));
         ASSERT_TRUE(m_shots->shoot(name)) << name;
-        eng::Image shot;
-        ASSERT_TRUE(shot.initWithFile(m_shots->folder() + "/" + name + ".png"));
-        EXPECT_EQ(shot.getWidth(), static_cast<int>(frame.width));
+        m_frame.reset(m_shots->grab());
+        ASSERT_TRUE(m_frame && m_frame->getWidth() == static_cast<int>(frame.width));
     }
+    // Share of the last shot's pixels inside `box` (world units) for which `match` holds.
+    double share(const eng::Rect& box, bool (*match)(int r, int g, int b)) const {
+        const eng::Vec2 a = driver->toFrame(box.origin);
+        const eng::Vec2 b =
+            driver->toFrame(box.origin + eng::Vec2(box.size.width, box.size.height));
+        const int x0 = std::max(0, static_cast<int>(std::min(a.x, b.x)));
+        const int x1 = std::min(m_frame->getWidth(), static_cast<int>(std::max(a.x, b.x)));
+        const int y0 = std::max(0, static_cast<int>(std::min(a.y, b.y)));
+        const int y1 = std::min(m_frame->getHeight(), static_cast<int>(std::max(a.y, b.y)));
+        int hits = 0, all = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = m_frame->getPixel(x, y);
+                hits += match(static_cast<int>(p >> 24), (p >> 16) & 0xff, (p >> 8) & 0xff);
+                ++all;
+            }
+        }
+        return all > 0 ? static_cast<double>(hits) / all : 0.0;
+    }
+    struct Release {
+        void operator()(eng::Image* image) const {
+            if (image != nullptr) {
+                image->release();
+            }
+        }
+    };
+    std::unique_ptr<eng::Image, Release> m_frame;
     eng::Rect area(const char* name) { return InjureManger::getInstance()->getBoneRect(name); }
     eng::Vec2 bottleTop(eng::Sprite* bottle) {
         eng::Rect box(bottle->convertToWorldSpace(eng::Vec2::ZERO), bottle->getContentSize());
         return eng::Vec2(box.getMidX(), box.getMaxY() - 10);
     }
     void TearDown() override {
+        m_frame.reset();
         m_shots.reset();
         TreatmentTest::TearDown();
     }
@@ -70,6 +110,9 @@ TEST_P(TreatScreenshotTest, Breath) {
     kids::KDTargetRectSprite* brush = screen->getToothbrush();
     eng::Sprite* stain = screen->getStain();
     const eng::Rect r(stain->convertToWorldSpace(eng::Vec2::ZERO), stain->getContentSize());
+    // The lower half of the mouth, where the brush does not come.
+    const eng::Rect lower(r.origin, eng::Size(r.size.width, r.size.height / 2));
+    EXPECT_GT(share(lower, isGerm), 0.01) << "green germs on the teeth";
     const eng::Size& size = brush->getContentSize();
     const eng::Vec2 onStains =
         eng::Vec2(r.getMidX(), r.getMidY()) + eng::Vec2(size.width / 2, size.height / 2);
@@ -77,6 +120,7 @@ TEST_P(TreatScreenshotTest, Breath) {
     moveTo(onStains, 4);
     wiggle(onStains, 10, 24);
     shoot("breath_brushing");
+    EXPECT_LT(share(lower, isGerm), 0.005) << "brushed away";
     release();
 }
 
@@ -84,6 +128,7 @@ TEST_P(TreatScreenshotTest, Lice) {
     openAndShoot(MODEL_CAT1, INJURE_LOUSE);
     auto* screen = static_cast<LouseTreatLayer*>(m_screen);
     shoot("lice_start");
+    EXPECT_GT(share(area("insects"), isLouse), 0.03) << "the lice in the fur";
     dragTo(shelltest::worldCentre(screen->getTweezers()),
            aimAt(screen->getTweezers(), centreOf(area("insects"))), 6);
     driver->advance(0.8f);
@@ -95,6 +140,7 @@ TEST_P(TreatScreenshotTest, Lice) {
     moveTo(aimAt(swab, centreOf(area("insects"))), 6);
     wiggle(m_finger, 3, 20);
     shoot("lice_dabbing");
+    EXPECT_LT(share(area("insects"), isLouse), 0.01) << "every louse picked off";
     release();
 }
 
