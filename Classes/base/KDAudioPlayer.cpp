@@ -7,9 +7,17 @@
 #include "engine/core/Core.h"
 
 namespace {
+
+const char* const kDuckKey = "KDAudioPlayer.duck";
+
 eng::AudioEngine* audio() {
     return eng::AudioEngine::getInstance();
 }
+
+eng::Scheduler* scheduler() {
+    return eng::Director::getInstance()->getScheduler();
+}
+
 }  // namespace
 
 KDAudioPlayer* KDAudioPlayer::getInstance() {
@@ -18,6 +26,10 @@ KDAudioPlayer* KDAudioPlayer::getInstance() {
 }
 
 void KDAudioPlayer::playBackGroundMusic(const std::string& file) {
+    if (file == m_strMusic && audio()->isBackgroundMusicPlaying()) {
+        return;  // the next screen's tune is this one: it goes on
+    }
+    m_strMusic = file;
     audio()->playBackgroundMusic(file, true);
 }
 
@@ -71,4 +83,52 @@ void KDAudioPlayer::playEffectRandom(const std::string& file, int n) {
     // The engine's one random source, so seeded runs play the same variants.
     int k = 1 + static_cast<int>(eng::Random::next() % static_cast<uint32_t>(n));
     playEffect(file + std::to_string(k) + m_strExtension);
+}
+
+void KDAudioPlayer::setMusicVolume(float volume) {
+    m_fMusicVolume = volume;
+    applyMusicVolume();
+}
+
+float KDAudioPlayer::getMusicDuck() const {
+    // A duck whose timer was dropped (the director was reset) no longer holds.
+    return scheduler()->isScheduled(kDuckKey, this) ? m_fDuck : 1.0f;
+}
+
+void KDAudioPlayer::duckMusic(float seconds, unsigned int effectId) {
+    m_bDuckWhilePlaying = seconds < 0.0f;
+    m_fDuckHold = m_bDuckWhilePlaying ? kDuckLongest : seconds;
+    m_uDuckEffect = effectId;
+    m_fDuck = kDuckLevel;
+    scheduler()->schedule([this](float dt) { duckStep(dt); }, this, 0.0f, false, kDuckKey);
+    applyMusicVolume();
+}
+
+void KDAudioPlayer::endMusicDuck() {
+    m_fDuckHold = 0.0f;
+    m_bDuckWhilePlaying = false;
+}
+
+void KDAudioPlayer::duckStep(float dt) {
+    if (m_bDuckWhilePlaying && !audio()->isEffectPlaying(m_uDuckEffect)) {
+        m_bDuckWhilePlaying = false;
+        m_fDuckHold = 0.0f;
+    }
+    if (m_fDuckHold > 0.0f) {
+        m_fDuckHold -= dt;
+        return;
+    }
+    // A steady climb back, a little each frame, so the music swells back rather than jumps.
+    m_fDuck += dt * (1.0f - kDuckLevel) / kDuckRestoreSeconds;
+    if (m_fDuck >= 1.0f) {
+        m_fDuck = 1.0f;
+        applyMusicVolume();
+        scheduler()->unschedule(kDuckKey, this);
+        return;
+    }
+    applyMusicVolume();
+}
+
+void KDAudioPlayer::applyMusicVolume() {
+    audio()->setBackgroundMusicVolume(m_fMusicVolume * getMusicDuck());
 }

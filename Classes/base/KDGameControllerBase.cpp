@@ -1,5 +1,6 @@
 #include "Classes/base/KDGameControllerBase.h"
 
+#include "Classes/base/KDAudioPlayer.h"
 #include "Classes/base/ParentsSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
@@ -30,8 +31,7 @@ void KDGameControllerBase::setSoundState(bool on) {
     settings->setBoolForKey(kMusicStateKey, on);
     // A file that cannot be written is logged there; the choice still holds for this run.
     static_cast<void>(settings->flush());
-    auto* audio = eng::AudioEngine::getInstance();
-    // The parents' corner can silence the music alone.
-    audio->setBackgroundMusicVolume(on && ParentsSettings::musicOn() ? 0.8f : 0.0f);
-    audio->setEffectsVolume(on ? 1.0f : 0.0f);
+    // The parents' corner can silence the music alone; the player lowers it under a voice.
+    KDAudioPlayer::getInstance()->setMusicVolume(on && ParentsSettings::musicOn() ? 0.8f : 0.0f);
+    eng::AudioEngine::getInstance()->setEffectsVolume(on ? 1.0f : 0.0f);
 }

@@ -10,6 +10,7 @@
 #include "engine/anim/Anim.h"
 
 const char* const BandageToolHandler::kTipName = "postionTag";
+const char* const BandageToolHandler::kCastName = "cast";
 
 namespace {
 
@@ -150,7 +151,22 @@ void BandageToolHandler::ArmatureAnimationCallBack(eng::Armature* armature,
     if (type != eng::MovementEventType::COMPLETE) {
         return;
     }
-    armature->removeFromParent();
+    // The cast stays on the leg through the celebration (the dress-up screen that follows
+    // shows the pet well again); only the little star of the last frames goes. The pet holds
+    // still meanwhile, so the leg stays in its cast.
+    for (eng::Bone* bone : armature->getBones()) {
+        const std::string& name = bone->getBoneName();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, "_star") == 0) {
+            bone->changeDisplayWithIndex(-1, true);
+        }
+    }
+    armature->setName(kCastName);
+    if (m_pModelLayer != nullptr) {
+        m_pModelLayer->unschedule("actionRandom");
+        if (eng::Armature* pet = m_pModelLayer->getArmature()) {
+            pet->getAnimation()->play("Standby", -1, 1);
+        }
+    }
     if (m_pTreatLayer != nullptr) {
         m_pTreatLayer->treatEnd();
     }

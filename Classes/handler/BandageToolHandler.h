@@ -20,6 +20,8 @@ class BandageToolHandler : public kids::KDTargetRectSpriteDelegate {
 public:
     // Name of the marker child on the treatment screen.
     static const char* const kTipName;
+    // The bandaging animation, kept on its last frame as the cast once the leg is bandaged.
+    static const char* const kCastName;
     // Depth of the bandaging animation on the treatment screen.
     static const int kAnimationZOrder = 400;
 

@@ -1,6 +1,11 @@
 #include "Classes/handler/DecorationHandler.h"
 
+#include "Classes/base/KDAudioPlayer.h"
 #include "Classes/events/GameEvents.h"
+
+const char* const DecorationHandler::kPickSound = "dress/sticker_pick.mp3";
+const char* const DecorationHandler::kDropSound = "dress/sticker_drop.mp3";
+const char* const DecorationHandler::kBinSound = "dress/sticker_bin.mp3";
 
 void DecorationHandler::init(kids::KDTargetRectSprite* decoration, eng::Node* target) {
     m_pTarget = target;
@@ -11,7 +16,9 @@ void DecorationHandler::init(kids::KDTargetRectSprite* decoration, eng::Node* ta
     }
 }
 
-void DecorationHandler::itemTouchDidBegan(kids::KDBaseSprite* /*sprite*/, eng::Touch* /*touch*/) {}
+void DecorationHandler::itemTouchDidBegan(kids::KDBaseSprite* /*sprite*/, eng::Touch* /*touch*/) {
+    KDAudioPlayer::getInstance()->playEffect(kPickSound);
+}
 
 void DecorationHandler::onItemBackToStartLocation(kids::KDSprite* /*sprite*/) {}
 
@@ -39,6 +46,7 @@ bool DecorationHandler::onItemDidEndedInTarget(kids::KDTargetRectSprite* sprite,
         return true;
     }
     sprite->setTouchable(false);
+    KDAudioPlayer::getInstance()->playEffect(kBinSound);
     eng::Vec2 to = sprite->getPosition();
     if (m_pTarget != nullptr && sprite->getParent() != nullptr) {
         // The button lives in the layout, the sticker on the screen: meet at the button's
@@ -59,6 +67,7 @@ bool DecorationHandler::onItemDidEndedInTarget(kids::KDTargetRectSprite* sprite,
 
 void DecorationHandler::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* sprite) {
     if (sprite != nullptr) {
+        KDAudioPlayer::getInstance()->playEffect(kDropSound);
         GameEvents::emit("decoration_moved",
                          {{"x", sprite->getPosition().x}, {"y", sprite->getPosition().y}});
     }

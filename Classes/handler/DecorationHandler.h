@@ -11,6 +11,10 @@ public:
     static constexpr int kPulseTag = 998;
     // Seconds a thrown-away sticker takes to shrink into the button.
     static constexpr float kThrowDuration = 0.2f;
+    // A sticker picked up, put down, and thrown away.
+    static const char* const kPickSound;
+    static const char* const kDropSound;
+    static const char* const kBinSound;
 
     DecorationHandler() = default;
     virtual ~DecorationHandler() = default;
@@ -18,6 +22,7 @@ public:
     // Becomes the sticker's listener; `target` is the delete button (not owned).
     virtual void init(kids::KDTargetRectSprite* decoration, eng::Node* target);
 
+    // The pick-up sound.
     void itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
     void onItemBackToStartLocation(kids::KDSprite* sprite) override;
     // Starts the button's pulse unless it already runs.
@@ -27,7 +32,7 @@ public:
     void onItemDidMovedOutTarget(kids::KDTargetRectSprite* sprite, int index) override;
     // Throws the sticker away into the button; the pulse stops with it.
     bool onItemDidEndedInTarget(kids::KDTargetRectSprite* sprite, int index) override;
-    // The sticker stays where it was dropped.
+    // The sticker stays where it was dropped, with a soft pat.
     void onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* sprite) override;
 
     eng::Node* getTarget() const { return m_pTarget; }

@@ -1,6 +1,7 @@
 #include "Classes/handler/Thernineterhandler.h"
 
 #include "Classes/Depends/sprites/KDActionManager.h"
+#include "Classes/base/KDAudioPlayer.h"
 #include "Classes/events/GameEvents.h"
 #include "Classes/model/InjureManger.h"
 #include "engine/anim/Anim.h"
@@ -12,6 +13,7 @@ const char* const Thernineterhandler::kReadingFile =
 const char* const Thernineterhandler::kReadingArmature = "TMX0815_thermometer";
 const char* const Thernineterhandler::kFeverMovement = "106f";
 const char* const Thernineterhandler::kNormalMovement = "101f";
+const char* const Thernineterhandler::kPickEffect = "tools/thermometer_pick.mp3";
 const eng::Vec2 Thernineterhandler::kReadingOffset(-62.0f, 37.0f);
 
 namespace {
@@ -38,6 +40,7 @@ void Thernineterhandler::init(eng::Node* viewLayer, kids::KDTargetRectSprite* to
 
 void Thernineterhandler::itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* /*touch*/) {
     m_bInUse = true;
+    KDAudioPlayer::getInstance()->playEffect(kPickEffect);
     KDActionManager::getInstance()->moveOtnerToolOutScreen(
         static_cast<kids::KDTargetRectSprite*>(sprite));
 }

@@ -20,6 +20,8 @@ public:
     static const char* const kReadingArmature;
     static const char* const kFeverMovement;
     static const char* const kNormalMovement;
+    // Played as the thermometer is picked up.
+    static const char* const kPickEffect;
     // Where the reading is placed from the thermometer's position.
     static const eng::Vec2 kReadingOffset;
 

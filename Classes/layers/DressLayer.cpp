@@ -10,6 +10,7 @@
 #include "Classes/layers/SelectLayer.h"
 #include "Classes/model/KdToolUtil.h"
 #include "Classes/model/ModelLayer.h"
+#include "Classes/views/DoctorTipLayer.h"
 #include "Classes/views/DressSelectLayer.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
@@ -18,6 +19,11 @@
 const char* const DressLayer::kMusic = "bg/peaceful-valley.m4a";
 const char* const DressLayer::kBackMessage = LeaveVisit::kMessage;
 const char* const DressLayer::kPlateName = "plate";
+const char* const DressLayer::kEatMovement = "eat";
+const char* const DressLayer::kPickerSound = "ui/picker_open.mp3";
+const char* const DressLayer::kOutfitSound = "dress/outfit_on.mp3";
+const char* const DressLayer::kStickerSound = "dress/sticker_add.mp3";
+const char* const DressLayer::kFeedSound = "dress/feed.mp3";
 
 namespace {
 
@@ -138,6 +144,7 @@ void DressLayer::openPicker(const std::string& type) {
         onGridItemClick(t, index);
     };
     m_pSelectLayer->show(this, type);
+    KDAudioPlayer::getInstance()->playEffect(kPickerSound);
     if (m_pBoxSub != nullptr) {
         m_pBoxSub->setVisible(true);
     }
@@ -165,12 +172,21 @@ void DressLayer::playPlate() {
     plate->setPosition(CFVec2(480, 320, false, true) + offset);
     addChild(plate, 100);
     plate->getAnimation()->setMovementEventCallFunc(
-        [](eng::Armature* armature, eng::MovementEventType event, const std::string&) {
+        [this](eng::Armature* armature, eng::MovementEventType event, const std::string&) {
             if (event == eng::MovementEventType::COMPLETE) {
                 armature->removeFromParent();
+                m_pModelLayer->actionRandom();  // back to idling
             }
         });
     plate->getAnimation()->play("plate");
+    // The pet eats what the dish holds: head down, chewing in step with the dish emptying;
+    // no idle action may cut in until the dish has gone.
+    eng::Armature* pet = m_pModelLayer->getArmature();
+    if (pet != nullptr && pet->getAnimation()->hasMovement(kEatMovement)) {
+        m_pModelLayer->unschedule("actionRandom");
+        pet->getAnimation()->play(kEatMovement, -1, 0);
+    }
+    KDAudioPlayer::getInstance()->playEffect(kFeedSound);
 }
 
 void DressLayer::onGridItemClick(const std::string& type, int index) {
@@ -193,6 +209,7 @@ void DressLayer::onGridItemClick(const std::string& type, int index) {
             m_decorationHandler.init(decoration, getUIChildByName(kDeleteButton));
             decoration->setPosition(eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
             addChild(decoration, 100);
+            KDAudioPlayer::getInstance()->playEffect(kStickerSound);
             GameEvents::emit("decoration_added", {{"index", index}, {"path", path}});
         }
     } else {
@@ -210,6 +227,7 @@ void DressLayer::onGridItemClick(const std::string& type, int index) {
                 shown->setSpriteFrame(outfit->getSpriteFrame());
             }
             m_pModelLayer->getArmature()->updateBoneTransforms();
+            KDAudioPlayer::getInstance()->playEffect(kOutfitSound);
             GameEvents::emit("outfit_chosen", {{"type", type}, {"index", index}, {"path", path}});
         }
     }
@@ -282,6 +300,10 @@ void DressLayer::onNegativeClicked(eng::Node* /*dialog*/) {}
 void DressLayer::onEnter() {
     StudioLayer::onEnter();
     KDAudioPlayer::getInstance()->playBackGroundMusic(kMusic);
+    if (!m_bGreeted) {
+        m_bGreeted = true;
+        DoctorTipLayer::speakLine(DoctorTipLayer::getTipFormat(TIP_RECOVERING), m_eModelName);
+    }
 }
 
 void DressLayer::onExit() {

@@ -24,6 +24,13 @@ public:
     static const char* const kBackMessage;
     // Name of the plate animation while it plays.
     static const char* const kPlateName;
+    // The pet's movement while it eats from the plate.
+    static const char* const kEatMovement;
+    // Sounds: a picker opening, an outfit put on, a sticker added, the pet fed.
+    static const char* const kPickerSound;
+    static const char* const kOutfitSound;
+    static const char* const kStickerSound;
+    static const char* const kFeedSound;
 
     // The screen for `model` from `layoutFile`; null (logged) when it cannot be built.
     static DressLayer* create(const std::string& layoutFile, ModelName model);
@@ -49,7 +56,7 @@ public:
     void onPositiveClicked(eng::Node* dialog) override;
     void onNegativeClicked(eng::Node* dialog) override;
 
-    // Back-key registration and the music.
+    // Back-key registration, the music, and (on arrival) the doctor's word on what to do here.
     void onEnter() override;
     // Back-key removal; unused pictures are dropped.
     void onExit() override;
@@ -79,4 +86,5 @@ private:
     ModelLayer* m_pModelLayer = nullptr;
     DressSelectLayer* m_pSelectLayer = nullptr;
     DecorationHandler m_decorationHandler;
+    bool m_bGreeted = false;
 };

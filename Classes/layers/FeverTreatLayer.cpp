@@ -24,6 +24,24 @@ bool FeverTreatLayer::init(ModelLayer* model) {
     return true;
 }
 
+void FeverTreatLayer::cureShown() {
+    eng::Armature* pet = m_pModelLayer != nullptr ? m_pModelLayer->getArmature() : nullptr;
+    eng::Bone* ears = pet != nullptr ? pet->getBone("ear red") : nullptr;
+    eng::Node* red = ears != nullptr ? ears->getDisplayRenderNode() : nullptr;
+    if (red != nullptr) {
+        red->runAction(eng::Sequence::create(eng::FadeOut::create(kCureFadeSeconds),
+                                             eng::CallFunc::create([ears, red] {
+                                                 ears->changeDisplayWithIndex(-1, true);
+                                                 red->setOpacity(255);
+                                             }),
+                                             nullptr));
+    }
+    if (eng::Node* mark = getChildByName(NeedleToolHandler::kTipName)) {
+        mark->runAction(eng::Sequence::create(eng::FadeOut::create(kCureFadeSeconds),
+                                              eng::RemoveSelf::create(), nullptr));
+    }
+}
+
 void FeverTreatLayer::createTool() {
     eng::Sprite* tray = TreatTools::createTray(this);
     m_pSyringe = kids::KDTargetRectSprite::create("content/game/workdrum_d.png");

@@ -20,8 +20,13 @@ public:
     kids::KDTargetRectSprite* getSyringe() const { return m_pSyringe; }
     const NeedleToolHandler& getHandler() const { return m_handler; }
 
+    // How long the red ears and the injection mark take to fade at the cure.
+    static constexpr float kCureFadeSeconds = 1.0f;
+
 protected:
     FeverTreatLayer() = default;
+    // The pet is well: the red ears and the injection mark fade away.
+    void cureShown() override;
 
 private:
     ModelLayer* m_pModelLayer = nullptr;

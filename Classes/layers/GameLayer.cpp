@@ -25,6 +25,7 @@
 const char* const GameLayer::kBackDialogName = LeaveVisit::kDialogName;
 const char* const GameLayer::kBackMessage = LeaveVisit::kMessage;
 const char* const GameLayer::kMusic = "bg/peaceful-valley.m4a";
+const char* const GameLayer::kInstrumentsLine = "Find out what's wrong! Try the x-ray.";
 
 std::function<void(ModelName)> GameLayer::s_fOpenDressLayer = &GameLayer::openDressLayer;
 
@@ -172,9 +173,15 @@ void GameLayer::doctorTipLayerCloseCallback(CoverLayer* cover) {
         case TIP_OUTER_CURED:
             createInternalInjureyCheckTools();
             break;
-        case TIP_INVESTIGATE:
+        case TIP_INVESTIGATE: {
             kids::KDActionManager::getInstance()->moveAllTOolOutScreen();
+            // The treatment screen is in sight now: what to do there, in a few words.
+            InjureInfo* ailment = InjureManger::getInstance()->getInternalInjureInfo();
+            if (m_pTreatLayer != nullptr && ailment != nullptr) {
+                DoctorTipLayer::speakLine(TreatFactory::whatToDo(ailment->m_iKind), m_eModelName);
+            }
             break;
+        }
         default:
             break;
     }
@@ -317,6 +324,7 @@ void GameLayer::didExternalInjureCure() {
         tool->removeFromParentAndCleanup(true);
     }
     createInternalInjureyCheckTools();
+    DoctorTipLayer::speakLine(kInstrumentsLine, m_eModelName);
 }
 
 void GameLayer::addBodyAreaTarget(kids::KDTargetRectSprite* tool, const std::string& area) {
@@ -488,6 +496,7 @@ void GameLayer::didCureFinish() {
         eng::log("GameLayer::didCureFinish: no ribbons content/ribbon/ribbon_fall.plist");
     }
     KDAudioPlayer::getInstance()->playEffect("ui/the stars flash.mp3");
+    DoctorTipLayer::speakLine(DoctorTipLayer::getTipFormat(TIP_HEALED), m_eModelName);
     eng::Action* handOver =
         eng::Sequence::create(eng::DelayTime::create(kDressDelay),
                               eng::CallFunc::create([this] { gotoDressLayer(); }), nullptr);

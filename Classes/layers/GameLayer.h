@@ -48,6 +48,8 @@ public:
     static const char* const kBackDialogName;
     static const char* const kBackMessage;
     static const char* const kMusic;
+    // Spoken (no pop-up) as the instruments arrive.
+    static const char* const kInstrumentsLine;
 
     // Where the examination goes once the pet is cured: by default openDressLayer; tests
     // replace it to see the hand-over.

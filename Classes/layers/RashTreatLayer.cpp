@@ -8,6 +8,7 @@
 #include "Classes/model/InjureManger.h"
 #include "Classes/model/ModelLayer.h"
 #include "Classes/views/ButtonSprite2.h"
+#include "Classes/views/DoctorTipLayer.h"
 #include "Classes/views/IdoineTweezer.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
@@ -131,6 +132,9 @@ void RashTreatLayer::stepEnd(int /*step*/) {
         item->addChild(button);
     }
     TreatTools::emitStep("rash", "collars_shown");
+    if (m_pModelLayer != nullptr) {
+        DoctorTipLayer::speakLine(kCollarLine, m_pModelLayer->getModelName());
+    }
 }
 
 eng::Vec2 RashTreatLayer::getTipPostion() const {

@@ -21,6 +21,8 @@ public:
     static constexpr const char* kNecklaceName = "necklace";
     // Collars in the column.
     static constexpr int kCollarCount = 11;
+    // Spoken as the collars come.
+    static constexpr const char* kCollarLine = "Now give %s a pretty collar!";
     // Seconds the dropped collar flies to the neck, then rests before the treatment ends.
     static constexpr float kSettleFly = 0.3f;
     static constexpr float kSettlePause = 0.3f;

@@ -10,6 +10,23 @@
 #include "Classes/model/ModelLayer.h"
 #include "engine/core/Core.h"
 
+const char* TreatFactory::whatToDo(int kind) {
+    switch (kind) {
+        case INJURE_RASH:
+            return "Dip the cotton, then dab the spots!";
+        case INJURE_BONE_BREAK:
+            return "Roll the bandage round the leg!";
+        case INJURE_LOUSE:
+            return "Pick off the bugs, then dab the spot!";
+        case INJURE_FEVER:
+            return "Give %s a little injection!";
+        case INJURE_HALITOSIS:
+            return "Brush %s's teeth!";
+        default:
+            return "";
+    }
+}
+
 TreatLayer* TreatFactory::create(int kind, ModelLayer* model) {
     switch (kind) {
         // One case per treatment screen: INJURE_RASH, INJURE_BONE_BREAK, INJURE_LOUSE,

@@ -31,6 +31,7 @@ void TreatLayer::treatEnd() {
     if (m_cureCallback) {
         m_cureCallback();
     }
+    cureShown();
     if (tray) {
         tray->removeFromParent();
     }

@@ -30,6 +30,8 @@ public:
 
 protected:
     TreatLayer() = default;
+    // Called once the cure is reported: what the ailment left on the pet goes.
+    virtual void cureShown() {}
     // After a resize: the tray, placed from the right edge, keeps to it.
     void relayout(const ScreenChange& change) override;
 

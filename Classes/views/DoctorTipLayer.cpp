@@ -1,6 +1,5 @@
 #include "Classes/views/DoctorTipLayer.h"
 
-#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -51,6 +50,19 @@ std::string DoctorTipLayer::getTipFormat(DoctorTipype type) {
 std::string DoctorTipLayer::getPetName(ModelName model) {
     const int index = static_cast<int>(model);
     return index >= 0 && index < 4 ? kPetNames[index] : "";
+}
+
+std::string DoctorTipLayer::formatLine(const std::string& format, ModelName model) {
+    return GameText::withName(tr(format), tr(getPetName(model)));
+}
+
+std::string DoctorTipLayer::getTipText(DoctorTipype type, ModelName model) {
+    const std::string format = getTipFormat(type);
+    return format.empty() ? "" : formatLine(format, model);
+}
+
+bool DoctorTipLayer::speakLine(const std::string& format, ModelName model) {
+    return VoicePlayer::getInstance()->speak(formatLine(format, model));
 }
 
 bool DoctorTipLayer::init(ModelName model) {
@@ -123,11 +135,11 @@ void DoctorTipLayer::becomeClosable() {
 
 void DoctorTipLayer::showTip(DoctorTipype type, ModelName model) {
     m_eTipType = type;
-    const std::string format = getTipFormat(type);
-    if (format.empty()) {
+    const std::string text = getTipText(type, model);
+    if (text.empty()) {
         return;
     }
-    setText(GameText::withName(tr(format), tr(getPetName(model))));
+    setText(text);
     GameEvents::emit("tip_shown",
                      {{"type", static_cast<int>(type)}, {"text", m_pLabel->getString()}});
     // Most children this age cannot read it yet: the doctor says it too.
@@ -179,6 +191,13 @@ void DoctorTipLayer::onTouchCancelled(eng::Touch* /*touch*/, eng::Event* /*event
 void DoctorTipLayer::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {
     if (m_bCanClose) {
         closeLayer();
+        return;
+    }
+    if (m_pDialogBox != nullptr && m_pDialogBox->getActionByTag(kNodTag) == nullptr) {
+        eng::Action* nod = eng::Sequence::create(eng::ScaleTo::create(0.08f, 1.06f),
+                                                 eng::ScaleTo::create(0.12f, 1.0f), nullptr);
+        nod->setTag(kNodTag);
+        m_pDialogBox->runAction(nod);
     }
 }
 

@@ -58,13 +58,23 @@ public:
     static std::string getTipFormat(DoctorTipype type);
     // The pet's name; empty for a value outside 0-3.
     static std::string getPetName(ModelName model);
+    // `format` (English, %s for the pet's name) in the current language with the pet's name.
+    static std::string formatLine(const std::string& format, ModelName model);
+    // The sentence of a kind as shown and spoken; empty for a kind without one.
+    static std::string getTipText(DoctorTipype type, ModelName model);
+    // The doctor says `format` with the pet's name, with no pop-up: guidance and praise at the
+    // moment they are needed. Returns whether a clip started (voice or sound may be off).
+    static bool speakLine(const std::string& format, ModelName model);
 
-    // A tap released once the tip is closable closes it.
+    // A tap released once the tip is closable closes it; one released earlier gives the
+    // speech box a little nod, so the child sees the tap was felt.
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
     // With easy touch, once the doctor has finished, any touch closes the tip as it lands,
     // held, dragged or lost as well as tapped.
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onTouchCancelled(eng::Touch* touch, eng::Event* event) override;
+    // Tag of that nod.
+    static constexpr int kNodTag = 401;
     // The close callback once, then the tip goes.
     void closeLayer() override;
 

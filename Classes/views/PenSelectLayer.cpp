@@ -87,6 +87,8 @@ nlohmann::ordered_json colourJson(const eng::Color4B& c) {
 
 }  // namespace
 
+const char* const PenSelectLayer::kOpenSound = "ui/picker_open.mp3";
+
 PenSelectLayer* PenSelectLayer::create(const std::string& file) {
     return eng::createWith(
         new PenSelectLayer(),
@@ -175,6 +177,7 @@ void PenSelectLayer::show(eng::Node* parent, const std::string& kind) {
     m_pGridView->resetLock();
 
     m_pTitle->setTexture("write/" + kind + ".png");
+    KDAudioPlayer::getInstance()->playEffect(kOpenSound);
 
     m_icons.clear();
     std::vector<eng::Sprite*> items;

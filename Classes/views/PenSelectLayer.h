@@ -69,6 +69,8 @@ class PenSelectLayer : public CoverLayer {
 public:
     // Icons per kind.
     static constexpr int kIconCount = 24;
+    // Played whenever the picker opens.
+    static const char* const kOpenSound;
     static constexpr float kSliderMinimum = 20.0f;
     static constexpr float kSliderMaximum = 100.0f;
     // Size of the icon grid.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -79,6 +82,37 @@ std::string AudioFiles::resolve(const std::string& name) {
         return "";
     }
     return found.front();
+}
+
+double AudioFiles::oggSeconds(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return -1.0;
+    }
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto le = [&data](size_t at, int bytes) {
+        uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) {
+            v = (v << 8) | static_cast<unsigned char>(data[at + static_cast<size_t>(i)]);
+        }
+        return v;
+    };
+    // The identification header: packet type 1, "vorbis", version (4), channels (1), rate (4).
+    const size_t id = data.find("\x01vorbis");
+    if (data.compare(0, 4, "OggS") != 0 || id == std::string::npos || id + 16 > data.size()) {
+        return -1.0;
+    }
+    const uint64_t rate = le(id + 12, 4);
+    // The last page's granule position is the number of samples per channel in the stream.
+    const size_t last = data.rfind("OggS");
+    if (rate == 0 || last + 14 > data.size()) {
+        return -1.0;
+    }
+    const uint64_t samples = le(last + 6, 8);
+    if (samples == UINT64_MAX) {  // a page no packet ends on: no position
+        return -1.0;
+    }
+    return static_cast<double>(samples) / static_cast<double>(rate);
 }
 
 }  // namespace eng

@@ -18,6 +18,10 @@ public:
     static std::string resolve(const std::string& name);
     // Whether the mixer decodes files with the extension of `path` (AAC containers do not).
     static bool isDecodable(const std::string& path);
+    // How long the Ogg Vorbis file at `path` plays, in seconds, read from its headers (the
+    // recorder has no clock, so this is how a caller knows when a clip ends); a negative
+    // value when the file is missing, not Ogg Vorbis, or broken.
+    static double oggSeconds(const std::string& path);
 };
 
 }  // namespace eng

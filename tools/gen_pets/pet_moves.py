@@ -28,6 +28,9 @@ def build(p):
     actions = DOG_ACTIONS if dog else CAT_ACTIONS
     for name in actions:
         globals()["act_" + name](arm, dog)
+    if "eat" not in actions:
+        # Not an idle action of cats, but every pet eats from the treat plate.
+        act_eat(arm, dog)
     xray(arm)
     return arm, bad
 
@@ -120,16 +123,28 @@ def act_foot(arm, dog):
 
 
 def act_eat(arm, dog):
-    m = arm.movement("eat", 48, False, 6)
-    m.keys("head", [(0, dict(rotation=0, y=0)), (10, dict(rotation=-6, y=-26)), (38, dict(rotation=-6, y=-26)),
-                    (48, dict(rotation=0, y=0))])
+    # Head down to the dish, six chews (the mouth shuts at frames 16, 24 ... 56, where the
+    # feeding sound crunches), head up again. The treat plate of the dress-up screen empties
+    # in step with it.
+    m = arm.movement("eat", 64, False, 6)
+    # The pet crouches (its legs bend out of sight behind the body) and bows its head down
+    # into the dish; the head bobs a little with each chew.
+    crouch = [(0, dict(y=0)), (10, dict(y=-50)), (58, dict(y=-50)), (64, dict(y=0))]
+    m.keys("body", crouch)
+    m.keys("neck", [(0, dict(y=0, rotation=0)), (10, dict(y=-62, rotation=-12)), (58, dict(y=-62, rotation=-12)),
+                    (64, dict(y=0, rotation=0))])
+    bob = [(0, dict(rotation=0, y=0)), (10, dict(rotation=-22, y=-136))]
+    for f in range(14, 58, 8):
+        bob += [(f, dict(rotation=-18, y=-124)), (f + 4, dict(rotation=-22, y=-136))]
+    bob += [(58, dict(rotation=-22, y=-136)), (64, dict(rotation=0, y=0))]
+    m.keys("head", bob)
     m.key("mouth", 0, display=0)
-    for i, f in enumerate(range(12, 38, 4)):
+    for i, f in enumerate(range(12, 58, 4)):
         m.key("mouth", f, display=1 if i % 2 == 0 else 0)
-    m.key("mouth", 38, display=0)
-    m.keys("tail", [(0, dict(rotation=0)), (12, dict(rotation=14)), (20, dict(rotation=-14)),
-                    (28, dict(rotation=14)), (36, dict(rotation=-14)), (48, dict(rotation=0))])
-    blink(m, 20)
+    m.key("mouth", 58, display=0)
+    m.keys("tail", [(0, dict(rotation=0)), (12, dict(rotation=14)), (22, dict(rotation=-14)),
+                    (32, dict(rotation=14)), (42, dict(rotation=-14)), (52, dict(rotation=14)), (64, dict(rotation=0))])
+    blink(m, 30)
 
 
 def act_tail(arm, dog):

@@ -302,7 +302,7 @@ def build_tools(p):
         m = movement("bandage-" + mv, 66, False, ["bandage_%s_roll" % mv])
         bandage_move(m, mv, p)
     needle_move(movement("needle", 56, False, ["needle_syringe", "needle_plunger"]))
-    plate_move(movement("plate", 64, False, ["plate_dish"]))
+    plate_move(movement("plate", 72, False, ["plate_dish"]))
     tick_move(movement("tick", 36, True, ["tick_louse"]))
     return arm
 
@@ -358,17 +358,20 @@ def needle_move(m):
 
 
 def plate_move(m):
+    # Timed with the pet's "eat" movement, played with it: the food goes in three bites
+    # (full, half, crumbs) while the pet chews, about two seconds from the first bite to an
+    # empty dish; then hearts and the dish goes.
     m.keys("plate_dish", [(0, dict(y=60, opacity=0)), (8, dict(y=0, opacity=255)), (11, dict(y=8)), (14, dict(y=0)),
-                          (56, dict(y=0, opacity=255)), (64, dict(y=0, opacity=0))])
-    m.key("plate_food", 10, display=0).key("plate_food", 28, display=1).key("plate_food", 42, display=2)
-    m.keys("plate_food", [(10, dict(y=30, opacity=0)), (16, dict(y=0, opacity=255)), (28, dict(scaleX=1.1, scaleY=0.9)),
-                          (31, dict(scaleX=1, scaleY=1)), (42, dict(scaleX=1.1, scaleY=0.9)), (45, dict(scaleX=1, scaleY=1)),
-                          (56, dict(opacity=255)), (64, dict(opacity=0))])
+                          (64, dict(y=0, opacity=255)), (72, dict(y=0, opacity=0))])
+    m.key("plate_food", 6, display=0).key("plate_food", 32, display=1).key("plate_food", 48, display=2)
+    m.keys("plate_food", [(6, dict(y=30, opacity=0)), (12, dict(y=0, opacity=255)), (32, dict(scaleX=1.1, scaleY=0.9)),
+                          (35, dict(scaleX=1, scaleY=1)), (48, dict(scaleX=1.1, scaleY=0.9)), (51, dict(scaleX=1, scaleY=1)),
+                          (54, dict(opacity=255)), (60, dict(opacity=0))])
     for i, name in enumerate(("plate_heart1", "plate_heart2")):
-        f0 = 44 + 4 * i
+        f0 = 58 + 3 * i
         m.key(name, f0, display=0)
-        m.keys(name, [(f0, dict(y=0, scaleX=0.3, scaleY=0.3, opacity=255)), (f0 + 6, dict(y=20, scaleX=1.1, scaleY=1.1)),
-                      (64 - 4 + 4 * i if i == 0 else 64, dict(y=56, scaleX=1, scaleY=1, opacity=0))])
+        m.keys(name, [(f0, dict(y=0, scaleX=0.3, scaleY=0.3, opacity=255)), (f0 + 5, dict(y=20, scaleX=1.1, scaleY=1.1)),
+                      (72, dict(y=56, scaleX=1, scaleY=1, opacity=0))])
 
 
 def tick_move(m):

@@ -208,6 +208,114 @@ def glass_ding(_):
     return finish(seq([(0.0, a, 0.9), (0.06, b, 0.3)]), 0.6, ["pad", "0", "0.2", "reverb", "20"])
 
 
+# ---- dress-up and pickers -----------------------------------------------------------------
+
+
+def swept_noise(n, f_fn, q, seed):
+    """White noise through a band-pass whose centre follows f_fn(t) (a state-variable filter)."""
+    noise = Noise(seed)
+    out = [0.0] * n
+    low = band = 0.0
+    damp = 1.0 / q
+    for i in range(n):
+        f = 2.0 * math.sin(math.pi * min(f_fn(i / SR), SR / 6.0) / SR)
+        high = noise.white() - low - damp * band
+        band += f * high
+        low += f * band
+        out[i] = band
+    return out
+
+
+def whoosh(_):
+    # A soft breath of air rising as a panel slides in, ending on a tiny pop.
+    n = n_of(0.26)
+    air = multiply(swept_noise(n, sweep(450.0, 2600.0, 0.26, 1.4), 2.5, 21),
+                   envelope_adsr(n, SR, 0.12, 0.05, 0.8, 0.09))
+    m = n_of(0.08)
+    pop = multiply(tone(sweep(500.0, 900.0, 0.04, 0.7), m, SR, ((1.0, 1.0), (2.0, 0.1))),
+                   envelope_perc(m, SR, 0.002, 0.025))
+    return finish(seq([(0.0, air, 1.0), (0.2, pop, 0.35)]), 0.6)
+
+
+def dress_on(_):
+    # "Fwip!" of cloth slipped on, then two sparkling notes: how nice it looks.
+    n = n_of(0.14)
+    fwip = multiply(swept_noise(n, sweep(900.0, 3400.0, 0.14, 0.8), 1.6, 23),
+                    envelope_adsr(n, SR, 0.03, 0.04, 0.6, 0.06))
+    a = note(note_freq("E6"), 0.3, GLASS, 0.09)
+    b = note(note_freq("B6"), 0.4, GLASS, 0.12)
+    return finish(seq([(0.0, fwip, 0.9), (0.1, a, 0.3), (0.17, b, 0.28)]), 0.6,
+                  ["pad", "0", "0.15", "reverb", "15"])
+
+
+def soft_pop(_):
+    # A round "plop" as a sticker lands on the picture.
+    n = n_of(0.14)
+    body = tone(sweep(260.0, 720.0, 0.06, 0.6), n, SR, ((1.0, 1.0), (2.0, 0.12), (3.0, 0.04)))
+    return finish(multiply(body, envelope_perc(n, SR, 0.002, 0.04)), 0.7)
+
+
+def pick(_):
+    # A tiny wooden tick: the sticker is in the finger.
+    a = note(note_freq("A6"), 0.08, MARIMBA, 0.018)
+    return finish(a, 0.5)
+
+
+def pat(_):
+    # A soft low pat as the sticker is put down.
+    n = n_of(0.1)
+    body = tone(sweep(240.0, 150.0, 0.06), n, SR, ((1.0, 1.0), (2.0, 0.2)))
+    return finish(multiply(body, envelope_perc(n, SR, 0.002, 0.025)), 0.55)
+
+
+def bin_drop(_):
+    # Down it goes: a falling whoosh into a hollow plop.
+    n = n_of(0.2)
+    air = multiply(swept_noise(n, sweep(2400.0, 500.0, 0.2), 2.0, 29),
+                   envelope_adsr(n, SR, 0.03, 0.05, 0.7, 0.08))
+    m = n_of(0.16)
+    plop = multiply(tone(sweep(420.0, 160.0, 0.1, 0.7), m, SR, ((1.0, 1.0), (1.5, 0.2))),
+                    envelope_perc(m, SR, 0.003, 0.05))
+    return finish(seq([(0.0, air, 0.7), (0.16, plop, 1.0)]), 0.65)
+
+
+# The chews of the pet's "eat" movement, in seconds from its start (each time the mouth shuts).
+CHEWS = (0.667, 1.0, 1.333, 1.667, 2.0, 2.333)
+
+
+def crunch(seed):
+    """One bite: a cluster of dry crackles over a dull thud."""
+    noise = Noise(seed)
+    n = n_of(0.12)
+    grit = [0.0] * n
+    for _ in range(9):
+        at = int(noise.uniform() * n * 0.7)
+        size = 0.4 + 0.6 * noise.uniform()
+        for k in range(n_of(0.006)):
+            if at + k < n:
+                grit[at + k] += noise.white() * size * math.exp(-k / (0.0015 * SR))
+    grit = bandpass(grit, SR, 2200.0, 0.8)
+    thud = multiply(tone(lambda t: 130.0, n, SR, ((1.0, 1.0), (2.0, 0.3))),
+                    envelope_perc(n, SR, 0.002, 0.03))
+    return seq([(0.0, grit, 1.0), (0.0, thud, 0.35)])
+
+
+def feed(_):
+    # The dish set down with a light clink, then a crunch for every chew.
+    parts = [(0.0, note(note_freq("E5"), 0.3, GLASS, 0.07), 0.35)]
+    for i, at in enumerate(CHEWS):
+        parts.append((at, crunch(40 + i), 0.9 - 0.06 * i))
+    return finish(seq(parts), 0.7)
+
+
+def thermo_pick(_):
+    # Two small digital bips: the thermometer switches on.
+    square = ((1.0, 1.0), (3.0, 0.15))
+    a = note(note_freq("E7"), 0.06, square, 0.025)
+    b = note(note_freq("E7"), 0.07, square, 0.03)
+    return finish(seq([(0.0, a, 0.8), (0.1, b, 0.8)]), 0.4)
+
+
 # ---- animals -------------------------------------------------------------------------------
 
 
@@ -387,6 +495,14 @@ RECIPES = {
     "xray_pick": xray_pick,
     "xray_hum": xray_hum,
     "glass_ding": glass_ding,
+    "whoosh": whoosh,
+    "dress_on": dress_on,
+    "soft_pop": soft_pop,
+    "pick": pick,
+    "pat": pat,
+    "bin_drop": bin_drop,
+    "feed": feed,
+    "thermo_pick": thermo_pick,
     "meow": meow,
     "bark": bark,
 }

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/audio/Audio.h"
 #include "tests/engine/audio/AudioTestSupport.h"
@@ -55,6 +61,39 @@ TEST(AudioFilesTest, AacContainersAreNotDecodable) {
     for (const char* name : {"a.ogg", "a.wav", "a.MP3", "dir.m4a/noext"}) {
         EXPECT_TRUE(eng::AudioFiles::isDecodable(name)) << name;
     }
+}
+
+TEST(AudioFilesTest, OggLengthComesFromItsHeadersAndAnythingElseHasNone) {
+    const std::string tune = AudioFixtureScope::fixture("bg/tune.ogg");
+    EXPECT_NEAR(eng::AudioFiles::oggSeconds(tune), 0.5, 1e-3);
+    EXPECT_NEAR(eng::AudioFiles::oggSeconds(AudioFixtureScope::fixture("sfx/beep.ogg")), 0.2, 1e-3);
+
+    // A folder of its own for the damaged copies.
+    std::string pattern = testing::TempDir() + "kv_oggseconds_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    std::ifstream in(tune, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto write = [&dir](const char* name, const std::string& data) {
+        std::ofstream(dir / name, std::ios::binary) << data;
+        return (dir / name).string();
+    };
+    const struct {
+        const char* what;
+        std::string path;
+    } none[] = {
+        {"missing", (dir / "none.ogg").string()},
+        {"a WAV file", AudioFixtureScope::fixture("sfx/beep.wav")},
+        {"an MP3 file", AudioFixtureScope::fixture("sfx/real.mp3")},
+        {"empty", write("empty.ogg", "")},
+        {"a page without a Vorbis stream", write("page.ogg", bytes.substr(0, 20))},
+        {"cut inside its last page header",
+         write("cut.ogg", "OggS" + bytes.substr(4, 40) + "OggS")},
+    };
+    for (const auto& c : none) {
+        EXPECT_LT(eng::AudioFiles::oggSeconds(c.path), 0.0) << c.what;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

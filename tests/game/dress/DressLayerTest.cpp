@@ -1,5 +1,8 @@
 // The dress-up screen through touches: outfits per pet, stickers and the delete button, the
 // plate animation, the photo, and the leave confirmation.
+#include <algorithm>
+#include <functional>
+
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
@@ -239,6 +242,110 @@ TEST_F(DressLayerTest, StickersLieAboveThePetAndUnderTheButtons) {
     tapWidget(dress->getUIRoot(), "public_btn_photo");
     driver->stepFrames(2);
     EXPECT_NE(screen<DesignLayer>(), nullptr) << "the button lies above the sticker";
+}
+
+TEST_F(DressLayerTest, EveryChoiceIsAnsweredByItsSound) {
+    DressLayer* dress = openDress(MODEL_CAT1);
+    ASSERT_NE(dress, nullptr);
+    driver->advance(0.6f);
+    kids::KDTargetRectSprite* sticker = nullptr;
+    const eng::Vec2 aside = worldCentre(dress->getModelLayer()->getArmature()) + eng::Vec2(-200, 0);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* sound;
+    } steps[] = {
+        {"open the outfits", [&] { tapWidget(dress->getUIRoot(), "clothes_1"); },
+         DressLayer::kPickerSound},
+        {"choose an outfit", [&] { pickDressItem(dress, 1); }, DressLayer::kOutfitSound},
+        {"open the stickers", [&] { tapWidget(dress->getUIRoot(), "accessories_1"); },
+         DressLayer::kPickerSound},
+        {"add a sticker",
+         [&] {
+             pickDressItem(dress, 2);
+             sticker = stickers(dress).empty() ? nullptr : stickers(dress).back();
+         },
+         DressLayer::kStickerSound},
+        {"pick the sticker up",
+         [&] {
+             ASSERT_NE(sticker, nullptr);
+             driver->touchDown(sticker->getPosition());
+             driver->stepFrame();
+         },
+         DecorationHandler::kPickSound},
+        {"put it down elsewhere",
+         [&] {
+             driver->touchMove(aside);
+             driver->stepFrame();
+             driver->touchUp(aside);
+             driver->stepFrame();
+         },
+         DecorationHandler::kDropSound},
+        {"throw it away",
+         [&] {
+             driver->drag(sticker->getPosition(), worldCentre(deleteButton(dress)), 10);
+             driver->stepFrame();
+         },
+         DecorationHandler::kBinSound},
+        {"feed the pet", [&] { tapWidget(dress->getUIRoot(), "plate_1"); }, DressLayer::kFeedSound},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        audio->clearCalls();
+        step.act();
+        ASSERT_FALSE(HasFatalFailure());
+        // Heard within the frame of the touch, long before a child would wonder; a drag
+        // to the bin picks the sticker up first.
+        std::vector<std::string> heard = effects();
+        if (step.sound == DecorationHandler::kBinSound && !heard.empty() &&
+            heard.front() == DecorationHandler::kPickSound) {
+            heard.erase(heard.begin());
+        }
+        EXPECT_EQ(heard, std::vector<std::string>{step.sound});
+        driver->advance(0.6f);  // past the buttons' short disable
+    }
+    EXPECT_EQ(eventsNamed("decoration_deleted").size(), 1u);
+}
+
+TEST_F(DressLayerTest, FeedingShowsThePetEatUntilTheDishIsEmpty) {
+    for (ModelName model : {MODEL_DOG2, MODEL_CAT2}) {
+        SCOPED_TRACE(static_cast<int>(model));
+        DressLayer* dress = openDress(model);
+        ASSERT_NE(dress, nullptr);
+        eng::Armature* pet = dress->getModelLayer()->getArmature();
+        auto headY = [pet] { return pet->getBone("head")->convertToWorldSpace(eng::Vec2::ZERO).y; };
+        const float headUp = headY();
+        tapWidget(dress->getUIRoot(), "plate_1");
+        driver->stepFrame();
+        auto* plate = dynamic_cast<eng::Armature*>(dress->getChildByName(DressLayer::kPlateName));
+        ASSERT_NE(plate, nullptr);
+        EXPECT_EQ(pet->getAnimation()->getCurrentMovementID(), DressLayer::kEatMovement);
+
+        // The food goes in bites while the head is down at the dish, the last bite about two
+        // seconds after the first; no idle action cuts in.
+        eng::Bone* food = plate->getBone("plate_food");
+        ASSERT_NE(food, nullptr);
+        float full = -1, empty = -1, lowest = headUp;
+        for (int frame = 0; frame < 240 && dress->getChildByName(DressLayer::kPlateName); ++frame) {
+            const float t = frame / 60.0f;
+            if (full < 0 && food->getDisplayIndex() == 0 && food->getOpacity() == 255) {
+                full = t;
+            }
+            if (empty < 0 && full >= 0 && food->getOpacity() == 0) {
+                empty = t;
+            }
+            lowest = std::min(lowest, headY());
+            EXPECT_EQ(pet->getAnimation()->getCurrentMovementID(), DressLayer::kEatMovement)
+                << "at " << t;
+            driver->stepFrame();
+        }
+        ASSERT_GE(full, 0.0f);
+        ASSERT_GE(empty, 0.0f);
+        EXPECT_NEAR(empty - full, 2.0f, 0.25f);
+        EXPECT_LT(lowest, headUp - 15) << "the head goes down to the dish";
+        EXPECT_EQ(dress->getChildByName(DressLayer::kPlateName), nullptr);
+        EXPECT_EQ(pet->getAnimation()->getCurrentMovementID(), "Standby") << "idling again";
+    }
 }
 
 TEST_F(DressLayerTest, ThePlatePlaysOnceAtATimeWhereThePetStands) {

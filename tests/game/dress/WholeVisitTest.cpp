@@ -7,11 +7,13 @@
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
 #include "Classes/bridge/PlatformBridge.h"
+#include "Classes/handler/BandageToolHandler.h"
 #include "Classes/layers/DesignLayer.h"
 #include "Classes/layers/DressLayer.h"
 #include "Classes/layers/TreatLayer.h"
 #include "Classes/model/InjureInfo.h"
 #include "Classes/model/InjureManger.h"
+#include "Classes/views/DoctorTipLayer.h"
 #include "Classes/views/DressSelectLayer.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Helper.h"
@@ -54,6 +56,55 @@ protected:
         driver->advance(0.6f);
     }
 };
+
+TEST_F(VisitToPictureTest, TheDoctorSpeaksAtEachMomentAndTheCastAndMusicCarryOn) {
+    GameLayer* g = startVisit(MODEL_DOG2, INJURE_BONE_BREAK);
+    ASSERT_NE(g, nullptr);
+    auto lastSaid = [this] {
+        const std::vector<Told> said = told("voice_started");
+        return said.empty() ? std::string() : said.back().fields["text"].get<std::string>();
+    };
+    closeTip();
+    treatOuterInjuries();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(lastSaid(), "Find out what's wrong! Try the x-ray.") << "as the instruments come";
+    EXPECT_EQ(tip(), nullptr) << "spoken only";
+
+    auto* manager = InjureManger::getInstance();
+    driver->advance(1.0f);
+    holdToolOver(g->getXrayTool(), centre(manager->getBoneRect("duangu1")), 8,
+                 Path::AcrossThenDown);
+    wiggle(4);
+    lift(3.0f);
+    TreatLayer* treat = g->getTreatLayer();
+    ASSERT_NE(treat, nullptr);
+    // Tip 2 keeps its words and its place, over the treatment screen.
+    ASSERT_NE(tip(), nullptr);
+    EXPECT_EQ(tip()->getLabel()->getString(),
+              "Try to drag the instruments to investigate internal injury.");
+    closeTip();
+    EXPECT_EQ(lastSaid(), "Roll the bandage round the leg!");
+
+    dropToolOn(find<kids::KDTargetRectSprite>(treat), centre(manager->getBoneRect("duangu1")));
+    for (int i = 0; i < 300 && told("treatment_cured").empty(); ++i) {
+        driver->stepFrame();
+    }
+    ASSERT_EQ(told("treatment_cured").size(), 1u);
+    EXPECT_EQ(lastSaid(), "Congratulations! You healed Ringo! ");
+    EXPECT_EQ(tip(), nullptr);
+
+    // The cast stays on through the ribbons; the music plays on into the dress-up screen.
+    audio->clearCalls();
+    driver->advance(GameLayer::kDressDelay - 0.2f);
+    EXPECT_NE(treat->getChildByName(BandageToolHandler::kCastName), nullptr);
+    driver->advance(0.4f);
+    DressLayer* dress = running<DressLayer>();
+    ASSERT_NE(dress, nullptr);
+    EXPECT_EQ(lastSaid(), "Now that Ringo is recovering, choose some gifts and take a photo. ");
+    EXPECT_EQ(find<DoctorTipLayer>(dress), nullptr);
+    EXPECT_TRUE(audio->getCalls(eng::AudioCall::Kind::PlayMusic).empty()) << "not restarted";
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+}
 
 TEST_F(VisitToPictureTest, FromThePetSelectionToASavedPicture) {
     GameLayer* g = startVisit(MODEL_DOG1, INJURE_BONE_BREAK);

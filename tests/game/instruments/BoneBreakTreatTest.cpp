@@ -3,6 +3,7 @@
 
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/sprites/PositionTipNode.h"
+#include "Classes/handler/BandageToolHandler.h"
 #include "Classes/layers/BoneBreakTreatLayer.h"
 #include "Classes/layers/TreatFactory.h"
 #include "Classes/model/InjureManger.h"
@@ -167,10 +168,17 @@ TEST_P(BoneBreakPetTest, RollReleasedOnTheBoneBandagesAndCures) {
 
     EXPECT_EQ(m_iCured, 0);
     driver->advance(3.0f);
-    EXPECT_TRUE(bandaging().empty());
     EXPECT_EQ(m_iCured, 1);
     EXPECT_EQ(m_pTreat->m_pTray, nullptr);
-    EXPECT_EQ(m_pTreat->getChildrenCount(), 0u) << "the tray is gone";
+    // The bandage stays on as the cast, on the movement's last frame, its little star gone.
+    ASSERT_EQ(bandaging().size(), 1u);
+    eng::Armature* cast = bandaging()[0];
+    EXPECT_EQ(cast->getName(), BandageToolHandler::kCastName);
+    EXPECT_EQ(m_pTreat->getChildrenCount(), 1u) << "the tray is gone, the cast stays";
+    EXPECT_GE(cast->getBone("bandage_leg_wrap")->getDisplayIndex(), 0);
+    EXPECT_LT(cast->getBone("bandage_leg_star")->getDisplayIndex(), 0);
+    driver->advance(2.0f);
+    EXPECT_EQ(bandaging().size(), 1u) << "still on through the celebration";
     EXPECT_NE(m_pTreat->getParent(), nullptr) << "the screen itself stays";
     EXPECT_FALSE(eng::ArmatureDataManager::getInstance()->isFileLoaded(
         eng::FileUtils::getInstance()->fullPathForFilename(KdToolUtil::getToolFile(model))));

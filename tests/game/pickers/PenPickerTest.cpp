@@ -143,7 +143,8 @@ TEST_F(PenPickerTest, TappingAnIconReportsItClosesAndPlaysTwoSounds) {
     scales.clear();
     tap(iconCentre(6));
     EXPECT_EQ(picks, (std::vector<std::pair<std::string, int>>{{"bicolor", 6}}));
-    EXPECT_EQ(effects(), (std::vector<std::string>{"ui/pop_close.mp3", "ui/button_common.mp3"}));
+    EXPECT_EQ(effects(), (std::vector<std::string>{PenSelectLayer::kOpenSound, "ui/pop_close.mp3",
+                                                   "ui/button_common.mp3"}));
     EXPECT_FALSE(shown());
     EXPECT_TRUE(scales.empty());
     EXPECT_EQ(touchesBelow, 0);
@@ -178,7 +179,7 @@ TEST_F(PenPickerTest, ADragScrollsTheIconsAndPicksNothing) {
     EXPECT_TRUE(picks.empty());
     EXPECT_TRUE(shown());
     EXPECT_NEAR(grid->getAxisOffset(), top + 95, 1e-3);  // one whole row further on
-    EXPECT_TRUE(effects().empty());
+    EXPECT_EQ(effects(), std::vector<std::string>{PenSelectLayer::kOpenSound}) << "opening only";
     EXPECT_EQ(touchesBelow, 0);
 }
 
@@ -197,7 +198,7 @@ TEST_F(PenPickerTest, TouchesOutsideTheControlsDoNothing) {
     frames(30);
     EXPECT_TRUE(shown());
     EXPECT_TRUE(picks.empty());
-    EXPECT_TRUE(effects().empty());
+    EXPECT_EQ(effects(), std::vector<std::string>{PenSelectLayer::kOpenSound}) << "opening only";
     EXPECT_EQ(touchesBelow, 0);
 
     // Once closed, the screen beneath hears touches again.

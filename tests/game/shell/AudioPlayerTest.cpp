@@ -1,6 +1,7 @@
 // The game's audio player over the recording backend: named loops never orphan each other.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,29 @@ TEST_F(AudioPlayerTest, StoppingByIdForgetsTheNameSoANewStartStopsNothingElse) {
     player->playEffectLoop(kHum);
     EXPECT_TRUE(audio->getCalls(eng::AudioCall::Kind::StopEffect).empty());
     EXPECT_EQ(playing(), (Files{kHum}));
+}
+
+TEST_F(AudioPlayerTest, TheNextScreensTuneGoesOnWhenItIsTheSameOne) {
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        const char* next;
+        bool restarts;
+    } cases[] = {
+        {"the same tune while it plays", [] {}, "bg/a.m4a", false},
+        {"another tune", [] {}, "bg/b.m4a", true},
+        {"the same tune after a stop", [this] { audio->stopBackgroundMusic(); }, "bg/a.m4a", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->playBackGroundMusic("bg/a.m4a");
+        c.before();
+        audio->clearCalls();
+        player->playBackGroundMusic(c.next);
+        EXPECT_EQ(audio->getCalls(eng::AudioCall::Kind::PlayMusic).size(), c.restarts ? 1u : 0u);
+        EXPECT_EQ(audio->getState().musicFile, c.next);
+        EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    }
 }
 
 }  // namespace

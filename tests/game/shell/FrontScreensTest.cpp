@@ -114,13 +114,17 @@ TEST_F(FrontScreensTest, PlayGoesToTheSelectionAndTheNewsPopUpComesOnlyOnce) {
     EXPECT_EQ(home(), nullptr);  // replaced at once
     ASSERT_NE(select(), nullptr);
     EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_play.mp3"});
-    EXPECT_EQ(musicStarts(), std::vector<std::string>{"bg/step-by-step.m4a"});
+    // Both screens play the same tune: it goes on instead of starting again.
+    EXPECT_TRUE(musicStarts().empty());
+    EXPECT_EQ(audio->getState().musicFile, "bg/step-by-step.m4a");
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
 
     driver->advance(0.6f);
     audio->clearCalls();
     driver->pressBack();
     ASSERT_NE(home(), nullptr);
-    EXPECT_EQ(musicStarts(), std::vector<std::string>{"bg/step-by-step.m4a"});
+    EXPECT_TRUE(musicStarts().empty());
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
     EXPECT_EQ(countLog("doNewsBlast"), 1);  // still only the first entry's
 }
 

@@ -74,12 +74,21 @@ TEST_P(FeverTest, OneInjectionAtThePetsOffsetCuresTheFeverOnce) {
     EXPECT_EQ(m_cures, 0);
     EXPECT_NE(m_screen->m_pTray, nullptr);
 
-    driver->advance(3.0f);
+    for (int i = 0; i < 300 && m_cures == 0; ++i) {
+        driver->stepFrame();
+    }
+    driver->stepFrames(6);
     EXPECT_TRUE(injections().empty());
     EXPECT_EQ(m_cures, 1);
     EXPECT_EQ(m_curedKinds, std::vector<int>{INJURE_FEVER});
     EXPECT_EQ(m_screen->m_pTray, nullptr);
-    EXPECT_EQ(m_screen->getChildByName("tip"), tip);  // stays until the screen goes
+    // Well again: the injection mark and the red ears fade out.
+    ASSERT_EQ(m_screen->getChildByName("tip"), tip);
+    EXPECT_LT(tip->getDisplayedOpacity(), 255) << "fading";
+    EXPECT_GE(ears->getDisplayIndex(), 0);
+    driver->advance(FeverTreatLayer::kCureFadeSeconds + 0.1f);
+    EXPECT_EQ(m_screen->getChildByName("tip"), nullptr);
+    EXPECT_LT(ears->getDisplayIndex(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pets, FeverTest,

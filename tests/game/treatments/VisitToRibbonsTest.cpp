@@ -29,6 +29,27 @@ std::string visitName(const VisitCase& c) {
     return modelName(c.model) + kinds[c.kind];
 }
 
+std::string petName(ModelName model) {
+    const char* const names[] = {"Rover", "Jackie", "Ringo", "Miss Pirss"};
+    return names[static_cast<int>(model)];
+}
+
+// What the doctor tells the child on the treatment screen, in English.
+std::string whatToDo(const VisitCase& c) {
+    switch (c.kind) {
+        case INJURE_RASH:
+            return "Dip the cotton, then dab the spots!";
+        case INJURE_BONE_BREAK:
+            return "Roll the bandage round the leg!";
+        case INJURE_LOUSE:
+            return "Pick off the bugs, then dab the spot!";
+        case INJURE_FEVER:
+            return "Give " + petName(c.model) + " a little injection!";
+        default:
+            return "Brush " + petName(c.model) + "'s teeth!";
+    }
+}
+
 class VisitToRibbonsTest : public visittest::VisitTest,
                            public ::testing::WithParamInterface<VisitCase> {
 protected:
@@ -72,6 +93,10 @@ TEST_P(VisitToRibbonsTest, FromThePetToTheRibbons) {
     TreatLayer* treat = g->getTreatLayer();
     ASSERT_NE(treat, nullptr);
     closeTip();
+    // As the treatment screen comes into sight the doctor says what to do, with no pop-up.
+    ASSERT_FALSE(told("voice_started").empty());
+    EXPECT_EQ(told("voice_started").back().fields["text"], whatToDo(c));
+    EXPECT_EQ(tip(), nullptr);
     {
         // The treatment screen as it shows over the examination, for review.
         shelltest::ScreenshotTool shots(*driver, KV_TREAT_SCREENSHOT_DIR);
@@ -84,6 +109,18 @@ TEST_P(VisitToRibbonsTest, FromThePetToTheRibbons) {
     ASSERT_EQ(told("treatment_cured").size(), 1u);
     EXPECT_EQ(told("treatment_cured")[0].fields["kind"], c.kind);
     EXPECT_EQ(ribbons(g), 1);
+    // With the ribbons, the praise, spoken only.
+    EXPECT_EQ(told("voice_started").back().fields["text"],
+              "Congratulations! You healed " + petName(c.model) + "! ");
+    EXPECT_EQ(tip(), nullptr);
+    if (c.kind == INJURE_RASH) {
+        int collarLines = 0;
+        for (const auto& said : told("voice_started")) {
+            collarLines +=
+                said.fields["text"] == "Now give " + petName(c.model) + " a pretty collar!";
+        }
+        EXPECT_EQ(collarLines, 1) << "said once as the collars come";
+    }
     EXPECT_TRUE(dressCalls.empty());
     driver->advance(GameLayer::kDressDelay);
     EXPECT_EQ(dressCalls, std::vector<ModelName>{c.model});

@@ -193,6 +193,11 @@ TEST_F(DoctorTipTest, ClosesOnlyOnATapReleasedAfterTheDoctorFinished) {
     driver->advance(1.0f);
     driver->tap(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2);
     EXPECT_TRUE(isOpen(t));
+    // Not yet, but the tap is answered: the speech box nods at once and settles.
+    driver->stepFrames(2);
+    EXPECT_GT(t->getDialogBox()->getScale(), 1.0f);
+    driver->advance(0.3f);
+    EXPECT_FLOAT_EQ(t->getDialogBox()->getScale(), 1.0f);
     // A touch begun while he talks and lifted after he finished closes it.
     driver->touchDown(eng::Vec2(100, 100));
     driver->stepFrame();
