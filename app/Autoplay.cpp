@@ -447,6 +447,11 @@ std::vector<ScriptCommand> Autoplay::next(const Json& scene) {
     if (screen == "DesignLayer") {
         return design(scene);
     }
+    if (screen == "GalleryLayer") {
+        // Reached by a stray touch: back closes a picture shown, then goes home.
+        _status = "gallery: back";
+        return {command(Kind::Back), command(Kind::Wait, {0.5})};
+    }
     _status = "waiting on " + screen;
     return waitFor(0.5);
 }

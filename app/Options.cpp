@@ -145,6 +145,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         {"--screenshot-dir", {text(&o.screenshotDir), "a folder name"}},
         {"--pictures-dir", {text(&o.picturesDir), "a folder name"}},
         {"--config-dir", {text(&o.configDir), "a folder name"}},
+        {"--cache-dir", {text(&o.cacheDir), "a folder name"}},
         {"--resources", {text(&o.resources), "a folder name"}},
         {"--present",
          {[&o](const std::string& v) {
@@ -218,6 +219,7 @@ std::string usageText(const std::string& program) {
            "  --screenshot-dir DIR  where the script's shots go (default: current folder)\n"
            "  --pictures-dir DIR    where saved pictures go\n"
            "  --config-dir DIR      where settings.json lives\n"
+           "  --cache-dir DIR       where the gallery keeps its thumbnails\n"
            "  --resources DIR       the game's resource folder\n"
            "  --present HOW         frames to the window by auto, renderer or surface\n"
            "  --verbose             print debug log lines\n"

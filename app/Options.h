@@ -21,6 +21,7 @@ struct Options {
     std::string screenshotDir;
     std::string picturesDir;
     std::string configDir;
+    std::string cacheDir;
     std::string resources;
     bool verbose = false;
     bool autoplay = false;         // the robot player plays

@@ -22,6 +22,7 @@
 #include "app/TraceWriter.h"
 #include "Classes/base/GameText.h"
 #include "Classes/bridge/PlatformBridge.h"
+#include "Classes/layers/GalleryLayer.h"
 #include "Classes/layers/ParentsCornerLayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
@@ -271,6 +272,8 @@ private:
             }
             DeviceServices::getInstance()->setStoragePath(o.picturesDir);
         }
+        // Made when the gallery first needs it; one that cannot be written is logged there.
+        GalleryLayer::setCacheFolder(o.cacheDir);
         bool hasShots = false;
         for (const ScriptCommand& c : script.commands) {
             hasShots = hasShots || c.kind == ScriptCommand::Kind::Shot;

@@ -3,6 +3,7 @@
 #include "Classes/DesignSpace.h"
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/bridge/PlatformBridge.h"
+#include "Classes/layers/GalleryLayer.h"
 #include "Classes/layers/SelectLayer.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
@@ -61,6 +62,15 @@ bool HomeLayer::init() {
         eng::Menu* menu = eng::Menu::create(m_pPlayItem, nullptr);
         menu->setPosition(0.0f, 0.0f);
         addChild(menu, 100);
+        // The child's saved pictures, on the grass left of the play button.
+        const char* gallery = "config/studio_ui/home/home_gallery.png";
+        m_pGalleryItem =
+            eng::MenuItemImage::create(gallery, gallery, [this](eng::Ref*) { openGallery(); });
+        if (m_pGalleryItem != nullptr) {
+            m_pGalleryItem->setPosition(CFVec2(150, 200, false, true));
+            m_pGalleryItem->setName("home_btn_gallery");
+            menu->addChild(m_pGalleryItem);
+        }
     }
     return true;
 }
@@ -92,6 +102,15 @@ void HomeLayer::relayout(const ScreenChange& change) {
 void HomeLayer::onPlay() {
     gotoNextScene();
     KDAudioPlayer::getInstance()->playEffect("ui/button_play.mp3");
+}
+
+void HomeLayer::openGallery() {
+    KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
+    if (eng::Scene* gallery = GalleryLayer::createScene()) {
+        eng::Director::getInstance()->replaceScene(gallery);
+    } else {
+        eng::logWarning("HomeLayer::openGallery: the gallery could not be built");
+    }
 }
 
 void HomeLayer::gotoNextScene() {

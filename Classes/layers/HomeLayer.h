@@ -8,7 +8,8 @@ class MenuItem;
 }  // namespace eng
 
 // The game's home screen: background under a lens, the play button with its turning halo,
-// and the more-games, sound and settings buttons of "config/home.json".
+// the gallery of saved pictures, and the more-games, sound and settings buttons of
+// "config/home.json".
 class HomeLayer : public HomeLayerBase {
 public:
     // Music of the front screens.
@@ -40,6 +41,9 @@ public:
     eng::NodeGrid* getLensGrid() const { return m_pLensGrid; }
     eng::Sprite* getHalo() const { return m_pHalo; }
     eng::MenuItem* getPlayItem() const { return m_pPlayItem; }
+    eng::MenuItem* getGalleryItem() const { return m_pGalleryItem; }
+    // Replaces the running scene with the child's gallery.
+    void openGallery();
 
 protected:
     HomeLayer() = default;
@@ -53,4 +57,5 @@ protected:
     eng::NodeGrid* m_pLensGrid = nullptr;
     eng::Sprite* m_pHalo = nullptr;
     eng::MenuItem* m_pPlayItem = nullptr;
+    eng::MenuItem* m_pGalleryItem = nullptr;
 };

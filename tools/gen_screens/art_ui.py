@@ -240,6 +240,64 @@ def chosen_ring():
     return doc(120, 120, s)
 
 
+def little_landscape(x, y, w, h):
+    """Sky, a smiling sun, a cloud and a green hill: what a framed picture shows."""
+    body = rect(x, y, w, h, 6, "sky", None, 0)
+    body += circle(x + w * 0.74, y + h * 0.32, h * 0.18, "sun", "outline", 4)
+    body += cloud(x + w * 0.3, y + h * 0.3, h * 0.11, "white", "outline", 3)
+    body += path("M%s,%s Q%s,%s %s,%s L%s,%s L%s,%s Z" % (
+        n(x), n(y + h * 0.72), n(x + w * 0.45), n(y + h * 0.38), n(x + w), n(y + h * 0.7),
+        n(x + w), n(y + h), n(x), n(y + h)), "grass", None, 0)
+    body += heart(x + w * 0.5, y + h * 0.82, h * 0.09, "coral", "outline", 3)
+    return body + rect(x, y, w, h, 6, None, "outline", 5)
+
+
+def gallery_button():
+    """The home screen's gallery: a big tilted picture frame on a round badge."""
+    w = 150
+    c = w / 2
+    s = circle(c + 3, c + 6, 66, "shadow", None, 0)
+    s += circle(c, c, 66, "purple", "outline", 8)
+    s += path("M%s,%s A50,50 0 0 1 %s,%s" % (n(c - 48), n(c - 14), n(c + 30), n(c - 44)), None, "white", 7, 0.35)
+    frame = rect(-44, -36, 88, 72, 10, "sun", "outline", 6)
+    frame += little_landscape(-30, -23, 60, 46)
+    frame += circle(0, -44, 5, "coral", "outline", 3) + line(-14, -36, 0, -44, "outline", 3) + line(14, -36, 0, -44, "outline", 3)
+    s += g(frame, tr(c, c + 6, -6))
+    return doc(w, w, s)
+
+
+GALLERY_FRAMES = ("sun", "mint", "sky", "pink")
+
+
+def gallery_frame(colour):
+    """The frame around a thumbnail: 300 x 220 with a cream mat; the picture sits in the
+    middle 256 x 176 (the game draws it there)."""
+    w, h = 300, 220
+    s = rect(10, 14, w - 16, h - 18, 22, "shadow", None, 0)
+    s += rect(6, 6, w - 16, h - 16, 22, colour, "outline", 8)
+    s += rect(16, 16, w - 36, h - 36, 10, "cream", "outline", 4)
+    s += rect(24, 12, w - 64, 6, 3, "white", None, 0, 0.5)
+    for x, y in ((18, 18), (w - 22, 18), (18, h - 22), (w - 22, h - 22)):
+        s += circle(x, y, 5, "white", "outline", 3)
+    return doc(w, h, s)
+
+
+def gallery_empty():
+    """No pictures yet: an empty frame on the wall waiting for the first one."""
+    w, h = 440, 340
+    s = rect(14, 20, w - 22, h - 26, 34, "shadow", None, 0)
+    s += rect(8, 8, w - 22, h - 26, 34, "sun", "outline", 10)
+    s += rect(36, 36, w - 78, h - 82, 18, "cream", "outline", 5)
+    s += rect(58, 58, w - 122, h - 126, 14, None, "lavender", 6, None, ' stroke-dasharray="18 14"')
+    s += circle(w / 2 - 4, h / 2 - 12, 30, "white", "outline", 5)
+    s += cross(w / 2 - 4, h / 2 - 12, 17, "mint", "outline", 4)
+    for x, y in ((60, 290), (200, 296), (340, 288)):
+        s += paw(x, y, 10, "pink", "outline", 3, opacity=0.9)
+    s += star(w - 48, 44, 18, "sun", "outline", 4)
+    s += heart(50, 50, 13, "coral", "outline", 4)
+    return doc(w, h, s)
+
+
 def pictures():
     P = []
 
@@ -250,6 +308,10 @@ def pictures():
 
     add(UI + "home/home_play_1.png", play_button())
     add(UI + "home/home_play_2.png", halo())
+    add(UI + "home/home_gallery.png", gallery_button())
+    for i, colour in enumerate(GALLERY_FRAMES):
+        add("content/gallery/frame_%d.png" % i, gallery_frame(colour))
+    add("content/gallery/empty.png", gallery_empty())
     add("content/select/hand.png", hand())
     add("content/select/page_on.png", page_dot(True))
     add("content/select/page_off.png", page_dot(False))

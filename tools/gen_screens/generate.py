@@ -41,6 +41,7 @@ JPEG_QUALITY = "88"
 DOUBLE_RESOLUTION = (
     "content/bg/",
     "content/select/",
+    "content/gallery/",
     "content/game/",
     "content/necklet/",
     "content/share/",
