@@ -42,6 +42,7 @@
 #include <SDL.h>
 
 #include "engine/audio/sdl/MixerAudio.h"
+#include "engine/platform/sdl/SdlDesktop.h"
 #include "engine/platform/sdl/SdlWindowBackend.h"
 #endif
 
@@ -333,6 +334,7 @@ private:
         // No desktop to show a folder on: the trace's pictures_folder_opened is the whole act.
         ParentsCornerLayer::s_fOpenFolder = [](const std::string& folder) {
             eng::log("ParentsCornerLayer: would open %s", folder.c_str());
+            return true;
         };
 
         // The driver's renderer is the Director's (the game may ask it for pending drawing)
@@ -557,12 +559,23 @@ private:
         wo.present = _options.present == "renderer"  ? eng::SdlPresent::Renderer
                      : _options.present == "surface" ? eng::SdlPresent::Surface
                                                      : eng::SdlPresent::Auto;
+        wo.iconPath =
+            eng::FileUtils::getInstance()->getResourceRoot() + "/res-normal/icon/kidsvet.png";
         eng::Director::getInstance()->reset();
         eng::SdlWindowBackend backend(wo);
         if (!backend.open()) {
             return false;
         }
         _backend = &backend;
+        ParentsCornerLayer::s_fOpenFolder = [](const std::string& folder) {
+            std::string why;
+            if (!eng::openFolder(folder, &why)) {
+                eng::logWarning("ParentsCornerLayer: cannot open %s: %s", folder.c_str(),
+                                why.c_str());
+                return false;
+            }
+            return true;
+        };
         auto recorder = std::make_unique<eng::RecordingAudio>(std::make_unique<eng::MixerAudio>());
         recorder->setHistoryLimit(0);  // the trace listens; a long session must stay flat
         eng::AudioEngine::setInstance(std::move(recorder));
@@ -786,17 +799,15 @@ void requestExit(int status) {
 }
 
 std::string defaultResourceDir(const std::string& executablePath) {
-    if (!executablePath.empty()) {
-        std::error_code ec;
-        fs::path exe = fs::weakly_canonical(executablePath, ec);
-        if (!ec) {
-            fs::path installed = exe.parent_path().parent_path() / "share" / "kidsvet";
-            if (fs::is_directory(installed / "res-normal", ec)) {
-                return installed.string();
-            }
-        }
+    if (executablePath.empty()) {
+        return "Resources";
     }
-    return KV_SOURCE_RESOURCE_DIR;
+    std::error_code ec;
+    fs::path exe = fs::weakly_canonical(executablePath, ec);
+    if (ec) {
+        exe = executablePath;
+    }
+    return (exe.parent_path() / KV_DATA_FROM_BIN).lexically_normal().string();
 }
 
 int runProgram(const std::vector<std::string>& args, const GameHooks& hooks,

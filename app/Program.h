@@ -47,8 +47,9 @@ int runProgram(const std::vector<std::string>& args, const GameHooks& hooks,
 // exit. Without a running program it exits the process at once.
 void requestExit(int status);
 
-// The resource folder used without --resources: ../share/kidsvet next to the executable
-// when it exists there, else the source tree's Resources.
+// The resource folder used without --resources: where the install puts the data, relative to
+// the program (../share/kidsvet by default; a build tree links its own there to the sources'
+// Resources); "Resources" of the current folder when the program's path is not known.
 std::string defaultResourceDir(const std::string& executablePath);
 
 }  // namespace kv

@@ -1,7 +1,5 @@
 #include "Classes/layers/ParentsCornerLayer.h"
 
-#include <cstdlib>
-
 #include "Classes/DesignSpace.h"
 #include "Classes/base/GameText.h"
 #include "Classes/base/ParentsSettings.h"
@@ -14,27 +12,12 @@
 
 namespace {
 
-// Quoted for the shell: a folder name may hold spaces or quotes.
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 const eng::Size kPanelSize(900, 600);
 
 }  // namespace
 
-std::function<void(const std::string&)> ParentsCornerLayer::s_fOpenFolder =
-    [](const std::string& folder) {
-        // Detached, so the game does not wait for the file manager.
-        const std::string command = "xdg-open " + shellQuoted(folder) + " >/dev/null 2>&1 &";
-        if (std::system(command.c_str()) != 0) {
-            eng::logWarning("ParentsCornerLayer: could not open %s", folder.c_str());
-        }
-    };
+// Without a desktop to ask there is nothing that could open a folder.
+std::function<bool(const std::string&)> ParentsCornerLayer::s_fOpenFolder;
 
 std::string ParentsCornerLayer::picturesFolder() {
     return DeviceServices::getInstance()->getSDCardPath() + "/" + DesignLayer::kAlbumName;
@@ -110,19 +93,27 @@ void ParentsCornerLayer::build() {
     place(ParentsUi::makeLabel(picturesFolder(), 17, ink, 390), right, 254);
     addButton(tr("Open the folder"), eng::Size(280, 62), 24, "corner_open_folder", right, 200,
               [this] { openPicturesFolder(); });
+    // In the button's place once the desktop could not open the folder: tapping again would
+    // not help, and the parent learns to look for it by the path above.
+    m_pOpenFailed = ParentsUi::makeLabel(tr("The folder cannot be opened here."), 20,
+                                         eng::Color4B(232, 70, 75, 255), 390);
+    m_pOpenFailed->setName("corner_open_failed");
+    m_pOpenFailed->setVisible(false);
+    place(m_pOpenFailed, right, 200);
 
     // What the game keeps and what it does not.
     place(ParentsUi::makeLabel(tr("This game keeps only its settings and the pictures your "
                                   "child saves, on this device. It collects nothing and sends "
                                   "nothing: no account, no advertising, no network."),
-                               19, ink, 800),
-          box.width / 2, 124);
-    place(ParentsUi::makeLabel(tr("Font: Quicksand, SIL Open Font License 1.1. Libraries: SDL2, "
-                                  "SDL2_mixer, cairo, pixman, FreeType, libpng, libjpeg-turbo, "
-                                  "pugixml, nlohmann/json (zlib, MIT, FreeType and BSD-style "
-                                  "licences)."),
-                               15, eng::Color4B(91, 95, 107, 255), 770),
-          box.width / 2, 62);
+                               18, ink, 800),
+          box.width / 2, 130);
+    place(ParentsUi::makeLabel(tr("Font: Quicksand (OFL 1.1). Voices: Festival with CMU SLT (free "
+                                  "licence) and Italian lp (GPL 2+). Libraries: SDL2, SDL2_mixer "
+                                  "(zlib), cairo (LGPL 2.1 or MPL 1.1), pixman (MIT), FreeType "
+                                  "(FTL), HarfBuzz (MIT-style), libpng (libpng), libjpeg-turbo "
+                                  "(IJG, BSD), pugixml, nlohmann/json (MIT)."),
+                               14, eng::Color4B(91, 95, 107, 255), 780),
+          box.width / 2, 56);
 
     const char* cross = ParentsUi::kClosePicture;
     auto* close = eng::MenuItemImage::create(cross, cross, [this](eng::Ref*) { closeLayer(); });
@@ -205,8 +196,10 @@ void ParentsCornerLayer::chooseLanguage(const std::string& code) {
 void ParentsCornerLayer::openPicturesFolder() {
     const std::string folder = picturesFolder();
     DeviceServices::getInstance()->createDirectory(folder);
-    GameEvents::emit("pictures_folder_opened", {{"path", folder}});
-    if (s_fOpenFolder) {
-        s_fOpenFolder(folder);
+    const bool opened = s_fOpenFolder && s_fOpenFolder(folder);
+    GameEvents::emit("pictures_folder_opened", {{"path", folder}, {"success", opened}});
+    m_pOpenFailed->setVisible(!opened);
+    if (eng::MenuItemSprite* button = getButton("corner_open_folder")) {
+        button->setVisible(opened);
     }
 }

@@ -17,8 +17,9 @@ class MenuItemSprite;
 class ParentsCornerLayer : public CoverLayer {
 public:
     static constexpr int kZOrder = 19000;
-    // Opens the folder it is given; the desktop's file manager unless a test replaces it.
-    static std::function<void(const std::string& folder)> s_fOpenFolder;
+    // Opens the folder it is given in the desktop's file manager (set by the program); false
+    // when it could not. Unset, nothing can open a folder.
+    static std::function<bool(const std::string& folder)> s_fOpenFolder;
 
     KV_CREATE_FUNC(ParentsCornerLayer)
     ParentsCornerLayer() = default;
@@ -43,7 +44,8 @@ public:
 
     // By name for tests and the scene dump: "corner_music", "corner_effects", "corner_voice",
     // "corner_easy_touch",
-    // "corner_lang_LL", "corner_open_folder", "corner_close".
+    // "corner_lang_LL", "corner_open_folder", "corner_close"; the label "corner_open_failed" is
+    // shown when the folder could not be opened.
     eng::MenuItemSprite* getButton(const std::string& name) const;
     eng::Node* getCloseButton() const { return m_pClose; }
 
@@ -53,5 +55,6 @@ private:
 
     eng::Node* m_pPanel = nullptr;
     eng::Node* m_pClose = nullptr;
+    eng::Label* m_pOpenFailed = nullptr;
     std::vector<eng::MenuItemSprite*> m_buttons;
 };

@@ -7,6 +7,10 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#ifdef KV_HAVE_HARFBUZZ
+#include <hb-ft.h>
+#include <hb.h>
+#endif
 
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -26,10 +30,22 @@ std::string& defaultFontPath() {
     return path;
 }
 
-// Faces stay open for the whole run: a game uses a handful of fonts.
+// Faces stay open for the whole run: a game uses a handful of fonts. Each face has its shaper
+// font beside it, which reads the face's size as FreeType has it set.
+#ifdef KV_HAVE_HARFBUZZ
+using ShaperFont = hb_font_t*;
+#else
+// Without HarfBuzz (the browser build, until its libraries include it) letters are set one by
+// one at their advances, without kerning.
+using ShaperFont = FT_Face;
+#endif
+
 struct FontLibrary {
     FT_Library library = nullptr;
     std::unordered_map<std::string, FT_Face> faces;
+#ifdef KV_HAVE_HARFBUZZ
+    std::unordered_map<FT_Face, hb_font_t*> shapers;
+#endif
 
     FT_Face face(const std::string& path) {
         if (!library && FT_Init_FreeType(&library) != 0) {
@@ -48,7 +64,26 @@ struct FontLibrary {
             face = nullptr;
         }
         faces[path] = face;
+#ifdef KV_HAVE_HARFBUZZ
+        if (face) {
+            hb_font_t* font = hb_ft_font_create_referenced(face);
+            hb_ft_font_set_load_flags(font, FT_LOAD_DEFAULT);
+            shapers[face] = font;
+        }
+#endif
         return face;
+    }
+
+    // Sets the face to `pixels` and tells its shaper font so.
+    ShaperFont sized(FT_Face face, unsigned pixels) {
+        FT_Set_Pixel_Sizes(face, 0, pixels);
+#ifdef KV_HAVE_HARFBUZZ
+        hb_font_t* font = shapers.at(face);
+        hb_ft_font_changed(font);
+        return font;
+#else
+        return face;
+#endif
     }
 };
 
@@ -80,53 +115,91 @@ std::u32string decodeUtf8(const std::string& text) {
     return out;
 }
 
-class Measure {
-public:
-    explicit Measure(FT_Face face) : _face(face) {}
+// One run of text as the font sets it: glyphs, their offsets and advances in pixels, with
+// the font's kerning and ligatures applied.
+struct ShapedGlyph {
+    unsigned index;
+    double x;   // pen position of the glyph's origin, from the run's start
+    double dy;  // raised this much above the baseline
+};
 
-    double advance(char32_t c) {
-        auto it = _advances.find(c);
-        if (it != _advances.end()) {
+struct ShapedRun {
+    std::vector<ShapedGlyph> glyphs;
+    double width = 0;
+};
+
+class Shaper {
+public:
+#ifdef KV_HAVE_HARFBUZZ
+    explicit Shaper(hb_font_t* font) : _font(font), _buffer(hb_buffer_create()) {}
+    ~Shaper() {
+        hb_buffer_destroy(_buffer);
+    }
+#else
+    explicit Shaper(FT_Face font) : _font(font) {}
+#endif
+    Shaper(const Shaper&) = delete;
+    Shaper& operator=(const Shaper&) = delete;
+
+#ifndef KV_HAVE_HARFBUZZ
+    ShapedRun shape(const std::u32string& text) {
+        ShapedRun run;
+        double x = 0;
+        for (char32_t c : text) {
+            const FT_UInt glyph = FT_Get_Char_Index(_font, c);
+            run.glyphs.push_back({glyph, x, 0});
+            if (FT_Load_Glyph(_font, glyph, FT_LOAD_DEFAULT) == 0) {
+                x += _font->glyph->advance.x / 64.0;
+            }
+        }
+        run.width = x;
+        return run;
+    }
+#else
+    ShapedRun shape(const std::u32string& text) {
+        hb_buffer_clear_contents(_buffer);
+        hb_buffer_add_utf32(_buffer, reinterpret_cast<const uint32_t*>(text.data()),
+                            static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+        hb_buffer_guess_segment_properties(_buffer);
+        hb_shape(_font, _buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(_buffer, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(_buffer, &count);
+        ShapedRun run;
+        run.glyphs.reserve(count);
+        double x = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            run.glyphs.push_back(
+                {info[i].codepoint, x + pos[i].x_offset / 64.0, pos[i].y_offset / 64.0});
+            x += pos[i].x_advance / 64.0;
+        }
+        run.width = x;
+        return run;
+    }
+#endif
+
+    // The shaped width, remembered: wrapping asks for the same words and lines again.
+    double width(const std::u32string& text) {
+        auto it = _widths.find(text);
+        if (it != _widths.end()) {
             return it->second;
         }
-        double a = 0;
-        if (FT_Load_Char(_face, c, FT_LOAD_DEFAULT) == 0) {
-            a = _face->glyph->advance.x / 64.0;
-        }
-        _advances[c] = a;
-        return a;
-    }
-
-    double kerning(char32_t left, char32_t right) const {
-        if (!FT_HAS_KERNING(_face) || left == 0) {
-            return 0;
-        }
-        FT_Vector k;
-        if (FT_Get_Kerning(_face, FT_Get_Char_Index(_face, left), FT_Get_Char_Index(_face, right),
-                           FT_KERNING_DEFAULT, &k) != 0) {
-            return 0;
-        }
-        return k.x / 64.0;
-    }
-
-    double width(const std::u32string& s) {
-        double w = 0;
-        char32_t prev = 0;
-        for (char32_t c : s) {
-            w += kerning(prev, c) + advance(c);
-            prev = c;
-        }
+        const double w = shape(text).width;
+        _widths.emplace(text, w);
         return w;
     }
 
 private:
-    FT_Face _face;
-    std::unordered_map<char32_t, double> _advances;
+    ShaperFont _font;
+#ifdef KV_HAVE_HARFBUZZ
+    hb_buffer_t* _buffer;
+#endif
+    std::unordered_map<std::u32string, double> _widths;
 };
 
 // Greedy word wrap of one paragraph into lines no wider than maxWidth.
 template <typename Line>
-void wrapParagraph(const std::u32string& paragraph, double maxWidth, Measure& measure,
+void wrapParagraph(const std::u32string& paragraph, double maxWidth, Shaper& measure,
                    std::vector<Line>& lines) {
     std::vector<std::u32string> words;
     std::u32string word;
@@ -191,38 +264,34 @@ struct Coverage {
     std::vector<uint8_t> values;
 };
 
-// Draws the glyphs of one line, starting at pen position x on `baseline`.
-void drawLine(FT_Face face, Measure& measure, const std::u32string& text, double x, int baseline,
-              Coverage& coverage) {
-    char32_t prev = 0;
-    for (char32_t c : text) {
-        x += measure.kerning(prev, c);
-        prev = c;
-        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) {
+// Draws the shaped glyphs of one line, starting at pen position x on `baseline`.
+void drawLine(FT_Face face, const ShapedRun& run, double x, int baseline, Coverage& coverage) {
+    for (const ShapedGlyph& glyph : run.glyphs) {
+        if (FT_Load_Glyph(face, glyph.index, FT_LOAD_RENDER) != 0) {
             continue;
         }
         const FT_GlyphSlot g = face->glyph;
         const FT_Bitmap& bm = g->bitmap;
-        const int ox = static_cast<int>(std::lround(x)) + g->bitmap_left;
-        const int oy = baseline - g->bitmap_top;
-        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            for (unsigned row = 0; row < bm.rows; ++row) {
-                const int y = oy + static_cast<int>(row);
-                if (y < 0 || y >= coverage.height) {
+        const int ox = static_cast<int>(std::lround(x + glyph.x)) + g->bitmap_left;
+        const int oy = baseline - static_cast<int>(std::lround(glyph.dy)) - g->bitmap_top;
+        if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) {
+            continue;
+        }
+        for (unsigned row = 0; row < bm.rows; ++row) {
+            const int y = oy + static_cast<int>(row);
+            if (y < 0 || y >= coverage.height) {
+                continue;
+            }
+            const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+            for (unsigned col = 0; col < bm.width; ++col) {
+                const int xx = ox + static_cast<int>(col);
+                if (xx < 0 || xx >= coverage.width) {
                     continue;
                 }
-                const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-                for (unsigned col = 0; col < bm.width; ++col) {
-                    const int xx = ox + static_cast<int>(col);
-                    if (xx < 0 || xx >= coverage.width) {
-                        continue;
-                    }
-                    uint8_t& dst = coverage.values[static_cast<size_t>(y) * coverage.width + xx];
-                    dst = std::max(dst, src[col]);
-                }
+                uint8_t& dst = coverage.values[static_cast<size_t>(y) * coverage.width + xx];
+                dst = std::max(dst, src[col]);
             }
         }
-        x += g->advance.x / 64.0;
     }
 }
 
@@ -342,6 +411,11 @@ int Label::getLineCount() const {
     return _lineCount;
 }
 
+float Label::getTextWidth() const {
+    const_cast<Label*>(this)->layOut();
+    return _textWidth;
+}
+
 void Label::computeContentSize() {
     layOut();
 }
@@ -354,6 +428,7 @@ void Label::layOut() {
     _rasterised = false;
     _lines.clear();
     _lineCount = 0;
+    _textWidth = 0.f;
     _pixelSize = 0;
     FT_Face face = fonts().face(_fontPath);
     if (!face) {
@@ -365,11 +440,10 @@ void Label::layOut() {
     const float wanted = _fontSize * density;
     _pixelSize = static_cast<FT_UInt>(
         std::isfinite(wanted) ? std::clamp(std::round(wanted), 1.0f, kMaxPixelSize) : 1.0f);
-    FT_Set_Pixel_Sizes(face, 0, _pixelSize);
+    Shaper measure(fonts().sized(face, _pixelSize));
     const double lineHeight = face->size->metrics.height / 64.0;
     const double maxWidth = _dimensions.width > 0 ? _dimensions.width * density : 1e30;
 
-    Measure measure(face);
     const std::u32string text = decodeUtf8(_text);
     size_t start = 0;
     while (true) {
@@ -387,6 +461,7 @@ void Label::layOut() {
     for (const auto& line : _lines) {
         textWidth = std::max(textWidth, line.width);
     }
+    _textWidth = static_cast<float>(textWidth / density);
     const double textHeight = _lines.size() * lineHeight;
     const float width = _dimensions.width > 0 ? _dimensions.width
                                               : static_cast<float>(std::ceil(textWidth) / density);
@@ -409,13 +484,12 @@ void Label::rasterise() {
         return;
     }
     // Faces are shared between labels: set this label's size again.
-    FT_Set_Pixel_Sizes(face, 0, _pixelSize);
+    Shaper shaper(fonts().sized(face, _pixelSize));
     const double lineHeight = face->size->metrics.height / 64.0;
     const double ascender = face->size->metrics.ascender / 64.0;
     const int texW = _textureWidth;
     const int texH = _textureHeight;
     const double textHeight = _lines.size() * lineHeight;
-    Measure measure(face);
 
     double top = 0;
     if (_vAlignment == TextVAlignment::CENTER) {
@@ -433,7 +507,7 @@ void Label::rasterise() {
             x = texW - line.width;
         }
         const int baseline = static_cast<int>(std::lround(top + i * lineHeight + ascender));
-        drawLine(face, measure, line.text, x, baseline, coverage);
+        drawLine(face, shaper.shape(line.text), x, baseline, coverage);
     }
 
     _texture = coverageTexture(coverage);

@@ -1,8 +1,11 @@
 #pragma once
-// Label: one text drawn with a TrueType font (FreeType), in one colour.
+// Label: one text in one colour, set as its TrueType font intends (shaped by HarfBuzz, so the
+// font's kerning and ligatures apply, and scripts beyond Latin join as they should) and drawn
+// by FreeType.
 //
 // Without dimensions the label is as large as its text (lines split at '\n'). With a width,
-// words wrap inside it (a word wider than the box is split between letters) and each line is
+// words wrap inside it by their shaped widths (a word wider than the box is split between
+// letters) and each line is
 // aligned left, centred or right; with a height too, the box is fixed and the text block sits
 // at its top, middle or bottom. A font that cannot be loaded is named in one log line and the
 // default font is used instead, so the text never disappears.
@@ -63,6 +66,9 @@ public:
     const std::string& getFontFile() const { return _fontPath; }
     // Number of lines after wrapping.
     int getLineCount() const;
+    // Width of the widest line as shaped, in units (never more than a fixed box's width unless
+    // one letter alone is wider).
+    float getTextWidth() const;
 
     // The font used when a label's own font cannot be loaded.
     static const std::string& getDefaultFontPath();
@@ -103,6 +109,7 @@ private:
     int _textureWidth = 0;
     int _textureHeight = 0;
     int _lineCount = 0;
+    float _textWidth = 0.f;
     bool _laidOut = false;
     bool _rasterised = false;
 };

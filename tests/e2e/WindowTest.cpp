@@ -1,6 +1,6 @@
 // The real window under a virtual display: a click on play and the Escape key reach the game
-// as the mouse and the back key, and F12 writes a shot. Skipped where xvfb-run or xdotool
-// is missing.
+// as the mouse and the back key, F12 writes a shot, and the window carries the game's icon.
+// Skipped where xvfb-run or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,6 +41,14 @@ TEST(Window, ClickAndEscapeUnderAVirtualDisplay) {
     std::getline(statusFile, status);
     // The window's close (SIGTERM) ends the program normally.
     EXPECT_EQ(status, "exit 0");
+
+    // The game's icon, at the size it ships in.
+    if (e2e::onPath("xprop")) {
+        std::ifstream iconFile(dir / "icon");
+        std::string icon((std::istreambuf_iterator<char>(iconFile)),
+                         std::istreambuf_iterator<char>());
+        EXPECT_NE(icon.find("Icon (128 x 128)"), std::string::npos) << icon;
+    }
 
     std::vector<nlohmann::json> events = e2e::readTrace((dir / "trace.jsonl").string());
     EXPECT_EQ(e2e::summary(events, {"scene_run", "scene_replaced"}),

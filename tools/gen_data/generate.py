@@ -4,7 +4,8 @@
 - write/PenInfo.plist from assets/data/pen_colors.json;
 - content/ribbon/ribbon_fall.plist and content/kouchou.plist from assets/data/particles/*.json,
   with their textures rasterised from the SVG beside each JSON;
-- config/studio_fonts/GROBOLD.ttf and its licence from assets/fonts/.
+- config/studio_fonts/GROBOLD.ttf and its licence from assets/fonts/;
+- icon/kidsvet.png, the window's icon, from the desktop icon assets/icon/org.kidsvet.KidsVet.svg.
 
 The XML is written by hand (not by a library) so that the bytes depend on nothing but the data.
 """
@@ -27,6 +28,8 @@ PARTICLES = [
 ]
 INTEGER_FIELDS = ("format", "totalParticles")
 FONT = ("Quicksand-Bold.ttf", "Quicksand-Bold-LICENSE.txt")
+# The size window managers ask for most; they scale it for the title bar and the task switcher.
+ICON = ("org.kidsvet.KidsVet.svg", "icon/kidsvet.png", 128)
 
 
 # ---- plist writing ---------------------------------------------------------------------------
@@ -150,6 +153,11 @@ def main():
     shutil.copyfile(os.path.join(ASSETS, "fonts", FONT[0]), os.path.join(fonts, "GROBOLD.ttf"))
     shutil.copyfile(os.path.join(ASSETS, "fonts", FONT[1]),
                     os.path.join(fonts, "GROBOLD-LICENSE.txt"))
+
+    icon_svg, icon_png, icon_size = ICON
+    os.makedirs(os.path.join(res, os.path.dirname(icon_png)), exist_ok=True)
+    subprocess.run(["rsvg-convert", "-w", str(icon_size), "-h", str(icon_size), "-o",
+                    os.path.join(res, icon_png), os.path.join(ASSETS, "icon", icon_svg)], check=True)
 
 
 if __name__ == "__main__":

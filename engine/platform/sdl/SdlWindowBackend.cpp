@@ -21,6 +21,7 @@
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/View.h"
 #include "engine/render/CairoRenderer.h"
+#include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 
 namespace eng {
@@ -208,6 +209,9 @@ bool SdlWindowBackend::open() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         _videoInitialised = false;
         return false;
+    }
+    if (!_options.iconPath.empty()) {
+        setIcon(_options.iconPath);
     }
     log("window: frames shown through %s%s", path.c_str(),
         _options.fullRedraw ? ", every one drawn whole" : "");
@@ -518,6 +522,28 @@ int SdlWindowBackend::run() {
         }
     }
     return 0;
+}
+
+bool SdlWindowBackend::setIcon(const std::string& path) {
+    if (!_window) {
+        return false;
+    }
+    Image image;
+    if (!image.initWithFile(path)) {
+        logWarning("window: no icon, %s cannot be read", path.c_str());
+        return false;
+    }
+    // The image's bytes are R, G, B, A in memory order, which is what SDL's RGBA32 names.
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(image.getData(), image.getWidth(), image.getHeight(), 32,
+                                           image.getWidth() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        logWarning("window: no icon from %s (%s)", path.c_str(), SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(_window, surface);  // SDL keeps its own copy
+    SDL_FreeSurface(surface);
+    return true;
 }
 
 }  // namespace eng

@@ -30,6 +30,8 @@ struct SdlWindowOptions {
     SdlPresent present = SdlPresent::Auto;
     // Every frame drawn whole instead of only what changed (to measure the difference).
     bool fullRedraw = false;
+    // A PNG shown as the window's icon in title bars and task switchers ("": SDL's own).
+    std::string iconPath;
 };
 
 // The desktop program's window: shows the software frame through the window's surface (where
@@ -73,6 +75,10 @@ public:
     bool runFrame(float dt);
     // The frame loop at the Director's frame interval until the window closes; returns 0.
     int run();
+
+    // Shows the PNG at `path` as the window's icon; false (one log line, the icon as it was)
+    // when the picture cannot be read or there is no window.
+    bool setIcon(const std::string& path);
 
     // Switches between a window and the whole screen.
     void setFullscreen(bool on);

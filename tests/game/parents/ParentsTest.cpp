@@ -32,6 +32,7 @@ protected:
         VisitTest::SetUp();
         ParentsCornerLayer::s_fOpenFolder = [this](const std::string& folder) {
             openedFolders.push_back(folder);
+            return desktopOpens;
         };
     }
     void TearDown() override {
@@ -109,6 +110,7 @@ protected:
         return out;
     }
     std::vector<std::string> openedFolders;
+    bool desktopOpens = true;  // what the desktop's opener answers
 };
 
 const char* const kDoors[] = {ParentsGate::kDoorExit, ParentsGate::kDoorMoreGames,
@@ -269,9 +271,13 @@ TEST_F(ParentsTest, CornerShowsThePicturesFolderAndOpensIt) {
     const std::string folder = tmp->str("pictures") + "/" + DesignLayer::kAlbumName;
     EXPECT_EQ(ParentsCornerLayer::picturesFolder(), folder);
     bool shown = false;
+    eng::Node* failed = nullptr;
     std::function<void(eng::Node*)> scan = [&](eng::Node* node) {
         if (auto* label = dynamic_cast<eng::Label*>(node)) {
             shown = shown || label->getString() == folder;
+        }
+        if (node->getName() == "corner_open_failed") {
+            failed = node;
         }
         for (eng::Node* child : node->getChildren()) {
             scan(child);
@@ -279,9 +285,22 @@ TEST_F(ParentsTest, CornerShowsThePicturesFolderAndOpensIt) {
     };
     scan(c);
     EXPECT_TRUE(shown);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_FALSE(failed->isVisible());
     tapButton(c, "corner_open_folder");
     EXPECT_EQ(openedFolders, std::vector<std::string>{folder});
     EXPECT_TRUE(std::filesystem::is_directory(folder));  // made, so there is something to open
+    EXPECT_FALSE(failed->isVisible());
+    ASSERT_EQ(told("pictures_folder_opened").size(), 1u);
+    EXPECT_EQ(told("pictures_folder_opened")[0].fields["success"], true);
+
+    // A desktop that cannot open it: the parent is told so, and the trace says so too.
+    desktopOpens = false;
+    tapButton(c, "corner_open_folder");
+    EXPECT_TRUE(failed->isVisible());
+    EXPECT_FALSE(c->getButton("corner_open_folder")->isVisible());  // the message in its place
+    ASSERT_EQ(told("pictures_folder_opened").size(), 2u);
+    EXPECT_EQ(told("pictures_folder_opened")[1].fields["success"], false);
 
     driver->tap(shelltest::worldCentre(c->getCloseButton()));
     driver->stepFrame();
