@@ -1,5 +1,7 @@
 #include "Classes/layers/DressLayer.h"
 
+#include <algorithm>
+
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
@@ -148,6 +150,56 @@ void DressLayer::openPicker(const std::string& type) {
     if (m_pBoxSub != nullptr) {
         m_pBoxSub->setVisible(true);
     }
+    placePet(true);
+}
+
+bool DressLayer::pickerOpen() const {
+    return m_pSelectLayer != nullptr && m_pSelectLayer->getParent() == this;
+}
+
+eng::Vec2 DressLayer::petPlace() const {
+    eng::Armature* pet = m_pModelLayer != nullptr ? m_pModelLayer->getArmature() : nullptr;
+    if (pet == nullptr || !pickerOpen()) {
+        return eng::Vec2::ZERO;
+    }
+    // The pet's box at home (the pet layer's own coordinates are the screen's there).
+    const eng::Rect box = pet->getBoundingBox();
+    const float margin = 16.0f;
+    const float overlap = box.getMaxX() + margin - DressSelectLayer::columnLeft();
+    const float room = std::max(0.0f, box.getMinX() - margin);
+    return eng::Vec2(-std::min(std::max(0.0f, overlap), room), 0.0f);
+}
+
+void DressLayer::placePet(bool glide) {
+    if (m_pModelLayer == nullptr) {
+        return;
+    }
+    m_pModelLayer->stopActionByTag(kTagPetMove);
+    const eng::Vec2 place = petPlace();
+    if (!glide) {
+        m_pModelLayer->setPosition(place);
+        return;
+    }
+    eng::Action* move = eng::MoveTo::create(0.3f, place);
+    move->setTag(kTagPetMove);
+    m_pModelLayer->runAction(move);
+}
+
+void DressLayer::relayout(const ScreenChange& change) {
+    StudioLayer::relayout(change);
+    if (m_pModelLayer != nullptr) {
+        m_pModelLayer->relayoutIfNeeded();  // the pet first: where it goes depends on it
+    }
+    placePet(false);
+    // The bin keeps to its corner: every sticker aims at it where it is now.
+    eng::Node* bin = getUIChildByName(kDeleteButton);
+    for (eng::Node* child : getChildren()) {
+        auto* sticker = dynamic_cast<kids::KDTargetRectSprite*>(child);
+        if (sticker != nullptr && bin != nullptr) {
+            sticker->removeAllTargetRects();
+            sticker->addTargetRect(bin);
+        }
+    }
 }
 
 void DressLayer::playPlate() {
@@ -169,7 +221,7 @@ void DressLayer::playPlate() {
     }
     // Placed like the pet, design offset included, so the dish stays under its nose on
     // screens wider than the design frame.
-    plate->setPosition(CFVec2(480, 320, false, true) + offset);
+    plate->setPosition(CFVec2(480, 320, false, true) + offset + m_pModelLayer->getPosition());
     addChild(plate, 100);
     plate->getAnimation()->setMovementEventCallFunc(
         [this](eng::Armature* armature, eng::MovementEventType event, const std::string&) {
@@ -208,6 +260,7 @@ void DressLayer::onGridItemClick(const std::string& type, int index) {
             decoration->setTouchable(true);
             m_decorationHandler.init(decoration, getUIChildByName(kDeleteButton));
             decoration->setPosition(eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
+            decoration->setStartLocation(decoration->getPosition());
             addChild(decoration, 100);
             KDAudioPlayer::getInstance()->playEffect(kStickerSound);
             GameEvents::emit("decoration_added", {{"index", index}, {"path", path}});
@@ -236,6 +289,7 @@ void DressLayer::onGridItemClick(const std::string& type, int index) {
         m_pSelectLayer->removeFromParent();
         m_pSelectLayer = nullptr;
     }
+    placePet(true);
 }
 
 eng::RenderTexture* DressLayer::takePhoto() {

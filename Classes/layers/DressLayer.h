@@ -76,7 +76,19 @@ public:
 protected:
     DressLayer() = default;
 
+    // Where the pet stands: at home, or moved left as far as a picker open at the right
+    // edge needs to leave it whole (never off the left edge).
+    eng::Vec2 petPlace() const;
+
+protected:
+    // After a resize: the pet where petPlace() puts it; stickers aim at the bin where it is.
+    void relayout(const ScreenChange& change) override;
+
 private:
+    static constexpr int kTagPetMove = 4701;
+    // Moves the pet to petPlace(), gliding when `glide`.
+    void placePet(bool glide);
+    bool pickerOpen() const;
     void openPicker(const std::string& type);
     void playPlate();
     void gotoDesign();

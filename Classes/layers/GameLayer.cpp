@@ -26,6 +26,7 @@ const char* const GameLayer::kBackDialogName = LeaveVisit::kDialogName;
 const char* const GameLayer::kBackMessage = LeaveVisit::kMessage;
 const char* const GameLayer::kMusic = "bg/peaceful-valley.m4a";
 const char* const GameLayer::kInstrumentsLine = "Find out what's wrong! Try the x-ray.";
+const char* const GameLayer::kRibbonsName = "ribbons";
 
 std::function<void(ModelName)> GameLayer::s_fOpenDressLayer = &GameLayer::openDressLayer;
 
@@ -231,6 +232,11 @@ void GameLayer::createExternalInjuryTools() {
     }
 }
 
+eng::Vec2 GameLayer::ribbonsPosition() {
+    // Just above the visible top, across the middle, whatever the screen's shape.
+    return eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height + 60);
+}
+
 eng::Vec2 GameLayer::magnifierStart() {
     // Beside the pet at the screen's left edge, at the pet's height whatever the shape.
     return CFVec2(112, 290 + DESIGN_OFFSET.height, false, false);
@@ -300,6 +306,9 @@ void GameLayer::relayout(const ScreenChange& change) {
     }
     for (kids::KDTargetRectSprite* tool : parked) {
         tool->setPosition(shelf->getMoveOutPoint(tool));
+    }
+    if (eng::Node* ribbons = getChildByName(kRibbonsName)) {
+        ribbons->setPosition(ribbonsPosition());
     }
     fitMagnifyContent();
 }
@@ -491,6 +500,8 @@ void GameLayer::didCureFinish() {
     m_bCured = true;
     if (auto* ribbons = eng::ParticleSystemQuad::create("content/ribbon/ribbon_fall.plist")) {
         ribbons->setAutoRemoveOnFinish(true);
+        ribbons->setName(kRibbonsName);
+        ribbons->setPosition(ribbonsPosition());
         addChild(ribbons, kZRibbon);
     } else {
         eng::log("GameLayer::didCureFinish: no ribbons content/ribbon/ribbon_fall.plist");

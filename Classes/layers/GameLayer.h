@@ -50,6 +50,8 @@ public:
     static const char* const kMusic;
     // Spoken (no pop-up) as the instruments arrive.
     static const char* const kInstrumentsLine;
+    // Name of the falling ribbons at the cure.
+    static const char* const kRibbonsName;
 
     // Where the examination goes once the pet is cured: by default openDressLayer; tests
     // replace it to see the hand-over.
@@ -122,6 +124,8 @@ public:
     // Where the magnifying glass and the thermometer rest, for the screen as it is now.
     static eng::Vec2 magnifierStart();
     static eng::Vec2 thermometerStart();
+    // Where the ribbons fall from.
+    static eng::Vec2 ribbonsPosition();
 
 protected:
     GameLayer() = default;

@@ -232,8 +232,9 @@ int SelectLayer::getShownPageDot() const {
 }
 
 void SelectLayer::startHand(eng::Node* hand) {
-    // From the right edge of the screen, a swipe to the left, again and again.
-    eng::Vec2 start = CFVec2(SCREEN_SIZE.width, SCREEN_SIZE.height / 2, false, false);
+    // From the right edge of the screen, a swipe to the left, again and again, low over the
+    // cards' paws so it never hides a face, whatever the screen's shape.
+    eng::Vec2 start(SCREEN_SIZE.width, DESIGN_OFFSET.height + kHandHeight);
     hand->stopAllActions();
     hand->setPosition(start);
     hand->runAction(eng::RepeatForever::create(eng::Sequence::create(

@@ -22,6 +22,8 @@ public:
     static const char* const kPetButtons[4];
     // Name of the hand hint.
     static const char* const kHandName;
+    // Height of the swipe hand in the design frame: over the cards' lower part, below the faces.
+    static constexpr float kHandHeight = 150.0f;
     // Name of the row of page dots, and the pictures of the dot of the page shown and of
     // the others.
     static const char* const kPageDotsName;

@@ -69,7 +69,9 @@ bool DoctorTipLayer::init(ModelName model) {
     if (!CoverLayer::init()) {
         return false;
     }
-    m_pColorLayer = eng::LayerColor::create(eng::Color4B(0, 0, 0, 128), 2000, 2000);
+    // The whole screen, however tall or wide; a resize sizes it again (a full-screen layer).
+    m_pColorLayer =
+        eng::LayerColor::create(eng::Color4B(0, 0, 0, 128), SCREEN_SIZE.width, SCREEN_SIZE.height);
     m_pColorLayer->setPosition(eng::Vec2(0, 0));
     addChild(m_pColorLayer);
 

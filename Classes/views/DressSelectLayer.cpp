@@ -21,8 +21,23 @@ bool DressSelectLayer::init() {
     if (!SelectLayerBase::init(eng::Size(kGridWidth, kGridHeight))) {
         return false;
     }
-    m_pGridView->setPosition(eng::Vec2(SCREEN_SIZE.width - 220, SCREEN_SIZE.height / 2 - 24));
+    m_pGridView->setPosition(gridPosition());
     return true;
+}
+
+eng::Vec2 DressSelectLayer::gridPosition() {
+    return eng::Vec2(SCREEN_SIZE.width - 220, SCREEN_SIZE.height / 2 - 24);
+}
+
+float DressSelectLayer::columnLeft() {
+    return gridPosition().x - kGridWidth / 2;
+}
+
+void DressSelectLayer::fitScreen() {
+    setPosition(eng::Vec2::ZERO);
+    if (m_pGridView != nullptr) {
+        m_pGridView->setPosition(gridPosition());
+    }
 }
 
 void DressSelectLayer::show(eng::Node* parent, const std::string& type) {

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "Classes/Depends/extend/SelectLayerBase.h"
+#include "Classes/base/LayerBase.h"
 
 // The dress-up item picker: one column of the icons of one category ("decoration" or an
 // outfit category) at the right edge of the screen; a tap reports (category, index).
-class DressSelectLayer : public SelectLayerBase {
+class DressSelectLayer : public SelectLayerBase, public ScreenFitting {
 public:
     // Name of the picker on its parent.
     static const char* const kName;
@@ -19,6 +20,14 @@ public:
     static DressSelectLayer* create();
     // One column, room above and below, no icon background; the grid at the right edge.
     bool init() override;
+
+    // Where the grid's centre stands on the screen as it is now: inside the panel at the
+    // right edge.
+    static eng::Vec2 gridPosition();
+    // The world x of the column's left edge on the screen as it is now.
+    static float columnLeft();
+    // Puts the grid back into the panel after the screen changed size.
+    void fitScreen() override;
 
     // Fills the picker with the icons of `type` and adds it to `parent` at z-order 200,
     // replacing a picker already there.

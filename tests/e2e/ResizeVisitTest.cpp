@@ -274,6 +274,14 @@ bool instruments(const Json& s) {
     return hasPicture(s, "content/game/magnifying_glass.png") &&
            !hasClassEnding(s, "DoctorTipLayer");
 }
+bool sticker(const Json& s) {
+    for (const Json& node : s["nodes"]) {
+        if (node.contains("range") && node.value("picture", "").rfind("decoration/", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 bool treatment(const Json& s) {
     return hasClassEnding(s, "TreatLayer") && !hasClassEnding(s, "DoctorTipLayer");
 }
@@ -288,7 +296,11 @@ std::map<std::string, Json> touchAreas(const Json& scene) {
         if (!tool && node.value("class", "") != "InjureSprite") {
             continue;
         }
-        const std::string key = node.value("class", "") + " " + node.value("picture", "");
+        std::string picture = node.value("picture", "");
+        if (picture.rfind("decoration/", 0) == 0) {
+            picture = "a sticker";  // which one the robot chose depends on what it saw
+        }
+        const std::string key = node.value("class", "") + " " + picture;
         const std::string id = key + " #" + std::to_string(seen[key]++);
         out[id + " box"] = node["box"];
         for (const char* field : {"range", "home", "collision"}) {
@@ -376,10 +388,148 @@ const StageCase kStages[] = {
     {"fever_portrait", 2, {800, 1280}, treatment},
     {"fever_wide", 2, {2400, 1100}, treatment},
     {"breath_4to3", 17, {2048, 1536}, treatment},
+    {"sticker_portrait", 2, {800, 1280}, sticker},
+    {"sticker_wide", 2, {2400, 1100}, sticker},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stages, ResizedStage, testing::ValuesIn(kStages),
                          [](const testing::TestParamInfo<StageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ------------------------------------------------ what covers what, at every shape
+
+const Json* named(const Json& scene, const std::string& name) {
+    const Json* found = nullptr;
+    for (const Json& node : scene["nodes"]) {
+        if (node.value("name", "") == name) {
+            found = &node;
+        }
+    }
+    return found;
+}
+
+struct Box {
+    double x0, y0, x1, y1;
+    explicit Box(const Json& b)
+        : x0(b[0].get<double>()),
+          y0(b[1].get<double>()),
+          x1(b[0].get<double>() + b[2].get<double>()),
+          y1(b[1].get<double>() + b[3].get<double>()) {}
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// The swipe hand stays below the pets' faces (the upper part of each card).
+void expectHandBelowFaces(const Json& scene) {
+    const Json* hand = named(scene, "hand");
+    ASSERT_NE(hand, nullptr);
+    for (const char* card : {"select_1", "select_2"}) {
+        const Json* c = named(scene, card);
+        ASSERT_NE(c, nullptr) << card;
+        Box face((*c)["box"]);
+        face.y0 = face.y0 + (face.y1 - face.y0) * 0.45;
+        EXPECT_FALSE(Box((*hand)["box"]).overlaps(face))
+            << card << " " << (*c)["box"] << " hand " << (*hand)["box"];
+    }
+}
+
+// An open picker's icons sit in its panel, and the pet stands whole beside it.
+void expectPickerBesidePet(const Json& scene) {
+    const Json* panel = named(scene, "dressup_box_sub");
+    ASSERT_NE(panel, nullptr);
+    const Box p((*panel)["box"]);
+    int icons = 0;
+    for (const Json& node : scene["nodes"]) {
+        const std::string picture = node.value("picture", "");
+        if (picture.find("/icon/") != std::string::npos) {
+            const Box icon(node["box"]);
+            EXPECT_TRUE(icon.x0 >= p.x0 && icon.x1 <= p.x1)
+                << picture << " " << node["box"] << " panel " << (*panel)["box"];
+            ++icons;
+        }
+        if (node.value("class", "") == "eng::Armature" && node.value("name", "") != "") {
+            const Box pet(node["box"]);
+            EXPECT_LE(pet.x1, p.x0 + 1)
+                << "the pet " << node["box"] << " under the panel " << (*panel)["box"];
+            EXPECT_GE(pet.x0, -1.0) << "the pet " << node["box"] << " off the left edge";
+        }
+    }
+    EXPECT_GT(icons, 0);
+}
+
+// The doctor's tip dims the whole screen.
+void expectTipDimsTheScreen(const Json& scene) {
+    const double w = scene["size"][0].get<double>(), h = scene["size"][1].get<double>();
+    bool dimmed = false;
+    for (const Json& node : scene["nodes"]) {
+        if (node.value("class", "") == "eng::LayerColor") {
+            const Box b(node["box"]);
+            dimmed = dimmed || (b.x0 <= 0 && b.y0 <= 0 && b.x1 >= w && b.y1 >= h);
+        }
+    }
+    EXPECT_TRUE(dimmed) << "no dimming over the whole " << w << " x " << h;
+}
+
+struct ShapeCase {
+    const char* name;
+    Frame start;
+    Frame frame;  // resized to this once the screen is there (the same: no resize)
+    std::function<bool(const Json&)> reached;
+    std::function<void(const Json&)> check;
+};
+
+bool selection(const Json& s) {
+    return s.value("screen", "") == "SelectLayer";
+}
+bool picker(const Json& s) {
+    return hasClassEnding(s, "DressSelectLayer");
+}
+bool tip(const Json& s) {
+    return hasClassEnding(s, "DoctorTipLayer");
+}
+
+class ScreenShapes : public ResizeTest, public testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ScreenShapes, NothingCoversWhatTheChildMustSee) {
+    const ShapeCase& c = GetParam();
+    e2e::LiveClient game(args(c.start, 2, "shape"));
+    kv::Autoplay::Settings settings;
+    settings.pet = 0;
+    settings.seed = 2;
+    kv::Autoplay robot(settings);
+    for (int rounds = 0; rounds < 5000; ++rounds) {
+        const Json scene = dump(game);
+        ASSERT_TRUE(scene.is_object());
+        if (c.reached(scene)) {
+            send(game, "wait 1");
+            if (c.frame.width != c.start.width || c.frame.height != c.start.height) {
+                send(game, resizeLine(c.frame));
+                send(game, "wait 0.5");
+            }
+            c.check(dump(game));
+            return;
+        }
+        for (const kv::ScriptCommand& command : robot.next(scene)) {
+            send(game, kv::formatCommand(command));
+        }
+    }
+    FAIL() << c.name << " never reached: " << robot.status();
+}
+
+const ShapeCase kShapes[] = {
+    {"hand_4to3", {1136, 640}, {2048, 1536}, selection, expectHandBelowFaces},
+    {"hand_portrait", {1136, 640}, {800, 1280}, selection, expectHandBelowFaces},
+    {"hand_fresh_4to3", {2048, 1536}, {2048, 1536}, selection, expectHandBelowFaces},
+    {"picker_4to3", {1136, 640}, {2048, 1536}, picker, expectPickerBesidePet},
+    {"picker_wide", {1136, 640}, {2400, 1100}, picker, expectPickerBesidePet},
+    {"picker_portrait", {1136, 640}, {800, 1280}, picker, expectPickerBesidePet},
+    {"picker_fresh_4to3", {2048, 1536}, {2048, 1536}, picker, expectPickerBesidePet},
+    {"tip_very_tall", {800, 1760}, {800, 1760}, tip, expectTipDimsTheScreen},
+    {"tip_resized_tall", {1136, 640}, {800, 1760}, tip, expectTipDimsTheScreen},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapes, testing::ValuesIn(kShapes),
+                         [](const testing::TestParamInfo<ShapeCase>& info) {
                              return std::string(info.param.name);
                          });
 

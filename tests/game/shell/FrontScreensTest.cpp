@@ -287,7 +287,8 @@ TEST_F(FrontScreensTest, SelectionDropsInWithTheHandUntilTheFirstPageTurn) {
         driver->stepFrame();
         lo = std::min(lo, hand->getPositionX());
         hi = std::max(hi, hand->getPositionX());
-        EXPECT_NEAR(hand->getPositionY(), SCREEN_SIZE.height / 2, 0.01f);
+        // Low over the cards, below the pets' faces.
+        EXPECT_NEAR(hand->getPositionY(), DESIGN_OFFSET.height + SelectLayer::kHandHeight, 0.01f);
     }
     EXPECT_NEAR(hand->getPositionX(), x0, 0.5f);
     EXPECT_NEAR(hi, SCREEN_SIZE.width, 7.0f);
