@@ -3,6 +3,8 @@
 // Skipped where xvfb-run or xdotool is missing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -202,6 +204,37 @@ TEST(Window, ResizedThroughEveryShapeTheScreensFillItAndAPetClickStillChooses) {
         EXPECT_NE(e["event"], "music_paused") << "a background trip at launch";
         EXPECT_NE(e["event"], "effects_stopped") << "a background trip at launch";
     }
+}
+
+TEST(Window, AVisitResizedDuringTheExaminationAndTheTreatmentStillEndsInAPicture) {
+    if (!e2e::onPath("xvfb-run") || !e2e::onPath("xdotool") || !e2e::onPath("python3")) {
+        GTEST_SKIP() << "needs xvfb-run, xdotool and python3";
+    }
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("kidsvet_window_visit_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    e2e::ProcessResult r =
+        e2e::runProcess({"xvfb-run", "-a", "-s", "-screen 0 2560x1600x24", "python3",
+                         KV_TEST_FIXTURES "/window_visit_session.py", KIDSVET_BIN, dir.string()},
+                        dir.string(),
+                        {{"SDL_AUDIODRIVER", "dummy"},
+                         {"SDL_VIDEODRIVER", "x11"},
+                         {"LSAN_OPTIONS", "detect_leaks=0"}});
+    // The session resized the window in the examination and in the treatment, the visit went
+    // on to its saved picture, and a click on a pet afterwards opened its examination.
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<nlohmann::json> events = e2e::readTrace((dir / "trace.jsonl").string());
+    int cured = 0, refused = 0;
+    for (const nlohmann::json& e : events) {
+        cured += e.value("event", "") == "treatment_cured" ? 1 : 0;
+        // A drag step outside the tool's range: what a stale range after a resize gives.
+        refused += e.value("message", "").find("out of movable range") != std::string::npos;
+    }
+    EXPECT_EQ(cured, 1);
+    // A few steps off the edge are a child's; a range left behind by a resize refuses hundreds.
+    EXPECT_LT(refused, 40);
+    fs::remove_all(dir);
 }
 
 }  // namespace
