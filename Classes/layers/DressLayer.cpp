@@ -99,6 +99,10 @@ bool DressLayer::initWithFile(const std::string& layoutFile, ModelName model) {
     m_pModelLayer->actionRandom();
     m_pModelLayer->hideBone();
     addChild(m_pModelLayer, 100);
+    if (eng::Armature* pet = m_pModelLayer->getArmature()) {
+        const eng::Rect box = pet->getBoundingBox();
+        m_petBox = eng::Rect(box.origin - pet->getPosition(), box.size);
+    }
     return true;
 }
 
@@ -162,11 +166,11 @@ eng::Vec2 DressLayer::petPlace() const {
     if (pet == nullptr || !pickerOpen()) {
         return eng::Vec2::ZERO;
     }
-    // The pet's box at home (the pet layer's own coordinates are the screen's there).
-    const eng::Rect box = pet->getBoundingBox();
-    const float margin = 16.0f;
-    const float overlap = box.getMaxX() + margin - DressSelectLayer::columnLeft();
-    const float room = std::max(0.0f, box.getMinX() - margin);
+    // The pet's box at home as it stood when the screen was built (not a passing pose),
+    // moved with the frame since; the pet layer's own coordinates are the screen's there.
+    const eng::Rect box(m_petBox.origin + pet->getPosition(), m_petBox.size);
+    const float overlap = box.getMaxX() + 12.0f - DressSelectLayer::columnLeft();
+    const float room = std::max(0.0f, box.getMinX());
     return eng::Vec2(-std::min(std::max(0.0f, overlap), room), 0.0f);
 }
 

@@ -96,6 +96,7 @@ private:
     eng::ui::Widget* m_pBoxSub = nullptr;
     ModelName m_eModelName = MODEL_DOG1;
     ModelLayer* m_pModelLayer = nullptr;
+    eng::Rect m_petBox;  // the pet's box at rest, relative to its position
     DressSelectLayer* m_pSelectLayer = nullptr;
     DecorationHandler m_decorationHandler;
     bool m_bGreeted = false;

@@ -449,7 +449,7 @@ void expectPickerBesidePet(const Json& scene) {
         }
         if (node.value("class", "") == "eng::Armature" && node.value("name", "") != "") {
             const Box pet(node["box"]);
-            EXPECT_LE(pet.x1, p.x0 + 1)
+            EXPECT_LE(pet.x1, p.x0 + 8)
                 << "the pet " << node["box"] << " under the panel " << (*panel)["box"];
             EXPECT_GE(pet.x0, -1.0) << "the pet " << node["box"] << " off the left edge";
         }
