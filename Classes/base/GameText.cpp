@@ -1,5 +1,6 @@
 #include "Classes/base/GameText.h"
 
+#include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/Localization.h"
 #include "Classes/base/TextTable.h"
 #include "engine/core/Core.h"
@@ -7,6 +8,12 @@
 const char* const GameText::kLanguageKey = "language";
 const char* const GameText::kTableFile = "config/texts.json";
 bool GameText::s_bLanguageFromCommandLine = false;
+
+namespace {
+// Dialogs show their words in the game's language from the first one on.
+[[maybe_unused]] const bool kDialogsTranslate =
+    (kids::KDDialog::setTranslator([](const std::string& english) { return tr(english); }), true);
+}  // namespace
 
 const std::vector<GameText::Language>& GameText::languages() {
     static const std::vector<Language> list = {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/base/KDDialogDelegate.h"
+#include "Classes/Depends/extend/KDDialogDelegate.h"
 #include "Classes/base/KDKeyboardDispatcher.h"
 #include "engine/core/Core.h"
 #include "engine/ui/Widget.h"

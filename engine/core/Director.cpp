@@ -9,7 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/View.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/Renderer.h"
 
 namespace eng {
 

@@ -21,7 +21,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/RefPtr.h"
 #include "engine/render/Raster.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/Renderer.h"
 #include "engine/render/Texture2D.h"
 
 namespace eng {

@@ -16,7 +16,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/View.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/Renderer.h"
 
 namespace eng {
 

@@ -1,7 +1,7 @@
 #include "engine/render/LayerColor.h"
 
 #include "engine/core/Director.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/Renderer.h"
 
 namespace eng {
 

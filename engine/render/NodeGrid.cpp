@@ -4,7 +4,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/Renderer.h"
 
 namespace eng {
 

@@ -15,7 +15,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/Renderer.h"
 #include "engine/render/Texture2D.h"
 
 namespace eng {

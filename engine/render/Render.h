@@ -12,7 +12,7 @@
 #include "engine/render/NodeGrid.h"
 #include "engine/render/ParticleSystemQuad.h"
 #include "engine/render/RenderTexture.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"

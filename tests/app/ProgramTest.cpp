@@ -20,7 +20,7 @@
 #include "engine/core/Core.h"
 #include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/Renderer.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "Classes/DesignSpace.h"
-#include "Classes/base/GameText.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 
@@ -77,6 +76,24 @@ void KDDialog::onEnter() {
     }
 }
 
+namespace {
+
+// A function's own static: the game's texts set it while static objects are still being made.
+KDDialog::Translator& translator() {
+    static KDDialog::Translator t;
+    return t;
+}
+
+std::string shown(const std::string& english) {
+    return translator() ? translator()(english) : english;
+}
+
+}  // namespace
+
+void KDDialog::setTranslator(Translator t) {
+    translator() = std::move(t);
+}
+
 KDDialog* KDDialog::show(eng::Node* parent, const std::string& message,
                          const std::string& positiveText, const std::string& negativeText,
                          int zOrder) {
@@ -99,7 +116,7 @@ KDDialog* KDDialog::show(eng::Node* parent, const std::string& message,
         return nullptr;
     }
     // Written in English by the screens; shown in the game's language.
-    dialog->setMessage(tr(message), tr(positiveText), tr(negativeText));
+    dialog->setMessage(shown(message), shown(positiveText), shown(negativeText));
     parent->addChild(dialog, zOrder);
     dialog->setPosition(0.0f, 0.0f);
     return dialog;

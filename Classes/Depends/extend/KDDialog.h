@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/base/KDDialogDelegate.h"
+#include "Classes/Depends/extend/KDDialogDelegate.h"
 #include "engine/core/Core.h"
 #include "engine/ui/UI.h"
 
@@ -52,6 +52,10 @@ public:
     static void removeObserver(int handle);
 
     static int DefaultInitType;
+    // Turns the English words the screens write into the shown language; the game's texts set
+    // it (this folder stays below them). Unset, the words are shown as written.
+    using Translator = std::function<std::string(const std::string& english)>;
+    static void setTranslator(Translator translator);
     static std::string m_strStudioJsonPath;
     static std::string m_strResBg;
     static std::string m_strResBtn;

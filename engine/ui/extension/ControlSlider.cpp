@@ -1,7 +1,7 @@
 #include "engine/ui/extension/ControlSlider.h"
 
 #include "engine/render/Label.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/Renderer.h"
 #include "engine/render/Sprite.h"
 
 #include <algorithm>

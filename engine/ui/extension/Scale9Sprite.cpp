@@ -1,7 +1,7 @@
 #include "engine/ui/extension/Scale9Sprite.h"
 
 #include "engine/render/Label.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/Renderer.h"
 #include "engine/render/Sprite.h"
 
 #include <algorithm>

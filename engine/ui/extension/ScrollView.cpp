@@ -1,6 +1,6 @@
 #include "engine/ui/extension/ScrollView.h"
 
-#include "engine/render/Renderer.h"
+#include "engine/core/Renderer.h"
 #include "engine/ui/ScrollInertia.h"
 
 #include <algorithm>

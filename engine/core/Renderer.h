@@ -10,7 +10,8 @@
 // the current target: design units for the frame, pixels for an off-screen picture. The
 // renderer adds the last step to device pixels itself.
 //
-// Only core's plain value types here, so core can include this header without linking render.
+// It lives in core, below the renderers: the Director hands frames to it, and only core's plain
+// value types appear here.
 
 #include "engine/core/AffineTransform.h"
 #include "engine/core/Vec2.h"
