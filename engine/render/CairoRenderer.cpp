@@ -33,6 +33,10 @@ constexpr size_t kEmptyTileSets = 16;
 constexpr size_t kFlatTileSets = 8;
 constexpr size_t kCellMaps = 6;     // two a turning picture, a few pictures
 constexpr int64_t kEmptyShare = 4;  // at least 1 / kEmptyShare of the tiles empty
+// Upright pictures resampled once for their placement take at most kResampledFrames frames'
+// worth of bytes, and go when no frame asked for them in kResampledIdleFrames.
+constexpr size_t kResampledFrames = 4;
+constexpr uint64_t kResampledIdleFrames = 90;
 
 // a then b, like AffineTransform::concat.
 Matrix mul(const Matrix& m, const Matrix& t) {
@@ -171,6 +175,8 @@ void CairoRenderer::setFrame(int width, int height, float scale, float originX, 
     }
     _frame = frame;
     frame->release();
+    _resampled.clear();
+    _resampled.setBudget(static_cast<size_t>(width) * height * 4 * kResampledFrames);
     _scale = scale;
     _originX = originX;
     _originY = originY;
@@ -243,6 +249,7 @@ void CairoRenderer::beginFrame() {
         closeOpenLayers();
     }
     _pendingClear = true;
+    _resampled.nextFrame(kResampledIdleFrames);
     _stack.front().collect = true;
     _items.clear();
     _openGroups.clear();
@@ -268,6 +275,13 @@ void CairoRenderer::endFrame() {
     ensureCleared(false);
     _frame->markChanged();
     _drawnGeneration = _frame->getGeneration();
+}
+
+void CairoRenderer::setKeepResampled(bool on) {
+    _keepResampled = on;
+    if (!on) {
+        _resampled.clear();
+    }
 }
 
 void CairoRenderer::setPartialRedraw(bool on) {
@@ -557,6 +571,7 @@ void CairoRenderer::drawCollected() {
             // The same calls, some of them changed: only those count. A turned picture outside
             // any group counts only where it is not flat.
             std::vector<pixman_box32_t> turned;
+            std::vector<PixelRect> drawnInto;
             const auto deeper = [](const FrameItem& item, int& depth) {
                 if (item.isGroupStart()) {
                     ++depth;
@@ -569,10 +584,14 @@ void CairoRenderer::drawCollected() {
             for (size_t i = 0; i < n1 - tail; ++i) {
                 const FrameItem& was = _lastItems[i];
                 const FrameItem& now = _items[i];
-                if (i >= same && !(was == now) &&
+                if (i >= same && !(was == now) && !partlyChanged(was, now, drawnInto) &&
                     (depthWas != 0 || depthNow != 0 || !turnedQuadChanges(was, now, turned))) {
                     add(was.box);
                     add(now.box);
+                } else if (i >= same && !(was == now)) {
+                    for (const PixelRect& r : drawnInto) {
+                        add(r);
+                    }
                 }
                 deeper(was, depthWas);
                 deeper(now, depthNow);
@@ -706,6 +725,65 @@ bool CairoRenderer::stencilPixels(const Layer& parent, const Rect& stencilBounds
            unitBox(mul(box, parent.base), parent.width, parent.height, x0, y0, x1, y1);
 }
 
+bool CairoRenderer::partlyChanged(const FrameItem& before, const FrameItem& after,
+                                  std::vector<PixelRect>& boxes) const {
+    boxes.clear();
+    if (after.kind != FrameItem::Kind::Quad || before.generation == after.generation) {
+        return false;
+    }
+    FrameItem same = before;
+    same.generation = after.generation;
+    thread_local std::vector<Texture2D::PixelBox> changes;
+    if (!(same == after) || !after.texture->changedSince(before.generation, changes)) {
+        return false;
+    }
+    const Texture2D& texture = *after.texture;
+    const Rect source = texelRect(texture, after.source);
+    const double sx = std::max(0.0, double(std::lround(source.origin.x)));
+    const double sy = std::max(0.0, double(std::lround(source.origin.y)));
+    const double sw =
+        std::min(texture.getPixelsWide() - sx, double(std::lround(source.size.width)));
+    const double sh =
+        std::min(texture.getPixelsHigh() - sy, double(std::lround(source.size.height)));
+    if (sw <= 0 || sh <= 0) {
+        return true;
+    }
+    const Matrix quad{after.dest.size.width, 0, 0, after.dest.size.height, after.dest.origin.x,
+                      after.dest.origin.y};
+    const Matrix device = mul(mul(quad, fromAffine(after.world)), _stack.front().base);
+    const PixelRect& limit = after.box;  // what the call can touch at all
+    for (const Texture2D::PixelBox& c : changes) {
+        // The changed texels and the one more a filter's taps reach, as the quad's own 0..1
+        // coordinates (v up, as planQuad maps them), then in frame pixels.
+        const double u0 = (c.x0 - 1 - sx) / sw, u1 = (c.x1 + 1 - sx) / sw;
+        const double v0 = 1 - (c.y1 + 1 - sy) / sh, v1 = 1 - (c.y0 - 1 - sy) / sh;
+        const double ua = after.options.flipX ? 1 - u1 : u0;
+        const double ub = after.options.flipX ? 1 - u0 : u1;
+        const double va = after.options.flipY ? 1 - v1 : v0;
+        const double vb = after.options.flipY ? 1 - v0 : v1;
+        double xs[4], ys[4];
+        applyTo(device, ua, va, xs[0], ys[0]);
+        applyTo(device, ub, va, xs[1], ys[1]);
+        applyTo(device, ua, vb, xs[2], ys[2]);
+        applyTo(device, ub, vb, xs[3], ys[3]);
+        const double x0 = std::floor(*std::min_element(xs, xs + 4)) - 1;
+        const double x1 = std::ceil(*std::max_element(xs, xs + 4)) + 1;
+        const double y0 = std::floor(*std::min_element(ys, ys + 4)) - 1;
+        const double y1 = std::ceil(*std::max_element(ys, ys + 4)) + 1;
+        if (!std::isfinite(x0 + x1 + y0 + y1)) {
+            return false;
+        }
+        const PixelRect box{static_cast<int>(std::max<double>(x0, limit.x0)),
+                            static_cast<int>(std::max<double>(y0, limit.y0)),
+                            static_cast<int>(std::min<double>(x1, limit.x1)),
+                            static_cast<int>(std::min<double>(y1, limit.y1))};
+        if (box.x0 < box.x1 && box.y0 < box.y1) {
+            boxes.push_back(box);
+        }
+    }
+    return true;
+}
+
 void CairoRenderer::recordQuad(const Texture2D& texture, const Rect& sourceInContent,
                                const Rect& dest, const AffineTransform& world, const Color4B& color,
                                const QuadOptions& options) {
@@ -788,20 +866,6 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
     src.stride = texStride;
     src.width = plan.sw;
     src.height = plan.sh;
-    // Turned pictures skip their empty pixels; magnified or shrunk upright ones the stretches
-    // a clip leaves them (a partly redrawn frame), if they are pictures from a file, which
-    // never change (a drawn target may change every frame, and would be mapped every time).
-    const bool checkEmpty =
-        !plan.upright || (layer.clip && !plan.unitScale && !texture.getPath().empty());
-    if (checkEmpty && int64_t(plan.sw) * plan.sh >= kLeastTiledPicture) {
-        const EmptyTiles& tiles = emptyTilesOf(texture);
-        // A turned picture checks every group of pixels, which pays only with much empty
-        // room; an upright one checks a run at a time.
-        src.empty = plan.upright || tiles.worthChecking ? tiles.tiles.data() : nullptr;
-        src.emptyStride = tiles.stride;
-        src.emptyX = plan.sx;
-        src.emptyY = plan.sy;
-    }
     raster::Target dst;
     dst.pixels = pixman_image_get_data(layer.image);
     dst.stride = pixman_image_get_stride(layer.image) / 4;
@@ -824,10 +888,31 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
         // sampling.
         const CellMap* cells =
             !plan.upright && layer.kind == LayerKind::Frame ? findCellMap(texture, plan) : nullptr;
+        // Turned pictures skip their empty pixels; magnified or shrunk upright ones the
+        // stretches a clip leaves them (a partly redrawn frame), if they are pictures from a
+        // file, which never change (a drawn target may change every frame, and would be mapped
+        // every time).
+        const auto skipEmpty = [&] {
+            const bool checkEmpty =
+                !plan.upright || (layer.clip && !plan.unitScale && !texture.getPath().empty());
+            if (checkEmpty && int64_t(plan.sw) * plan.sh >= kLeastTiledPicture) {
+                const EmptyTiles& tiles = emptyTilesOf(texture);
+                // A turned picture checks every group of pixels, which pays only with much
+                // empty room; an upright one checks a run at a time.
+                src.empty = plan.upright || tiles.worthChecking ? tiles.tiles.data() : nullptr;
+                src.emptyStride = tiles.stride;
+                src.emptyX = plan.sx;
+                src.emptyY = plan.sy;
+            }
+        };
         const Matrix& t = plan.toTexel;
-        if (cells) {
+        if (_bilinear && _keepResampled && drawResampled(texture, src, dst, plan)) {
+            // drawn from the picture resampled for this placement
+        } else if (cells) {
+            skipEmpty();
             drawByCells(dst, src, plan, *cells);
         } else {
+            skipEmpty();
             raster::drawQuad(dst, src, raster::Mapping{t.a, t.b, t.c, t.d, t.tx, t.ty}, r.x0, r.y0,
                              r.x1, r.y1,
                              plan.upright ? raster::Edge::Clamp : raster::Edge::Transparent,
@@ -891,6 +976,88 @@ bool CairoRenderer::planQuad(const Texture2D& texture, const Rect& sourceInConte
         plan.dy = static_cast<int>(std::lround(toTexel.ty));
         plan.pixels = {std::max(x0, -plan.dx), std::max(y0, -plan.dy), std::min(x1, sw - plan.dx),
                        std::min(y1, sh - plan.dy)};
+    }
+    return true;
+}
+
+bool CairoRenderer::drawResampled(const Texture2D& texture, const raster::Source& source,
+                                  const raster::Target& target, const QuadPlan& plan) {
+    // What the quad can touch in the layer: of a picture larger than the layer (a zoomed
+    // background) only that is kept.
+    const PixelRect& box = plan.pixels;
+    const int w = box.x1 - box.x0;
+    const int h = box.y1 - box.y0;
+    if (w <= 0 || h <= 0) {
+        return false;
+    }
+    const Matrix& t = plan.toTexel;
+    // The mapping of the box's own pixels: the samples are those the quad takes from x0, y0.
+    const raster::Mapping local{
+        t.a, t.b, t.c, t.d, t.tx + t.a * box.x0 + t.c * box.y0, t.ty + t.b * box.x0 + t.d * box.y0};
+    ResampledPictures::Key key;
+    key.generation = texture.getGeneration();
+    key.sx = plan.sx;
+    key.sy = plan.sy;
+    key.sw = plan.sw;
+    key.sh = plan.sh;
+    key.a = t.a;
+    key.b = t.b;
+    key.c = t.c;
+    key.d = t.d;
+    key.u0 = std::llround((local.a * 0.5 + local.c * 0.5 + local.tx) * 65536.0);
+    key.v0 = std::llround((local.b * 0.5 + local.d * 0.5 + local.ty) * 65536.0);
+    key.width = w;
+    key.height = h;
+    const bool opaque = plan.upright && texture.isOpaque();  // a turned quad's edges fade
+    const ResampledPictures::Picture* picture =
+        _resampled.find(key, [&](ResampledPictures::Picture& made) {
+            raster::Target into;
+            into.pixels = made.pixels.data();
+            into.stride = key.width;
+            into.width = key.width;
+            into.height = key.height;
+            raster::Paint samples;  // the filter's own samples: no tint, no fade
+            samples.replace = texture.isOpaque();
+            raster::drawQuad(into, source, local, 0, 0, key.width, key.height,
+                             plan.upright ? raster::Edge::Clamp : raster::Edge::Transparent, true,
+                             samples);
+            made.opaque = opaque;
+        });
+    if (!picture) {
+        return false;
+    }
+    raster::Source from;
+    from.pixels = picture->pixels.data();
+    from.stride = key.width;
+    from.width = key.width;
+    from.height = key.height;
+    raster::Paint paint = plan.paint;
+    paint.replace = paint.replace && picture->opaque;
+    if (picture->opaque) {
+        raster::blit(target, box.x0, box.y0, from, 0, 0, w, h, paint);
+        return true;
+    }
+    // Only the stretch of each row that holds anything (source over and adding leave the rest
+    // as it is), its opaque middle stored where the paint allows.
+    raster::Paint store = plan.paint;
+    store.replace = !plan.paint.additive && plan.paint.a == 255;
+    int y0 = box.y0, y1 = box.y1;
+    if (target.clip) {
+        y0 = std::max(y0, target.clip->top);
+        y1 = std::min(y1, target.clip->top + target.clip->height);
+    }
+    for (int y = y0; y < y1; ++y) {
+        const int row = y - box.y0;
+        const int* span = &picture->spans[static_cast<size_t>(row) * 4];
+        const auto draw = [&](int a, int b, const raster::Paint& how) {
+            if (a < b) {
+                raster::blit(target, box.x0 + a, y, from, a, row, b - a, 1, how);
+            }
+        };
+        const raster::Paint& middle = store.replace ? store : paint;
+        draw(span[0], span[1], paint);
+        draw(span[1], span[2], middle);
+        draw(span[2], span[3], paint);
     }
     return true;
 }
@@ -1405,9 +1572,30 @@ void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& sour
             item.data.push_back(offsets[i].x);
             item.data.push_back(offsets[i].y);
         }
-        // Stamps reach the frame itself rarely (a pen draws into a canvas): their run counts
-        // as the whole frame.
-        item.box = {0, 0, top().width, top().height};
+        // The box of every copy: that of the quad moved to each corner of the offsets' box
+        // (the whole layer when a corner lies wholly outside it).
+        float ox0 = offsets[0].x, oy0 = offsets[0].y, ox1 = ox0, oy1 = oy0;
+        for (int i = 1; i < count; ++i) {
+            ox0 = std::min(ox0, offsets[i].x);
+            oy0 = std::min(oy0, offsets[i].y);
+            ox1 = std::max(ox1, offsets[i].x);
+            oy1 = std::max(oy1, offsets[i].y);
+        }
+        PixelRect box{top().width, top().height, 0, 0};
+        for (const Vec2& corner :
+             {Vec2(ox0, oy0), Vec2(ox1, oy0), Vec2(ox0, oy1), Vec2(ox1, oy1)}) {
+            AffineTransform moved = world;
+            moved.tx += corner.x;
+            moved.ty += corner.y;
+            const PixelRect b = quadBox(source, dest, moved);
+            if (b.x0 >= b.x1 || b.y0 >= b.y1) {
+                box = {0, 0, top().width, top().height};
+                break;
+            }
+            box = {std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1),
+                   std::max(box.y1, b.y1)};
+        }
+        item.box = box;
         keepInGroups(item.box);
         _items.push_back(std::move(item));
         return;
@@ -1936,7 +2124,22 @@ void CairoRenderer::popTarget() {
         const bool opaque = top().opaque;
         _stack.pop_back();
         if (changed) {
-            texture->markChanged();
+            // What the calls can touch: a stroke's few stamps leave the rest of the picture as
+            // it was, and the frame showing it need redraw only there.
+            std::vector<Texture2D::PixelBox> boxes;
+            bool whole = false;
+            for (const FrameItem& item : memory->items) {
+                const PixelRect& b = item.box;
+                whole = whole || item.kind == FrameItem::Kind::Clear;
+                if (b.x0 < b.x1 && b.y0 < b.y1 && item.paints()) {
+                    boxes.push_back({b.x0, b.y0, b.x1, b.y1});
+                }
+            }
+            if (whole) {
+                texture->markChanged();
+            } else {
+                texture->markChanged(boxes.data(), static_cast<int>(boxes.size()));
+            }
             if (opaque) {
                 texture->markOpaque();
             }

@@ -22,6 +22,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/render/Raster.h"
 #include "engine/core/Renderer.h"
+#include "engine/render/ResampledPictures.h"
 #include "engine/render/Texture2D.h"
 
 namespace eng {
@@ -91,6 +92,15 @@ public:
     void pushTarget(Texture2D& target) override;
     void popTarget() override;
     void clearTarget(const Color4B& color) override;
+
+    // Pictures drawn at a scale other than one texel a pixel, or turned, are resampled once
+    // for their placement (on the second frame that asks for it) and then copied or blended
+    // from what was kept, to within one level of filtering them every time (on by default;
+    // off, every picture is filtered on every frame). What is kept goes when no frame asked
+    // for it in a while, or when it would take more than a few frames' worth of bytes.
+    void setKeepResampled(bool on);
+    // Bytes of resampled pictures kept now.
+    size_t getResampledBytes() const { return _resampled.bytes(); }
 
     // Texture sampling filter: bilinear (default) or nearest, for tests and slow machines.
     void setBilinear(bool on) { _bilinear = on; }
@@ -406,6 +416,14 @@ private:
     // its rays). False when that cannot be told more finely than by the two boxes.
     bool turnedQuadChanges(const FrameItem& before, const FrameItem& after,
                            std::vector<pixman_box32_t>& boxes);
+    // Draws an upright quad from its resampled picture, when one is kept or worth making now;
+    // false when it is to be filtered directly.
+    bool drawResampled(const Texture2D& texture, const raster::Source& source,
+                       const raster::Target& target, const QuadPlan& plan);
+    // The same quad drawn again with its picture changed only in part since (a canvas that a
+    // stroke drew into): sets `boxes` to the frame pixels where that can show.
+    bool partlyChanged(const FrameItem& before, const FrameItem& after,
+                       std::vector<PixelRect>& boxes) const;
     // An opaque picture was drawn over [x0, x1) × [y0, y1) of the top layer.
     void noteOpaqueOver(int x0, int y0, int x1, int y1);
     void replay(const FrameItem& item);
@@ -446,6 +464,8 @@ private:
     std::vector<Layer> _stack;
     std::vector<std::unique_ptr<Scratch>> _scratchPool;
     std::vector<Scratch*> _freeScratch;
+    ResampledPictures _resampled;
+    bool _keepResampled = true;
     std::vector<StampSet> _stampSets;  // a few, least recently used replaced first
     uint64_t _stampClock = 0;
     struct MaskCheck {

@@ -1,5 +1,7 @@
 #include "engine/render/Texture2D.h"
 
+#include <algorithm>
+
 #include <cairo.h>
 
 #include "engine/core/Color.h"
@@ -82,6 +84,7 @@ bool Texture2D::initWithImage(const Image& image) {
     cairo_surface_mark_dirty(_surface);
     _opaque = opaque;
     _generation = nextGeneration();
+    _changes.clear();
     return true;
 }
 
@@ -91,6 +94,7 @@ bool Texture2D::initWithSize(int width, int height) {
     }
     _opaque = false;
     _generation = nextGeneration();
+    _changes.clear();
     return true;  // cairo hands out zeroed (transparent) pixels
 }
 
@@ -100,6 +104,76 @@ void Texture2D::markChanged() {
     }
     _opaque = false;
     _generation = nextGeneration();
+    _changes.clear();
+}
+
+void Texture2D::markChanged(const PixelBox* boxes, int count) {
+    const uint32_t before = _generation;
+    if (_surface) {
+        cairo_surface_mark_dirty(_surface);
+    }
+    _opaque = false;
+    _generation = nextGeneration();
+    // A stroke's frames ask for the changes of one or two frames; a few more cover a frame
+    // that drew the picture several times.
+    constexpr size_t kKept = 64;
+    constexpr int kMostBoxes = 8;  // a change of more boxes is kept as the box round them all
+    if (_changes.empty() || _changes.back().generation != before) {
+        _changes.clear();
+        _changes.push_back({before, {}});  // where the known history starts
+    }
+    const auto clamped = [&](PixelBox b) {
+        b.x0 = std::max(b.x0, 0);
+        b.y0 = std::max(b.y0, 0);
+        b.x1 = std::min(b.x1, _width);
+        b.y1 = std::min(b.y1, _height);
+        return b;
+    };
+    if (count > kMostBoxes) {
+        PixelBox all = boxes[0];
+        for (int i = 1; i < count; ++i) {
+            all = {std::min(all.x0, boxes[i].x0), std::min(all.y0, boxes[i].y0),
+                   std::max(all.x1, boxes[i].x1), std::max(all.y1, boxes[i].y1)};
+        }
+        _changes.push_back({_generation, clamped(all)});
+    } else if (count == 0) {
+        _changes.push_back({_generation, {}});
+    } else {
+        for (int i = 0; i < count; ++i) {
+            _changes.push_back({_generation, clamped(boxes[i])});
+        }
+    }
+    if (_changes.size() > kKept) {
+        // Forget the oldest changes whole, so that what is left starts at a generation.
+        size_t drop = _changes.size() - kKept;
+        while (drop < _changes.size() &&
+               _changes[drop].generation == _changes[drop - 1].generation) {
+            ++drop;
+        }
+        _changes.erase(_changes.begin(), _changes.begin() + static_cast<long>(drop - 1));
+        _changes.front().box = {};
+    }
+}
+
+bool Texture2D::changedSince(uint32_t since, std::vector<PixelBox>& boxes) const {
+    boxes.clear();
+    if (since == _generation) {
+        return true;
+    }
+    size_t i = _changes.size();
+    while (i > 0 && _changes[i - 1].generation != since) {
+        --i;
+    }
+    if (i == 0) {
+        return false;
+    }
+    for (; i < _changes.size(); ++i) {
+        const PixelBox& b = _changes[i].box;
+        if (b.x0 < b.x1 && b.y0 < b.y1) {
+            boxes.push_back(b);
+        }
+    }
+    return true;
 }
 
 void Texture2D::clear(const Color4B& color) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <pixman.h>
 
@@ -44,6 +45,17 @@ public:
     bool isOpaque() const { return _opaque; }
     // Call after drawing into the pixels: opacity is no longer known, caches must refresh.
     void markChanged();
+    // A box of pixels [x0, x1) × [y0, y1), top row 0.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // The same, when only the pixels in `boxes` may have changed: the frame that shows the
+    // picture then redraws only where they land.
+    void markChanged(const PixelBox* boxes, int count);
+    // Where the pixels may have changed since the picture had generation `since`: false when
+    // that is not known (a change of the whole, or too long ago), else the boxes of every
+    // change since (none when there was none).
+    bool changedSince(uint32_t since, std::vector<PixelBox>& boxes) const;
     // After markChanged, from a caller that knows no pixel is left see-through (the renderer,
     // for a target an opaque picture was drawn over whole).
     void markOpaque() { _opaque = true; }
@@ -77,6 +89,12 @@ private:
     float _contentScale = 1.f;
     bool _opaque = false;
     uint32_t _generation = 0;
+    // The last few changes of a part: the boxes of each and the generation it made.
+    struct Change {
+        uint32_t generation;
+        PixelBox box;
+    };
+    std::vector<Change> _changes;
     std::string _path;
 };
 

@@ -1,0 +1,205 @@
+// A picture drawn at a scale other than one texel a pixel is resampled once for its placement
+// and then copied or blended from what was kept. Frames drawn that way must show the pixels of a
+// renderer that filters every picture on every frame, to within one level, whatever the
+// picture's scale, turn, tint, fade, blending, mirroring or place, and in frames redrawn in part.
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "RenderTestSupport.h"
+
+namespace {
+
+constexpr int kW = 120;
+constexpr int kH = 90;
+constexpr float kScale = 1.6875f;  // a 1920 × 1080 window over the design size
+
+// Straight RGBA texels of every kind: opaque, translucent and fully transparent (or all opaque).
+eng::Texture2D* artTexture(int w, int h, bool opaque) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    uint32_t seed = 777;
+    for (size_t i = 0; i < px.size(); i += 4) {
+        seed = seed * 1664525u + 1013904223u;
+        px[i] = static_cast<uint8_t>(seed >> 8);
+        px[i + 1] = static_cast<uint8_t>(seed >> 16);
+        px[i + 2] = static_cast<uint8_t>(seed >> 24);
+        const uint32_t kind = (seed >> 4) % 4;
+        px[i + 3] = opaque ? 255 : kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(seed);
+    }
+    auto* image = new eng::Image();
+    image->initWithRawData(px.data(), w, h);
+    auto* texture = new eng::Texture2D();
+    texture->initWithImage(*image);
+    image->release();
+    texture->autorelease();
+    return texture;
+}
+
+std::vector<uint32_t> pixelsOf(const eng::Image& image) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < image.getHeight(); ++y) {
+        for (int x = 0; x < image.getWidth(); ++x) {
+            out.push_back(image.getPixel(x, y));
+        }
+    }
+    return out;
+}
+
+// The largest channel difference between two frames, and where it is.
+std::string worst(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int& most) {
+    most = 0;
+    std::string where;
+    for (size_t i = 0; i < got.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = std::abs(int((got[i] >> shift) & 0xff) - int((want[i] >> shift) & 0xff));
+            if (d > most) {
+                most = d;
+                where = "pixel (" + std::to_string(i % kW) + ", " + std::to_string(i / kW) + ")";
+            }
+        }
+    }
+    return where;
+}
+
+class ResampledPicturesTest : public rt::RenderTest {
+protected:
+    void SetUp() override {
+        rt::RenderTest::SetUp();
+        setUpFrame(kW, kH, kScale);
+        filtered.setFrameFromView();
+        filtered.setClearColor(eng::Color4B(20, 40, 60, 255));
+        renderer.setClearColor(eng::Color4B(20, 40, 60, 255));
+        filtered.setKeepResampled(false);
+    }
+
+    // The frame of a renderer that filters every picture every time.
+    std::vector<uint32_t> filteredFrame() {
+        filtered.renderScene(root);
+        eng::Image* image = filtered.readFrame();
+        std::vector<uint32_t> out = pixelsOf(*image);
+        image->release();
+        return out;
+    }
+    std::vector<uint32_t> keptFrame() {
+        draw();
+        return pixelsOf(*frame);
+    }
+
+    eng::CairoRenderer filtered;
+};
+
+TEST_F(ResampledPicturesTest, KeptPicturesDrawTheFilteredPixels) {
+    struct Case {
+        const char* name;
+        bool opaque;
+        float scaleX, scaleY, rotation;
+        eng::Color3B tint;
+        uint8_t opacity;
+        bool additive, flipX, flipY;
+        float x, y;  // design units
+    };
+    const eng::Color3B white(255, 255, 255);
+    const Case cases[] = {
+        {"magnified", false, 1.0f, 1.0f, 0, white, 255, false, false, false, 30.3f, 25.1f},
+        {"shrunk", false, 0.53f, 0.61f, 0, white, 255, false, false, false, 40.7f, 30.2f},
+        {"opaque, magnified", true, 1.3f, 1.1f, 0, white, 255, false, false, false, 35.5f, 27.7f},
+        {"turned", false, 0.9f, 0.9f, 27.f, white, 255, false, false, false, 36.2f, 26.9f},
+        {"opaque, turned", true, 0.8f, 1.2f, -61.f, white, 255, false, false, false, 35.f, 26.f},
+        {"tinted", false, 0.7f, 0.7f, 0, eng::Color3B(230, 120, 40), 255, false, false, false,
+         33.1f, 24.4f},
+        {"faded", true, 0.7f, 0.9f, 0, white, 140, false, false, false, 33.6f, 28.2f},
+        {"added", false, 1.1f, 0.8f, 12.f, eng::Color3B(90, 200, 255), 200, true, false, false,
+         31.f, 25.f},
+        {"mirrored", false, 0.75f, 0.75f, 0, white, 255, false, true, true, 36.9f, 27.3f},
+        {"past the edges", true, 2.5f, 2.2f, 0, white, 255, false, false, false, 12.f, 47.f},
+    };
+    eng::Texture2D* art = artTexture(37, 29, false);
+    eng::Texture2D* opaqueArt = artTexture(37, 29, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->removeAllChildren();
+        eng::Sprite* under = eng::Sprite::createWithTexture(opaqueArt);  // something to blend onto
+        under->setPosition(35.f, 26.f);
+        under->setScale(1.9f);
+        root->addChild(under);
+        eng::Sprite* s = eng::Sprite::createWithTexture(c.opaque ? opaqueArt : art);
+        s->setPosition(c.x, c.y);
+        s->setScaleX(c.scaleX);
+        s->setScaleY(c.scaleY);
+        s->setRotation(c.rotation);
+        s->setColor(c.tint);
+        s->setOpacity(c.opacity);
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        if (c.additive) {
+            s->setBlendMode(eng::BlendMode::Additive);
+        }
+        root->addChild(s);
+        renderer.setPartialRedraw(false);
+        const std::vector<uint32_t> want = filteredFrame();
+        keptFrame();  // asked for once: filtered
+        const size_t before = renderer.getResampledBytes();
+        const std::vector<uint32_t> got = keptFrame();  // asked for again: resampled and kept
+        EXPECT_GT(renderer.getResampledBytes(), before) << "nothing was kept";
+        int most = 0;
+        const std::string where = worst(got, want, most);
+        EXPECT_LE(most, 1) << "at " << where;
+        const std::vector<uint32_t> again = keptFrame();  // drawn from what was kept
+        EXPECT_EQ(again, got);
+    }
+}
+
+TEST_F(ResampledPicturesTest, PartlyRedrawnFramesDrawTheFilteredPixels) {
+    // A still background and picture kept, a small sprite moving over them: the partial frames
+    // redraw the kept pictures through a clip.
+    eng::Texture2D* art = artTexture(37, 29, false);
+    eng::Texture2D* opaqueArt = artTexture(37, 29, true);
+    eng::Sprite* back = eng::Sprite::createWithTexture(opaqueArt);
+    back->setPosition(35.f, 26.f);
+    back->setScale(2.3f);
+    root->addChild(back);
+    eng::Sprite* still = eng::Sprite::createWithTexture(art);
+    still->setPosition(30.4f, 22.9f);
+    still->setRotation(15.f);
+    root->addChild(still);
+    eng::Sprite* moving = eng::Sprite::createWithTexture(art);
+    moving->setScale(0.3f);
+    root->addChild(moving);
+    int most = 0;
+    for (int i = 0; i < 8; ++i) {
+        moving->setPosition(20.f + i * 3.7f, 20.f + (i % 3) * 4.1f);
+        const std::vector<uint32_t> want = filteredFrame();
+        const std::vector<uint32_t> got = keptFrame();
+        if (i > 1) {
+            EXPECT_FALSE(renderer.wasFullRedraw()) << "frame " << i;
+        }
+        const std::string where = worst(got, want, most);
+        EXPECT_LE(most, 1) << "frame " << i << " at " << where;
+    }
+    EXPECT_GT(renderer.getResampledBytes(), 0u);
+}
+
+TEST_F(ResampledPicturesTest, ChangedPicturesAreResampledAnew) {
+    // A drawn target shown magnified, kept, then drawn into: the frame shows the new pixels.
+    auto* target = eng::RenderTexture::create(30, 20);
+    target->setScale(1.3f);
+    target->setPosition(35.f, 26.f);
+    root->addChild(target);
+    renderer.setPartialRedraw(false);
+    const auto paint = [&](uint8_t r, uint8_t g, uint8_t b) {
+        target->beginWithClear(r / 255.f, g / 255.f, b / 255.f, 1.f);
+        target->end();
+    };
+    paint(200, 30, 30);
+    keptFrame();
+    keptFrame();
+    EXPECT_TRUE(rt::near(at(35.f, 26.f), {200, 30, 30, 255}, 1));
+    paint(30, 200, 30);
+    EXPECT_TRUE(rt::near(at(35.f, 26.f), {200, 30, 30, 255}, 1));  // the frame not drawn yet
+    keptFrame();
+    EXPECT_TRUE(rt::near(at(35.f, 26.f), {30, 200, 30, 255}, 1)) << rt::str(at(35.f, 26.f));
+}
+
+}  // namespace
