@@ -317,6 +317,8 @@ TEST_F(ParentsTest, TipIsSpokenWhileItShowsAndTheTapThatClosesItStopsTheVoice) {
     EXPECT_EQ(told("voice_started")[0].fields["text"], t->getLabel()->getString());
     auto started = voiceCalls(eng::AudioCall::Kind::PlayEffect);
     ASSERT_EQ(started.size(), 1u);
+    // The call history grows as the tip closes, so keep the id, not a pointer into it.
+    const unsigned startedId = started[0]->id;
     EXPECT_TRUE(told("voice_stopped").empty());
 
     closeTip();
@@ -324,7 +326,7 @@ TEST_F(ParentsTest, TipIsSpokenWhileItShowsAndTheTapThatClosesItStopsTheVoice) {
     EXPECT_EQ(told("voice_stopped")[0].fields["clip"], "voice/tip_hurt_2.ogg");
     bool stopped = false;
     for (const eng::AudioCall& call : audio->getCalls(eng::AudioCall::Kind::StopEffect)) {
-        stopped = stopped || call.id == started[0]->id;
+        stopped = stopped || call.id == startedId;
     }
     EXPECT_TRUE(stopped);
 }
