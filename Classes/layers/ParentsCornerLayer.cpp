@@ -23,6 +23,27 @@ std::string ParentsCornerLayer::picturesFolder() {
     return DeviceServices::getInstance()->getSDCardPath() + "/" + DesignLayer::kAlbumName;
 }
 
+std::string ParentsCornerLayer::wrapFolder(const std::string& path, float fontSize, float width) {
+    auto fits = [&](const std::string& line) {
+        eng::Label* probe = ParentsUi::makeLabel(line, fontSize, ParentsUi::ink());
+        return probe->getContentSize().width <= width;
+    };
+    std::string out, line;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start + 1);
+        end = end == std::string::npos ? path.size() : end + 1;
+        const std::string piece = path.substr(start, end - start);
+        if (!line.empty() && !fits(line + piece)) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += piece;
+        start = end;
+    }
+    return out + line;
+}
+
 bool ParentsCornerLayer::init() {
     if (!CoverLayer::init()) {
         return false;
@@ -90,7 +111,7 @@ void ParentsCornerLayer::build() {
                   [this, code] { chooseLanguage(code); });
     }
     place(ParentsUi::makeLabel(tr("Saved pictures go to:"), 22, heading, 410), right, 290);
-    place(ParentsUi::makeLabel(picturesFolder(), 17, ink, 390), right, 254);
+    place(ParentsUi::makeLabel(wrapFolder(picturesFolder(), 17, 390), 17, ink, 400), right, 254);
     addButton(tr("Open the folder"), eng::Size(280, 62), 24, "corner_open_folder", right, 200,
               [this] { openPicturesFolder(); });
     // In the button's place once the desktop could not open the folder: tapping again would
@@ -106,14 +127,17 @@ void ParentsCornerLayer::build() {
                                   "child saves, on this device. It collects nothing and sends "
                                   "nothing: no account, no advertising, no network."),
                                18, ink, 800),
-          box.width / 2, 130);
-    place(ParentsUi::makeLabel(tr("Font: Quicksand (OFL 1.1). Voices: Festival with CMU SLT (free "
-                                  "licence) and Italian lp (GPL 2+). Libraries: SDL2, SDL2_mixer "
-                                  "(zlib), cairo (LGPL 2.1 or MPL 1.1), pixman (MIT), FreeType "
-                                  "(FTL), HarfBuzz (MIT-style), libpng (libpng), libjpeg-turbo "
-                                  "(IJG, BSD), pugixml, nlohmann/json (MIT)."),
-                               14, eng::Color4B(91, 95, 107, 255), 780),
-          box.width / 2, 56);
+          box.width / 2, 140);
+    // Standing on a line clear of the box's yellow border, a longer translation grows upwards.
+    eng::Label* licences =
+        ParentsUi::makeLabel(tr("Font: Quicksand (OFL 1.1). Voices: Festival with CMU SLT (free "
+                                "licence) and Italian lp (GPL 2+). Libraries: SDL2, SDL2_mixer "
+                                "(zlib), cairo (LGPL 2.1 or MPL 1.1), pixman (MIT), FreeType "
+                                "(FTL), HarfBuzz (MIT-style), libpng (libpng), libjpeg-turbo "
+                                "(IJG, BSD), pugixml, nlohmann/json (MIT)."),
+                             14, eng::Color4B(91, 95, 107, 255), 780);
+    licences->setAnchorPoint(eng::Vec2(0.5f, 0.f));
+    place(licences, box.width / 2, 38);
 
     const char* cross = ParentsUi::kClosePicture;
     auto* close = eng::MenuItemImage::create(cross, cross, [this](eng::Ref*) { closeLayer(); });
@@ -149,7 +173,7 @@ void ParentsCornerLayer::refresh() {
     const std::string current = GameText::getInstance()->language();
     for (const auto& language : GameText::languages()) {
         if (eng::MenuItemSprite* button = getButton(std::string("corner_lang_") + language.code)) {
-            ParentsUi::setLit(button, current == language.code);
+            ParentsUi::setChosen(button, current == language.code);
         }
     }
 }

@@ -32,6 +32,9 @@ public:
 
     // The folder saved pictures go to.
     static std::string picturesFolder();
+    // `path` in lines of at most `width` units at `fontSize`, each broken after a "/", never
+    // inside a folder's name (a name wider than a line keeps a line of its own).
+    static std::string wrapFolder(const std::string& path, float fontSize, float width);
 
     void toggleMusic();
     void toggleEffects();

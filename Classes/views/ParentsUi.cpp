@@ -9,15 +9,17 @@ const char* const kFont = "config/studio_fonts/GROBOLD.ttf";
 const char* const kBoxPicture = "config/studio_ui/popup/popup_bg.png";
 const char* const kButtonPicture = "dialog_btn.png";
 const char* const kClosePicture = "config/studio_ui/popup/btn_no.png";
+const char* const kOtherChoicePicture = "config/studio_ui/popup/pill_other.png";
 
 namespace {
 const char* const kCaptionName = "caption";
+const char* const kOtherName = "other_choice";
 // The pill's rounded ends must not stretch.
 const eng::Rect kButtonInsets(45, 0, 110, 90);
 const eng::Rect kBoxInsets(60, 60, 480, 260);
 
-eng::Node* pill(const eng::Size& size) {
-    auto* picture = eng::extension::Scale9Sprite::create(kButtonPicture, kButtonInsets);
+eng::Node* pill(const eng::Size& size, const char* file = kButtonPicture) {
+    auto* picture = eng::extension::Scale9Sprite::create(file, kButtonInsets);
     if (picture == nullptr) {
         auto* plain = eng::Node::create();
         plain->setContentSize(size);
@@ -89,6 +91,27 @@ void setLit(eng::MenuItemSprite* button, bool on) {
         if (image != nullptr) {
             image->setCascadeOpacityEnabled(true);
             image->setOpacity(on ? 255 : 120);
+        }
+    }
+}
+
+void setChosen(eng::MenuItemSprite* button, bool chosen) {
+    for (eng::Node* image : {button->getNormalImage(), button->getSelectedImage()}) {
+        if (image == nullptr) {
+            continue;
+        }
+        image->setOpacity(255);
+        eng::Node* other = image->getChildByName(kOtherName);
+        if (other == nullptr && !chosen) {
+            const eng::Size& size = image->getContentSize();
+            other = pill(size, kOtherChoicePicture);
+            other->setName(kOtherName);
+            other->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+            other->setPosition(size.width * 0.5f, size.height * 0.5f);
+            image->addChild(other);
+        }
+        if (other != nullptr) {
+            other->setVisible(!chosen);
         }
     }
 }

@@ -33,5 +33,10 @@ eng::MenuItemSprite* makeButton(const std::string& caption, const eng::Size& siz
 void setCaption(eng::MenuItemSprite* button, const std::string& caption);
 // Full green when on, faded when off.
 void setLit(eng::MenuItemSprite* button, bool on);
+// One of a set of choices (the languages): the one taken is green, the others blue, each at
+// full strength, since every one of them can be tapped.
+void setChosen(eng::MenuItemSprite* button, bool chosen);
+// The pill of a choice not taken.
+extern const char* const kOtherChoicePicture;
 
 }  // namespace ParentsUi

@@ -349,5 +349,7 @@ def pictures():
     # but the game names them, so they exist and match the rest
     add("dialog_bg.png", popup_box())
     add("dialog_btn.png", panel(200, 90, "grass", 36))
+    # the parents' corner: a choice not taken (the green pill is the one taken)
+    add(pp + "pill_other.png", panel(200, 90, "sky_deep", 36))
     add("icon_bg.png", panel(110, 96, "white", 24))
     return P

@@ -149,10 +149,11 @@ def popup():
             "kind": "ImageView", "name": "popup_box", "image": pp + "popup_bg.png", "position": [480, 320],
             "children": [
                 {"kind": "Text", "name": "text", "text": " ", "font": FONT, "fontSize": 30,
-                 "textColor": "#4A3B5C", "area": [500, 200], "hAlign": "center", "vAlign": "center",
-                 "position": [300, 228]},
-                button("popup_btn_yes", pp + "btn_yes.png", 190, 62, tag=11),
-                button("popup_btn_no", pp + "btn_no.png", 410, 62, tag=12),
+                 "textColor": "#4A3B5C", "area": [500, 180], "hAlign": "center", "vAlign": "center",
+                 "position": [300, 248]},
+                # inside the box, clear of its border
+                button("popup_btn_yes", pp + "btn_yes.png", 190, 98, tag=11),
+                button("popup_btn_no", pp + "btn_no.png", 410, 98, tag=12),
             ]}],
     }
 

@@ -2,6 +2,7 @@
 // parents' corner and its settings across runs, the spoken tips and dialogs, the languages.
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "Classes/layers/ParentsCornerLayer.h"
 #include "Classes/views/DoctorTipLayer.h"
 #include "Classes/views/ParentsGate.h"
+#include "Classes/views/ParentsUi.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 #include "tests/game/shell/ScreenshotTool.h"
@@ -264,17 +266,52 @@ TEST_F(ParentsTest, CornerSettingsHoldAcrossRunsAndReachTheSound) {
     EXPECT_EQ(audio->getBackgroundMusicVolume(), 0.8f);
 }
 
+// Every language can be tapped, so none looks switched off: each is drawn at full strength, the
+// chosen one green and the others blue.
+TEST_F(ParentsTest, TheLanguagesNotChosenLookTappableAndTheChosenOneStandsOut) {
+    ParentsCornerLayer* c = openCorner();
+    ASSERT_NE(c, nullptr);
+    auto look = [&](const std::string& code) {
+        eng::MenuItemSprite* button = c->getButton("corner_lang_" + code);
+        EXPECT_NE(button, nullptr) << code;
+        eng::Node* image = button != nullptr ? button->getNormalImage() : nullptr;
+        if (image == nullptr) {
+            return std::string("missing");
+        }
+        EXPECT_EQ(image->getOpacity(), 255) << code << " looks disabled";
+        eng::Node* other = image->getChildByName("other_choice");
+        return std::string(other != nullptr && other->isVisible() ? "other" : "chosen");
+    };
+    for (const char* chosen : {"en", "fr"}) {
+        SCOPED_TRACE(chosen);
+        if (std::string(chosen) != "en") {
+            tapButton(c, std::string("corner_lang_") + chosen);
+            c = corner();
+            ASSERT_NE(c, nullptr);
+        }
+        for (const auto& language : GameText::languages()) {
+            EXPECT_EQ(look(language.code),
+                      language.code == std::string(chosen) ? "chosen" : "other")
+                << language.code;
+        }
+    }
+}
+
 TEST_F(ParentsTest, CornerShowsThePicturesFolderAndOpensIt) {
     DeviceServices::getInstance()->setStoragePath(tmp->str("pictures"));
     ParentsCornerLayer* c = openCorner();
     ASSERT_NE(c, nullptr);
     const std::string folder = tmp->str("pictures") + "/" + DesignLayer::kAlbumName;
     EXPECT_EQ(ParentsCornerLayer::picturesFolder(), folder);
+    auto unwrapped = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+        return text;
+    };
     bool shown = false;
     eng::Node* failed = nullptr;
     std::function<void(eng::Node*)> scan = [&](eng::Node* node) {
         if (auto* label = dynamic_cast<eng::Label*>(node)) {
-            shown = shown || label->getString() == folder;
+            shown = shown || unwrapped(label->getString()) == folder;
         }
         if (node->getName() == "corner_open_failed") {
             failed = node;
@@ -306,6 +343,33 @@ TEST_F(ParentsTest, CornerShowsThePicturesFolderAndOpensIt) {
     driver->stepFrame();
     EXPECT_EQ(corner(), nullptr);
     DeviceServices::getInstance()->setStoragePath("");
+
+    // A long folder is broken into lines after a "/", never inside a name, and each line fits.
+    for (const std::string& path :
+         {folder,
+          std::string("/home/a-grown-up-with-a-rather-long-name/Pictures/Our Family "
+                      "Pictures From The Holidays/Mellowby"),
+          std::string("/media/usb/") + std::string(60, 'x') + "/Mellowby"}) {
+        SCOPED_TRACE(path);
+        const std::string wrapped = ParentsCornerLayer::wrapFolder(path, 17, 390);
+        EXPECT_EQ(unwrapped(wrapped), path);
+        std::stringstream lines(wrapped);
+        std::string line;
+        std::vector<std::string> all;
+        while (std::getline(lines, line)) {
+            all.push_back(line);
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (i + 1 < all.size()) {
+                EXPECT_EQ(all[i].back(), '/') << "broken inside a name: " << all[i];
+            }
+            const size_t inner = all[i].find('/', 1);
+            const bool oneName = inner == std::string::npos || inner + 1 == all[i].size();
+            eng::Label* probe = eng::Label::createWithTTF(all[i], ParentsUi::kFont, 17);
+            EXPECT_TRUE(oneName || probe->getContentSize().width <= 390) << all[i];
+        }
+        EXPECT_GT(all.size(), path == folder ? 0u : 1u);
+    }
 }
 
 TEST_F(ParentsTest, TipIsSpokenWhileItShowsAndTheTapThatClosesItStopsTheVoice) {

@@ -179,6 +179,37 @@ TEST_F(ScreenBaseTest, AnswerArrivesAfterThePopOutAndDismissFollows) {
 
 // Once the game has dismissed a dialog, a tap that still finds its "yes" during the pop-out
 // must not add an answer: the dismissal is the only one.
+// The answer buttons sit inside the box, clear of its border, with one button or two.
+TEST_F(ScreenBaseTest, TheAnswerButtonsLieInsideTheBox) {
+    auto box = [](const eng::Node* node) {
+        const eng::Size& s = node->getContentSize();
+        const eng::Vec2 a = node->convertToWorldSpace(eng::Vec2(0, 0));
+        const eng::Vec2 b = node->convertToWorldSpace(eng::Vec2(s.width, s.height));
+        return eng::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+    };
+    for (const char* negative : {"NO", ""}) {
+        SCOPED_TRACE(*negative ? "two buttons" : "one button");
+        kids::KDDialog* dialog = kids::KDDialog::show(screen, "Really?", "YES", negative, 9909);
+        ASSERT_NE(dialog, nullptr);
+        driver->advance(0.4f);
+        auto* panel = eng::ui::Helper::seekWidgetByName(dialog->getStudioRoot(), "popup_box");
+        ASSERT_NE(panel, nullptr);
+        const eng::Rect frame = box(panel);
+        const float border = 20;  // the box's outline and its shadow
+        for (const char* name : {"popup_btn_yes", "popup_btn_no"}) {
+            eng::ui::Button* button = dialogButton(dialog, name);
+            if (button == nullptr || !button->isVisible()) {
+                continue;
+            }
+            const eng::Rect b = box(button);
+            EXPECT_GE(b.getMinY(), frame.getMinY() + border) << name << " straddles the bottom";
+            EXPECT_GE(b.getMinX(), frame.getMinX() + border) << name;
+            EXPECT_LE(b.getMaxX(), frame.getMaxX() - border) << name;
+        }
+        dialog->removeFromParent();
+    }
+}
+
 TEST_F(ScreenBaseTest, ATapAfterDismissIsNotAnAnswer) {
     kids::KDDialog* dialog = kids::KDDialog::show(screen, "Really?", "YES", "NO", 9909);
     ASSERT_NE(dialog, nullptr);
