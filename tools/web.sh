@@ -228,7 +228,7 @@ OUT=$ROOT/build/web
 rm -rf "$OUT"
 mkdir -p "$OUT"
 cp build/web-build/web/kidsvet.js build/web-build/web/kidsvet.wasm "$OUT/"
-cp web/index.html web/page.js web/manifest.webmanifest "$OUT/"
+cp web/index.html web/page.js web/manifest.webmanifest web/about.html "$OUT/"
 cp app/kidsvet.svg "$OUT/icon.svg"
 cp -a Resources "$OUT/res"
 python3 - "$OUT" <<'PY'

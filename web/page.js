@@ -329,6 +329,8 @@
             preload: (path) => audio.preload(path),
             effectsVolume: (volume) => audio.setEffectsVolume(volume),
         },
+        // The parents' corner's folder button: a page has no folder to open, so it says
+        // where the pictures went.
         kidsvetShowPictures() {
             showNote(kidsvet.downloads.length
                 ? 'Saved pictures go to this device\'s downloads: ' + kidsvet.downloads.join(', ')

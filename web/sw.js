@@ -4,7 +4,7 @@
 'use strict';
 const VERSION = 'kidsvet-@VERSION@';
 const SHELL = ['./', 'index.html', 'page.js', 'kidsvet.js', 'kidsvet.wasm', 'files.json',
-    'manifest.webmanifest', 'icon.svg'];
+    'manifest.webmanifest', 'icon.svg', 'about.html'];
 
 self.addEventListener('install', (event) => {
     // The page and the normal picture set: what the first visit fetched before this worker
