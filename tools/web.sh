@@ -101,7 +101,9 @@ fetch_source() { # package -> prints the unpacked folder
 export CFLAGS="-O2 -msimd128"
 export CXXFLAGS="-O2 -msimd128"
 export PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig
-# emconfigure and emcmake hand pkg-config this folder (and only it) as PKG_CONFIG_PATH.
+# Only this folder, also when ninja runs cmake again outside emcmake: the host's own
+# libraries must never be found. emconfigure and emcmake take it from EM_PKG_CONFIG_PATH.
+export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig
 export EM_PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig
 JOBS=${KV_WEB_JOBS:-4}
 CMAKE_COMMON=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX"
@@ -229,7 +231,7 @@ rm -rf "$OUT"
 mkdir -p "$OUT"
 cp build/web-build/web/kidsvet.js build/web-build/web/kidsvet.wasm "$OUT/"
 cp web/index.html web/page.js web/manifest.webmanifest web/about.html "$OUT/"
-cp app/kidsvet.svg "$OUT/icon.svg"
+cp assets/icon/org.kidsvet.KidsVet.svg "$OUT/icon.svg"
 cp -a Resources "$OUT/res"
 python3 - "$OUT" <<'PY'
 import hashlib, json, os, sys

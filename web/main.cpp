@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
     eng::AudioEngine::setInstance(std::move(audio));
     ParentsCornerLayer::s_fOpenFolder = [](const std::string&) {
         EM_ASM({ Module.kidsvetShowPictures(); });
+        return true;  // the page has said where the pictures went
     };
     // A page cannot close itself: the game's "exit?" answered yes goes back home instead.
     HomeLayerBase::s_fExitProcess = [](int) { EM_ASM({ Module.kidsvetExit(); }); };
