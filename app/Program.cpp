@@ -431,8 +431,9 @@ private:
             if (shots && (screen != lastScreen || director->getTotalTime() >= nextShot)) {
                 lastScreen = screen;
                 nextShot = director->getTotalTime() + 6.0;
-                char name[64];
-                std::snprintf(name, sizeof name, "autoplay-%02d-%s", ++shotNumber, screen.c_str());
+                char number[16];
+                std::snprintf(number, sizeof number, "%02d", ++shotNumber);
+                const std::string name = "autoplay-" + std::string(number) + "-" + screen;
                 ScriptCommand shot;
                 shot.kind = ScriptCommand::Kind::Shot;
                 shot.name = name;

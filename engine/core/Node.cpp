@@ -561,10 +561,11 @@ void Node::resume() {
 }
 
 std::string Node::getDescription() const {
-    char buf[160];
-    std::snprintf(buf, sizeof(buf), "<Node name=\"%s\" tag=%d pos=(%.1f, %.1f)>", _name.c_str(),
-                  _tag, static_cast<double>(_position.x), static_cast<double>(_position.y));
-    return buf;
+    // The name is any length: only the numbers go through a buffer.
+    char numbers[96];
+    std::snprintf(numbers, sizeof(numbers), "\" tag=%d pos=(%.1f, %.1f)>", _tag,
+                  static_cast<double>(_position.x), static_cast<double>(_position.y));
+    return "<Node name=\"" + _name + numbers;
 }
 
 }  // namespace eng
