@@ -122,7 +122,9 @@ async function tapNode(page, scene, name) {
     const scale = Math.min(frame.w / 960, frame.h / 640);
     const density = frame.w / frame.cssW;
     const [x, y, w, h] = node.box;
-    await page.mouse.click((x + w / 2) * scale / density, (frame.h - (y + h / 2) * scale) / density);
+    // A finger's tap lasts a few frames.
+    await page.mouse.click((x + w / 2) * scale / density, (frame.h - (y + h / 2) * scale) / density,
+        { delay: 80 });
 }
 
 // The canvas's RGBA pixels, or those of a picture file decoded by the browser.
@@ -155,6 +157,8 @@ describe('the game in a browser', () => {
         assert.deepEqual(scene.size, [1136, 640]);
         await tapNode(page, scene, 'home_btn_play');
         scene = await waitForScreen(page, 'SelectLayer', 'select_1');
+        // A new screen's buttons take no tap for a moment after it opens, as for a child.
+        await page.waitForTimeout(3000);
         await tapNode(page, scene, 'select_1');
         for (let i = 0; i < 100 && scene.screen === 'SelectLayer'; ++i) {
             await page.waitForTimeout(100);
