@@ -1,7 +1,7 @@
 #pragma once
 
-// Generic single-instance holder: the instance is built on the first getInstance() and kept
-// until the process ends.
+// Base for the game's process-wide objects: made lazily the first time anyone asks, and never
+// torn down before exit.
 template <typename T>
 class SingleTon {
 public:

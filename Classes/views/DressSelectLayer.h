@@ -29,8 +29,7 @@ public:
     // Puts the grid back into the panel after the screen changed size.
     void fitScreen() override;
 
-    // Fills the picker with the icons of `type` and adds it to `parent` at z-order 200,
-    // replacing a picker already there.
+    // Opens the panel over `parent` with the icons of `type`; an open panel makes way first.
     void show(eng::Node* parent, const std::string& type);
     // The icons of `type`: 14 decorations, 6 of any outfit category.
     std::vector<eng::Sprite*> getData(const std::string& type);

@@ -29,7 +29,7 @@ public:
     // Stays at the screen's corner, screen-sized, and takes its content's new size.
     void fitScreen() override;
 
-    // Puts `node` into the clipping node, records its content size and scales it by 1.5.
+    // The lens shows `node` one and a half times larger; its size is kept for re-centring.
     void setContentNode(eng::Node* node);
     // Moves the lens to `position` (world point) and the content so that the point under it
     // stays fixed while everything around it is drawn larger.

@@ -82,8 +82,8 @@ public:
     // Builds the panel and its controls.
     virtual bool init(const std::string& file);
 
-    // Fills the picker with the icons of `kind` and puts it on `parent` at z-order 200,
-    // moving it there if it is shown elsewhere; pushes the slider's value.
+    // Shows the icons of `kind` over `parent` (at the layout's depth), taking the panel over
+    // from wherever it was, and reports the current size so the canvas matches the slider.
     void show(eng::Node* parent, const std::string& kind);
     // The grid's click callback: reports the pick, closes, plays the sounds.
     void onGridItemClick(int tag, eng::MenuItem* item, int index);

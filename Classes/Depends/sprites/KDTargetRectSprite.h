@@ -36,7 +36,7 @@ protected:
 // A draggable tool with world target rectangles and a small collision rectangle of its own.
 class KDTargetRectSprite : public KDSprite {
 public:
-    // Where KDActionManager moves the tool when it clears it away: 1 left, 2 right, 3 up, 4 down.
+    // Which way the shelf slides this tool off screen (1 left, 2 right, 3 up, 4 down).
     int m_moveOutDirection = 0;
 
     // A tool from an image file; null when the picture cannot be loaded.
