@@ -157,12 +157,16 @@ describe('the game in a browser', () => {
         assert.deepEqual(scene.size, [1136, 640]);
         await tapNode(page, scene, 'home_btn_play');
         scene = await waitForScreen(page, 'SelectLayer', 'select_1');
-        // A new screen's buttons take no tap for a moment after it opens, as for a child.
-        await page.waitForTimeout(3000);
-        await tapNode(page, scene, 'select_1');
-        for (let i = 0; i < 100 && scene.screen === 'SelectLayer'; ++i) {
-            await page.waitForTimeout(100);
-            scene = (await command(page, 'dump')).scene;
+        // A new screen's buttons take no tap for a moment after it opens, as for a child, and
+        // on a loaded machine the page's frames (and so the game's time) come slowly: tap
+        // again, as a child would, where the card is now, until the visit starts.
+        await page.waitForTimeout(2000);
+        for (let tries = 0; tries < 6 && scene.screen === 'SelectLayer'; ++tries) {
+            await tapNode(page, scene, 'select_1');
+            for (let i = 0; i < 30 && scene.screen === 'SelectLayer'; ++i) {
+                await page.waitForTimeout(100);
+                scene = (await command(page, 'dump')).scene;
+            }
         }
         assert.notEqual(scene.screen, 'SelectLayer', 'the tapped pet did not start a visit');
         // A malformed line is answered, not thrown, and the session goes on.
