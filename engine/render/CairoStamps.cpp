@@ -1,0 +1,349 @@
+// Brush stamps: each picture's quarter-pixel placements kept once, runs composited through them.
+#include "engine/render/CairoRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/AffineTransform.h"
+#include "engine/core/Color.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/RenderState.h"
+#include "engine/core/Scene.h"
+#include "engine/core/View.h"
+#include "engine/render/Image.h"
+#include "engine/render/Raster.h"
+
+#include "engine/render/CairoRendererParts.h"
+
+namespace eng {
+
+using namespace cairo_detail;
+
+bool CairoRenderer::isWhiteMask(const Texture2D& texture, int sx, int sy, int sw, int sh) {
+    const uint32_t generation = texture.getGeneration();
+    for (const MaskCheck& m : _maskChecks) {
+        if (m.generation == generation && m.sx == sx && m.sy == sy && m.sw == sw && m.sh == sh) {
+            return m.white;
+        }
+    }
+    pixman_image_t* image = texture.getPixmanImage();
+    const uint32_t* bits = pixman_image_get_data(image);
+    const int stride = pixman_image_get_stride(image) / 4;
+    bool white = true;
+    for (int y = sy; y < sy + sh && white; ++y) {
+        const uint32_t* row = bits + static_cast<size_t>(y) * stride;
+        for (int x = sx; x < sx + sw; ++x) {
+            const uint32_t p = row[x];
+            const uint32_t a = p >> 24;
+            if (((p >> 16) & 0xff) != a || ((p >> 8) & 0xff) != a || (p & 0xff) != a) {
+                white = false;
+                break;
+            }
+        }
+    }
+    if (_maskChecks.size() >= 32) {
+        _maskChecks.erase(_maskChecks.begin());
+    }
+    _maskChecks.push_back({generation, sx, sy, sw, sh, white});
+    return white;
+}
+
+void CairoRenderer::bakeStampPhase(StampSet& set, int phase, const Texture2D& texture,
+                                   const Rect& source, const Rect& dest,
+                                   const AffineTransform& world, const QuadOptions& options,
+                                   const Matrix& device) {
+    StampPhase& out = set.phases[phase];
+    Scratch* scratch = takeScratch(set.width, set.height, PIXMAN_a8r8g8b8);
+    // The picture is drawn the ordinary way into a small grid of its own, moved so that its
+    // translation sits at the placement's quarter pixel.
+    const double wantX = set.originX + double(phase % kStampSteps) / kStampSteps;
+    const double wantY = set.originY + double(phase / kStampSteps) / kStampSteps;
+    Layer grid;
+    grid.kind = LayerKind::Target;
+    grid.image = scratch->image;
+    grid.width = set.width;
+    grid.height = set.height;
+    grid.base = mul(top().base, Matrix{1, 0, 0, 1, wantX - device.tx, wantY - device.ty});
+    _stack.push_back(grid);
+    drawTexture(texture, source, dest, world, Color4B(255, 255, 255, set.alpha), options);
+    _stack.pop_back();
+
+    out.stride = (set.width + 15) & ~15;
+    out.coverage.assign(static_cast<size_t>(out.stride) * set.height, 0);
+    out.firstRow = set.height;
+    out.lastRow = 0;
+    const uint32_t* bits = pixman_image_get_data(scratch->image);
+    const int stride = pixman_image_get_stride(scratch->image) / 4;
+    for (int y = 0; y < set.height; ++y) {
+        const uint32_t* row = bits + static_cast<size_t>(y) * stride;
+        uint16_t* cov = out.coverage.data() + static_cast<size_t>(y) * out.stride;
+        bool any = false;
+        for (int x = 0; x < set.width; ++x) {
+            const uint32_t a = row[x] >> 24;
+            cov[x] = static_cast<uint16_t>(a * 257);
+            any = any || a != 0;
+        }
+        if (any) {
+            out.firstRow = std::min(out.firstRow, y);
+            out.lastRow = y + 1;
+        }
+    }
+    out.ready = true;
+    giveBackScratch(scratch);
+}
+
+void CairoRenderer::compositeStamps(StampSet& set, const Stamp* stamps, int count, int x0, int y0,
+                                    int x1, int y1, const Color4B& color) {
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+    if (count <= 0 || w <= 0 || h <= 0) {
+        return;
+    }
+    Layer& layer = top();
+    uint32_t* bits = pixman_image_get_data(layer.image);
+    const int targetStride = pixman_image_get_stride(layer.image) / 4;
+    if (count == 1) {
+        // A stamp alone (a fast stroke's are far apart) is covered row by row from its own
+        // coverage: the transmittance of an untouched row, attenuated once, as below.
+        const Stamp& st = stamps[0];
+        const StampPhase& ph = set.phases[st.phase];
+        const int r0 = std::max(ph.firstRow, y0 - st.y);
+        const int r1 = std::min(ph.lastRow, y1 - st.y);
+        const int c0 = std::max(0, x0 - st.x);
+        const int c1 = std::min(set.width, x1 - st.x);
+        if (_stampTransmittance.size() < static_cast<size_t>(set.width)) {
+            _stampTransmittance.resize(static_cast<size_t>(set.width));
+        }
+        uint16_t* t = _stampTransmittance.data();
+        for (int r = r0; r < r1; ++r) {
+            const uint16_t* c = ph.coverage.data() + static_cast<size_t>(r) * ph.stride;
+            for (int k = c0; k < c1; ++k) {
+                t[k] = static_cast<uint16_t>(65535 - ((65535u * c[k]) >> 16));
+            }
+            uint32_t* row = bits + static_cast<size_t>(st.y + r) * targetStride + st.x;
+            raster::forEachRun(layer.clip, st.y + r, st.x + c0, st.x + c1, [&](int a, int b) {
+                raster::coverOver(row + (a - st.x), t + (a - st.x), b - a, color.r, color.g,
+                                  color.b);
+            });
+        }
+        return;
+    }
+    // Whole grid rows may run past the run's box on the right: the stride leaves room for them.
+    const int gridStride = (set.width + 15) & ~15;
+    const int stride = ((w + 15) & ~15) + gridStride;
+    const size_t cells = static_cast<size_t>(stride) * h;
+    if (_stampTransmittance.size() < cells) {
+        _stampTransmittance.resize(cells);
+    }
+    uint16_t* left = _stampTransmittance.data();
+    std::fill(left, left + cells, uint16_t(0xffff));
+    for (int i = 0; i < count; ++i) {
+        const Stamp& st = stamps[i];
+        const StampPhase& ph = set.phases[st.phase];
+        const int r0 = std::max(ph.firstRow, y0 - st.y);
+        const int r1 = std::min(ph.lastRow, y1 - st.y);
+        const int c0 = std::max(0, x0 - st.x);
+        const int c1 = std::min(set.width, x1 - st.x);
+        if (r0 >= r1 || c0 >= c1) {
+            continue;
+        }
+        // Uncut grids go in whole rows (their padding covers nothing), cut ones exactly.
+        const int cols = (c0 == 0 && c1 == set.width) ? ph.stride : c1 - c0;
+        raster::attenuate(left + static_cast<size_t>(st.y + r0 - y0) * stride + (st.x + c0 - x0),
+                          stride, ph.coverage.data() + static_cast<size_t>(r0) * ph.stride + c0,
+                          ph.stride, cols, r1 - r0);
+    }
+    for (int j = 0; j < h; ++j) {
+        uint32_t* row = bits + static_cast<size_t>(y0 + j) * targetStride;
+        const uint16_t* t = left + static_cast<size_t>(j) * stride - x0;
+        raster::forEachRun(layer.clip, y0 + j, x0, x0 + w, [&](int a, int b) {
+            raster::coverOver(row + a, t + a, b - a, color.r, color.g, color.b);
+        });
+    }
+}
+
+void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& source,
+                                      const Rect& dest, const AffineTransform& world,
+                                      const Color4B& color, const QuadOptions& options,
+                                      const Vec2* offsets, int count) {
+    if (collecting()) {
+        if (count <= 0 || !offsets) {
+            return;
+        }
+        FrameItem item = FrameItem::textured(FrameItem::Kind::Stamps, texture, source, dest, world,
+                                             color, options);
+        item.data.reserve(static_cast<size_t>(count) * 2);
+        for (int i = 0; i < count; ++i) {
+            item.data.push_back(offsets[i].x);
+            item.data.push_back(offsets[i].y);
+        }
+        // The box of every copy: that of the quad moved to each corner of the offsets' box
+        // (the whole layer when a corner lies wholly outside it).
+        float ox0 = offsets[0].x, oy0 = offsets[0].y, ox1 = ox0, oy1 = oy0;
+        for (int i = 1; i < count; ++i) {
+            ox0 = std::min(ox0, offsets[i].x);
+            oy0 = std::min(oy0, offsets[i].y);
+            ox1 = std::max(ox1, offsets[i].x);
+            oy1 = std::max(oy1, offsets[i].y);
+        }
+        PixelRect box{top().width, top().height, 0, 0};
+        for (const Vec2& corner :
+             {Vec2(ox0, oy0), Vec2(ox1, oy0), Vec2(ox0, oy1), Vec2(ox1, oy1)}) {
+            AffineTransform moved = world;
+            moved.tx += corner.x;
+            moved.ty += corner.y;
+            const PixelRect b = quadBox(source, dest, moved);
+            if (b.x0 >= b.x1 || b.y0 >= b.y1) {
+                box = {0, 0, top().width, top().height};
+                break;
+            }
+            box = {std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1),
+                   std::max(box.y1, b.y1)};
+        }
+        item.box = box;
+        keepInGroups(item.box);
+        _items.push_back(std::move(item));
+        return;
+    }
+    if (!_stack.empty() && top().recording) {
+        drawRecordedStencil();
+    }
+    if (count <= 0 || !offsets || _stack.empty() || top().empty || color.a == 0 ||
+        !texture.getPixmanImage()) {
+        return;
+    }
+    const int texW = texture.getPixelsWide();
+    const int texH = texture.getPixelsHigh();
+    const Rect texels = texelRect(texture, source);
+    const int sx = std::max(0, static_cast<int>(std::lround(texels.origin.x)));
+    const int sy = std::max(0, static_cast<int>(std::lround(texels.origin.y)));
+    const int sw = std::min(texW - sx, static_cast<int>(std::lround(texels.size.width)));
+    const int sh = std::min(texH - sy, static_cast<int>(std::lround(texels.size.height)));
+    if (sw <= 0 || sh <= 0 || dest.size.width == 0.f || dest.size.height == 0.f) {
+        return;
+    }
+    const Matrix base = top().base;
+    const int layerW = top().width;
+    const int layerH = top().height;
+    const Matrix quad{dest.size.width, 0, 0, dest.size.height, dest.origin.x, dest.origin.y};
+    const Matrix device = mul(mul(quad, fromAffine(world)), base);
+    const double minX = std::min({0.0, device.a, device.c, device.a + device.c});
+    const double maxX = std::max({0.0, device.a, device.c, device.a + device.c});
+    const double minY = std::min({0.0, device.b, device.d, device.b + device.d});
+    const double maxY = std::max({0.0, device.b, device.d, device.b + device.d});
+    const bool asRun = count > 1 && options.blend == BlendMode::Normal &&
+                       maxX - minX <= kMaxStampSide && maxY - minY <= kMaxStampSide &&
+                       isWhiteMask(texture, sx, sy, sw, sh);
+    if (!asRun) {
+        Renderer::drawTextureStamps(texture, source, dest, world, color, options, offsets, count);
+        return;
+    }
+
+    StampSet* set = nullptr;
+    for (StampSet& candidate : _stampSets) {
+        if (candidate.generation == texture.getGeneration() && candidate.sx == sx &&
+            candidate.sy == sy && candidate.sw == sw && candidate.sh == sh &&
+            candidate.a == device.a && candidate.b == device.b && candidate.c == device.c &&
+            candidate.d == device.d && candidate.alpha == color.a &&
+            candidate.flipX == options.flipX && candidate.flipY == options.flipY &&
+            candidate.bilinear == _bilinear) {
+            set = &candidate;
+            break;
+        }
+    }
+    if (!set) {
+        if (_stampSets.size() < kStampSets) {
+            _stampSets.emplace_back();
+            set = &_stampSets.back();
+        } else {
+            set = &*std::min_element(
+                _stampSets.begin(), _stampSets.end(),
+                [](const StampSet& l, const StampSet& r) { return l.lastUse < r.lastUse; });
+        }
+        *set = StampSet();
+        set->generation = texture.getGeneration();
+        set->sx = sx;
+        set->sy = sy;
+        set->sw = sw;
+        set->sh = sh;
+        set->a = device.a;
+        set->b = device.b;
+        set->c = device.c;
+        set->d = device.d;
+        set->alpha = color.a;
+        set->flipX = options.flipX;
+        set->flipY = options.flipY;
+        set->bilinear = _bilinear;
+        // Room for the picture, a turned picture's soft rim and the quarter-pixel steps.
+        const double texel =
+            std::max(std::hypot(device.a, device.b) / sw, std::hypot(device.c, device.d) / sh);
+        const int pad = 2 + static_cast<int>(std::ceil(texel * 0.5));
+        set->originX = pad - static_cast<int>(std::floor(minX));
+        set->originY = pad - static_cast<int>(std::floor(minY));
+        set->width = static_cast<int>(std::ceil(maxX) - std::floor(minX)) + 2 * pad + 1;
+        set->height = static_cast<int>(std::ceil(maxY) - std::floor(minY)) + 2 * pad + 1;
+    }
+    set->lastUse = ++_stampClock;
+    ensureCleared(false);
+
+    // Each copy's grid corner in target pixels; the run is composited in parts whose box
+    // stays small.
+    _stamps.clear();
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < count; ++i) {
+        const double tx = device.tx + offsets[i].x * base.a + offsets[i].y * base.c;
+        const double ty = device.ty + offsets[i].x * base.b + offsets[i].y * base.d;
+        if (!(std::fabs(tx) < 1e7 && std::fabs(ty) < 1e7)) {
+            continue;  // far off the target (or not a number)
+        }
+        const int64_t qx = std::llround(tx * kStampSteps);
+        const int64_t qy = std::llround(ty * kStampSteps);
+        const int64_t ix = floorDiv(qx, kStampSteps);
+        const int64_t iy = floorDiv(qy, kStampSteps);
+        Stamp st;
+        st.x = static_cast<int>(ix) - set->originX;
+        st.y = static_cast<int>(iy) - set->originY;
+        st.phase =
+            static_cast<int>((qx - ix * kStampSteps) + (qy - iy * kStampSteps) * kStampSteps);
+        const int sx0 = std::max(0, st.x);
+        const int sy0 = std::max(0, st.y);
+        const int sx1 = std::min(layerW, st.x + set->width);
+        const int sy1 = std::min(layerH, st.y + set->height);
+        if (sx0 >= sx1 || sy0 >= sy1) {
+            continue;
+        }
+        if (_stamps.empty()) {
+            x0 = sx0;
+            y0 = sy0;
+            x1 = sx1;
+            y1 = sy1;
+        } else {
+            const int ux0 = std::min(x0, sx0), uy0 = std::min(y0, sy0);
+            const int ux1 = std::max(x1, sx1), uy1 = std::max(y1, sy1);
+            if (int64_t(ux1 - ux0) * (uy1 - uy0) > kMaxRunArea) {
+                compositeStamps(*set, _stamps.data(), static_cast<int>(_stamps.size()), x0, y0, x1,
+                                y1, color);
+                _stamps.clear();
+                x0 = sx0;
+                y0 = sy0;
+                x1 = sx1;
+                y1 = sy1;
+            } else {
+                x0 = ux0;
+                y0 = uy0;
+                x1 = ux1;
+                y1 = uy1;
+            }
+        }
+        if (!set->phases[st.phase].ready) {
+            bakeStampPhase(*set, st.phase, texture, source, dest, world, options, device);
+        }
+        _stamps.push_back(st);
+    }
+    compositeStamps(*set, _stamps.data(), static_cast<int>(_stamps.size()), x0, y0, x1, y1, color);
+}
+
+}  // namespace eng
