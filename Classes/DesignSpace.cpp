@@ -12,20 +12,12 @@ float hdFactor() {
 }
 }  // namespace
 
-eng::Vec2 CFVec2(float x, float y, bool flagA, bool flagB) {
-    eng::Vec2 p(x * hdFactor(), y * hdFactor());
-    if (flagA) {
-        p.x += DESIGN_OFFSET.width * 2.0f;
-        p.y += DESIGN_OFFSET.height * 2.0f;
-    } else if (flagB) {
-        p.x += DESIGN_OFFSET.width;
-        p.y += DESIGN_OFFSET.height;
-    }
-    return p;
+eng::Vec2 CFVec2InDesignFrame(float x, float y) {
+    return CFVec2FromBottomLeft(x, y) + eng::Vec2(DESIGN_OFFSET.width, DESIGN_OFFSET.height);
 }
 
-eng::Vec2 CFVec2(const eng::Vec2& point, bool flagA, bool flagB) {
-    return CFVec2(point.x, point.y, flagA, flagB);
+eng::Vec2 CFVec2FromBottomLeft(float x, float y) {
+    return eng::Vec2(x * hdFactor(), y * hdFactor());
 }
 
 eng::Size CFSize(const eng::Size& size) {

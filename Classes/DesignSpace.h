@@ -10,10 +10,12 @@ extern eng::Size DESIGN_OFFSET;  // margin between the visible screen and the ce
 extern int RESOLUTION_TYPE;      // 0 normal, 1 HD (design numbers doubled)
 extern float DESIGN_SCALE;       // screen pixels per design unit
 
-// A design point: doubled in HD; plus twice DESIGN_OFFSET with flagA, else once with flagB.
-eng::Vec2 CFVec2(float x, float y, bool flagA, bool flagB);
-// The same on a point's two components.
-eng::Vec2 CFVec2(const eng::Vec2& point, bool flagA, bool flagB);
+// A design point (doubled in HD) that keeps to the design frame: it moves with the frame as
+// the frame stays centred on a screen of any shape.
+eng::Vec2 CFVec2InDesignFrame(float x, float y);
+// A design point (doubled in HD) measured from the screen's bottom-left corner: it keeps to
+// the left and bottom edges whatever the screen's shape.
+eng::Vec2 CFVec2FromBottomLeft(float x, float y);
 // A design size, doubled in HD.
 eng::Size CFSize(const eng::Size& size);
 eng::Size CFSize(float w, float h);

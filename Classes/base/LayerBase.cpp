@@ -78,7 +78,7 @@ void LayerBase::scaleToCover(eng::Node* picture) {
         scale = std::max({1.0f, SCREEN_SIZE.width / size.width, SCREEN_SIZE.height / size.height});
     }
     picture->setScale(scale);
-    picture->setPosition(CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false));
+    picture->setPosition(CFVec2FromBottomLeft(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f));
 }
 
 void LayerBase::coverScreen(eng::Node* picture) {

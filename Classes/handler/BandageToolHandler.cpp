@@ -127,7 +127,7 @@ void BandageToolHandler::playBandageAnimation() {
     } else if (model == MODEL_DOG1) {
         offset = eng::Vec2(-80.0f, 0.0f);
     }
-    armature->setPosition(CFVec2(480, 320, false, true) + offset);
+    armature->setPosition(CFVec2InDesignFrame(480, 320) + offset);
     armature->getAnimation()->setMovementEventCallFunc(
         [this](eng::Armature* a, eng::MovementEventType type, const std::string& name) {
             ArmatureAnimationCallBack(a, type, name);

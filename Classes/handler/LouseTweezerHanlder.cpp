@@ -64,7 +64,7 @@ void LouseTweezerHanlder::pick() {
         picked();  // nothing to wait for
         return;
     }
-    armature->setPosition(CFVec2(480, 320, false, true) + getPickingOffset(model));
+    armature->setPosition(CFVec2InDesignFrame(480, 320) + getPickingOffset(model));
     m_pTreatLayer->addChild(armature, 100);
     armature->getAnimation()->setMovementEventCallFunc(
         [this](eng::Armature* a, eng::MovementEventType type, const std::string& name) {

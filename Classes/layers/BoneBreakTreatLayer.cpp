@@ -23,7 +23,7 @@ void BoneBreakTreatLayer::createTool() {
     }
     m_pTray = tray;
     m_pTray->setPosition(
-        CFVec2(2 * DESIGN_OFFSET.width + 990, DESIGN_OFFSET.height + 320, false, false));
+        CFVec2FromBottomLeft(2 * DESIGN_OFFSET.width + 990, DESIGN_OFFSET.height + 320));
     addChild(m_pTray, 100);
 
     const char* rollFile = "content/game/bandage_2_d.png";

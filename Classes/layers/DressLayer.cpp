@@ -225,7 +225,7 @@ void DressLayer::playPlate() {
     }
     // Placed like the pet, design offset included, so the dish stays under its nose on
     // screens wider than the design frame.
-    plate->setPosition(CFVec2(480, 320, false, true) + offset + m_pModelLayer->getPosition());
+    plate->setPosition(CFVec2InDesignFrame(480, 320) + offset + m_pModelLayer->getPosition());
     addChild(plate, 100);
     plate->getAnimation()->setMovementEventCallFunc(
         [this](eng::Armature* armature, eng::MovementEventType event, const std::string&) {

@@ -80,11 +80,11 @@ eng::Scene* GameLayer::createScene() {
 }
 
 eng::Vec2 GameLayer::trayOutPosition() {
-    return CFVec2(2 * DESIGN_OFFSET.width + 728 + 300, -63, false, false);
+    return CFVec2FromBottomLeft(2 * DESIGN_OFFSET.width + 728 + 300, -63);
 }
 
 eng::Vec2 GameLayer::trayInPosition() {
-    return CFVec2(DESIGN_OFFSET.width + 728 + 138, -63, false, false);
+    return CFVec2FromBottomLeft(DESIGN_OFFSET.width + 728 + 138, -63);
 }
 
 void GameLayer::buildModelByIndex(ModelName model) {
@@ -239,11 +239,11 @@ eng::Vec2 GameLayer::ribbonsPosition() {
 
 eng::Vec2 GameLayer::magnifierStart() {
     // Beside the pet at the screen's left edge, at the pet's height whatever the shape.
-    return CFVec2(112, 290 + DESIGN_OFFSET.height, false, false);
+    return CFVec2FromBottomLeft(112, 290 + DESIGN_OFFSET.height);
 }
 
 eng::Vec2 GameLayer::thermometerStart() {
-    return CFVec2(86.5f, 433 + DESIGN_OFFSET.height, false, false);
+    return CFVec2FromBottomLeft(86.5f, 433 + DESIGN_OFFSET.height);
 }
 
 void GameLayer::fitMagnifyContent() {
@@ -361,7 +361,7 @@ void GameLayer::createInternalInjureyCheckTools() {
 
     m_pXrayTool = kids::KDTargetRectSprite::create("content/game/x_ray.png");
     if (m_pXrayTool != nullptr) {
-        const eng::Vec2 start = CFVec2(480, 872, false, true);
+        const eng::Vec2 start = CFVec2InDesignFrame(480, 872);
         m_pXrayTool->setPosition(start);
         m_pXrayTool->setStartLocation(start);
         m_pXrayTool->setTouchable(true);

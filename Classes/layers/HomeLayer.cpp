@@ -49,7 +49,7 @@ bool HomeLayer::init() {
 
     m_pHalo = eng::Sprite::create("config/studio_ui/home/home_play_2.png");
     if (m_pHalo != nullptr) {
-        m_pHalo->setPosition(CFVec2(480, 222, false, true));
+        m_pHalo->setPosition(CFVec2InDesignFrame(480, 222));
         addChild(m_pHalo, 0);
         m_pHalo->runAction(eng::RepeatForever::create(eng::RotateBy::create(3.0f, 360.0f)));
     }
@@ -57,7 +57,7 @@ bool HomeLayer::init() {
     const char* play = "config/studio_ui/home/home_play_1.png";
     m_pPlayItem = eng::MenuItemImage::create(play, play, [this](eng::Ref*) { onPlay(); });
     if (m_pPlayItem != nullptr) {
-        m_pPlayItem->setPosition(CFVec2(480, 222, false, true));
+        m_pPlayItem->setPosition(CFVec2InDesignFrame(480, 222));
         m_pPlayItem->setName("home_btn_play");  // found by name from outside (scene dump)
         eng::Menu* menu = eng::Menu::create(m_pPlayItem, nullptr);
         menu->setPosition(0.0f, 0.0f);
@@ -67,7 +67,7 @@ bool HomeLayer::init() {
         m_pGalleryItem =
             eng::MenuItemImage::create(gallery, gallery, [this](eng::Ref*) { openGallery(); });
         if (m_pGalleryItem != nullptr) {
-            m_pGalleryItem->setPosition(CFVec2(150, 200, false, true));
+            m_pGalleryItem->setPosition(CFVec2InDesignFrame(150, 200));
             m_pGalleryItem->setName("home_btn_gallery");
             menu->addChild(m_pGalleryItem);
         }
@@ -82,7 +82,7 @@ void HomeLayer::startLens() {
     m_pLensGrid->stopAllActions();
     m_pLensGrid->clearGrid();
     auto* lens = eng::Lens3D::create(
-        2.0f, CFSize(32, 24), CFVec2(SCREEN_SIZE.width, SCREEN_SIZE.height, false, false), 45.0f);
+        2.0f, CFSize(32, 24), CFVec2FromBottomLeft(SCREEN_SIZE.width, SCREEN_SIZE.height), 45.0f);
     lens->setLensEffect(0.9f);
     lens->setConcave(true);
     m_pLensGrid->runAction(eng::RepeatForever::create(lens));

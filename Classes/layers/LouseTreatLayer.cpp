@@ -60,7 +60,7 @@ void LouseTreatLayer::createTool() {
     m_pTweezers->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeNone);
 
     m_pBottle = pictureOrBlank("content/game/bottle_off.png");
-    m_pBottle->setPosition(CFVec2(480, 120, false, true));
+    m_pBottle->setPosition(CFVec2InDesignFrame(480, 120));
     addChild(m_pBottle, 99);
 
     m_pSpot = pictureOrBlank("content/game/dazhen.png");

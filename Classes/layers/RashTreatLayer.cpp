@@ -90,7 +90,7 @@ void RashTreatLayer::createTool() {
     m_pSwab->addTargetRect(rash);
     tray->addChild(m_pSwab, 10);
 
-    m_pBottle->setPosition(CFVec2(480, 160, false, true));
+    m_pBottle->setPosition(CFVec2InDesignFrame(480, 160));
     addChild(m_pBottle, 99);
     m_pSwab->addTargetRect(m_pBottle);
 

@@ -128,7 +128,7 @@ bool SelectLayer::configStudio() {
     // The layout drops in from one screen height above with a bounce.
     eng::Vec2 p = m_pSelectRoot->getPosition();
     m_selectRootHome = p;
-    m_pSelectRoot->setPosition(p + CFVec2(0, SCREEN_SIZE.height, false, false));
+    m_pSelectRoot->setPosition(p + CFVec2FromBottomLeft(0, SCREEN_SIZE.height));
     m_pSelectRoot->runAction(eng::EaseBounceOut::create(eng::MoveTo::create(0.5f, p)));
 
     for (int i = 0; i < 4; ++i) {
@@ -176,7 +176,7 @@ void SelectLayer::addPageDots() {
     // A row of dots under the cards: which page, and that more pets wait on the others.
     m_pPageDots = eng::Node::create();
     m_pPageDots->setName(kPageDotsName);
-    m_pPageDots->setPosition(CFVec2(480, 36, false, true));
+    m_pPageDots->setPosition(CFVec2InDesignFrame(480, 36));
     addChild(m_pPageDots, kZLayout);
     const float gap = 44.0f;
     for (int i = 0; i < pages; ++i) {

@@ -18,7 +18,7 @@ eng::Sprite* createTray(TreatLayer* screen) {
         return nullptr;
     }
     tray->setPosition(
-        CFVec2(2 * DESIGN_OFFSET.width + 990, DESIGN_OFFSET.height + 320, false, false));
+        CFVec2FromBottomLeft(2 * DESIGN_OFFSET.width + 990, DESIGN_OFFSET.height + 320));
     screen->addChild(tray, 100);
     screen->m_pTray = tray;
     return tray;

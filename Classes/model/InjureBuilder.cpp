@@ -8,11 +8,11 @@ std::vector<eng::RefPtr<InjureInfo>> InjureBuilder::getFirstStepSymtoms() {
     std::vector<eng::RefPtr<InjureInfo>> list;
     InjureInfo* glass = InjureInfo::create();
     glass->m_iKind = INJURE_GLASS;
-    glass->m_position = CFVec2(425, 375, false, true);
+    glass->m_position = CFVec2InDesignFrame(425, 375);
     list.emplace_back(glass);
     InjureInfo* wound = InjureInfo::create();
     wound->m_iKind = INJURE_SKIN_WOUND;
-    wound->m_position = CFVec2(583, 385, false, true);
+    wound->m_position = CFVec2InDesignFrame(583, 385);
     list.emplace_back(wound);
     return list;
 }

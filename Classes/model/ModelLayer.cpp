@@ -74,7 +74,7 @@ bool ModelLayer::init(ModelName model) {
         return false;  // the cache has logged the file's fault
     }
     m_pModel->setName(pet.name);
-    m_pModel->setPosition(CFVec2(pet.x, pet.y, false, true));
+    m_pModel->setPosition(CFVec2InDesignFrame(pet.x, pet.y));
     addChild(m_pModel, 100);
     return true;
 }

@@ -83,7 +83,7 @@ bool DoctorTipLayer::init(ModelName model) {
         m_pDialogBox = eng::Sprite::create();
         m_pDialogBox->setContentSize(eng::Size(kTextWidth, kTextHeight));
     }
-    m_pDialogBox->setPosition(CFVec2(581, 317, false, true));
+    m_pDialogBox->setPosition(CFVec2InDesignFrame(581, 317));
     m_pColorLayer->addChild(m_pDialogBox, 100);
 
     m_pLabel =

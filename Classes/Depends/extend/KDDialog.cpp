@@ -143,7 +143,7 @@ bool KDDialog::initWithStudio(const std::string& layoutFile, KDDialogType type) 
     m_pStudioRoot = root;
     root->ignoreAnchorPointForPosition(false);
     root->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    root->setPosition(CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false));
+    root->setPosition(CFVec2FromBottomLeft(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f));
     addChild(root);
 
     auto listener = [this](eng::Ref* sender, eng::ui::Widget::TouchEventType kind) {
@@ -199,7 +199,7 @@ bool KDDialog::initWithBackground(const eng::Size& size, KDDialogType type) {
         return false;
     }
     box->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    box->setPosition(CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false));
+    box->setPosition(CFVec2FromBottomLeft(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f));
     addChild(box);
     const eng::Size boxSize = box->getContentSize();
 
@@ -354,7 +354,7 @@ void KDDialog::close(float extraDelay, int answerTag) {
 void KDDialog::relayout() {
     setContentSize(SCREEN_SIZE);
     const eng::Vec2 middle =
-        CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false);
+        CFVec2FromBottomLeft(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f);
     if (m_pStudioRoot != nullptr) {
         eng::GUIReader::refitToScreen(m_pStudioRoot);
         m_pStudioRoot->setPosition(middle);

@@ -31,7 +31,7 @@ bool SelectLayerBase::init(eng::Size gridSize) {
     m_pGridView->m_iRows = m_iRows;
     m_pGridView->setAdapter(m_pAdapter);
     m_pGridView->setPosition(
-        CFVec2(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f, false, false));
+        CFVec2FromBottomLeft(SCREEN_SIZE.width * 0.5f, SCREEN_SIZE.height * 0.5f));
     addChild(m_pGridView, 1);
     m_pGridView->setItemClickCall([this](int tag, eng::MenuItem* item, int index) {
         onGridViewClickCallBack(tag, item, index);

@@ -153,7 +153,7 @@ TEST_P(BoneBreakPetTest, RollReleasedOnTheBoneBandagesAndCures) {
     EXPECT_EQ(anim[0]->getLocalZOrder(), 400);
     EXPECT_EQ(anim[0]->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
     const eng::Vec2 offsets[4] = {{-80, 0}, {0, 0}, {0, -30}, {0, 0}};
-    EXPECT_EQ(anim[0]->getPosition(), CFVec2(480, 320, false, true) + offsets[GetParam()]);
+    EXPECT_EQ(anim[0]->getPosition(), CFVec2InDesignFrame(480, 320) + offsets[GetParam()]);
     ASSERT_EQ(events("treatment_step").size(), 1u);
     EXPECT_EQ(events("treatment_step")[0].fields["treatment"], "bone");
     EXPECT_EQ(events("treatment_step")[0].fields["step"], "bandage");

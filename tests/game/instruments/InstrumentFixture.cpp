@@ -61,7 +61,7 @@ void InstrumentTest::buildStage(ModelName model, int kind, int boneIndex, float 
     m_pStage = eng::Layer::create();
     scene->addChild(m_pStage);
     if (auto* bg = eng::Sprite::create("content/bg/bg_game.jpg")) {
-        bg->setPosition(CFVec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2, false, false));
+        bg->setPosition(CFVec2FromBottomLeft(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
         m_pStage->addChild(bg, 0);
     }
     m_pPet = ModelLayer::create(model);
@@ -80,8 +80,8 @@ void InstrumentTest::buildStage(ModelName model, int kind, int boneIndex, float 
     // The x-ray plate above the top edge, its viewer and the skeleton pet.
     m_pXrayTool = KDTargetRectSprite::create("content/game/x_ray.png");
     ASSERT_NE(m_pXrayTool, nullptr);
-    m_pXrayTool->setPosition(CFVec2(480, 872, false, true));
-    m_pXrayTool->setStartLocation(CFVec2(480, 872, false, true));
+    m_pXrayTool->setPosition(CFVec2InDesignFrame(480, 872));
+    m_pXrayTool->setStartLocation(CFVec2InDesignFrame(480, 872));
     m_pXrayTool->setTouchable(true);
     m_pXrayTool->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
     m_pXrayTool->setMovable(true);
@@ -104,7 +104,7 @@ void InstrumentTest::buildStage(ModelName model, int kind, int boneIndex, float 
     m_xrayHandler->m_foundCallback = [this]() { ++m_iXrayFound; };
     m_pViewLayer->addChild(m_pXray);
     m_pXrayMask = eng::Sprite::create("content/game/x_ray_mask.png");
-    m_pXrayMask->setPosition(CFVec2(480, 872, false, true));
+    m_pXrayMask->setPosition(CFVec2InDesignFrame(480, 872));
     m_pXray->getClippingNode()->setStencil(m_pXrayMask);
 
     // The magnifying glass and its view.
@@ -112,8 +112,8 @@ void InstrumentTest::buildStage(ModelName model, int kind, int boneIndex, float 
     ASSERT_NE(m_pMagnifierTool, nullptr);
     m_pMagnifierTool->setMovingTexture("content/game/magnifying_glass.png");
     m_pMagnifierTool->setCollisionRect(eng::Rect(81, 112, 35, 35));
-    m_pMagnifierTool->setStartLocation(CFVec2(112, 290, false, false));
-    m_pMagnifierTool->setPosition(CFVec2(112, 290, false, false));
+    m_pMagnifierTool->setStartLocation(CFVec2FromBottomLeft(112, 290));
+    m_pMagnifierTool->setPosition(CFVec2FromBottomLeft(112, 290));
     m_pMagnifierTool->setAnchorPoint(Magnify::kLensAnchor);
     m_pMagnifierTool->m_moveOutDirection = 1;
     m_pMagnifierTool->setTouchable(true);
@@ -134,7 +134,7 @@ void InstrumentTest::buildStage(ModelName model, int kind, int boneIndex, float 
     m_magnifyHandler->init(m_pViewLayer, m_pMagnifierTool, m_pMagnifyPet);
     m_magnifyHandler->m_foundCallback = [this]() { ++m_iMagnifyFound; };
     if (auto* bg = eng::Sprite::create("content/bg/bg_game.jpg")) {
-        bg->setPosition(CFVec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2, false, false));
+        bg->setPosition(CFVec2FromBottomLeft(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
         content->addChild(bg, 0);
     }
     m_pMagnify->setContentNode(content);
@@ -145,8 +145,8 @@ void InstrumentTest::buildStage(ModelName model, int kind, int boneIndex, float 
     ASSERT_NE(m_pThermometerTool, nullptr);
     m_pThermometerTool->setTouchable(true);
     m_pThermometerTool->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
-    m_pThermometerTool->setPosition(CFVec2(86.5f, 433, false, false));
-    m_pThermometerTool->setStartLocation(CFVec2(86.5f, 433, false, false));
+    m_pThermometerTool->setPosition(CFVec2FromBottomLeft(86.5f, 433));
+    m_pThermometerTool->setStartLocation(CFVec2FromBottomLeft(86.5f, 433));
     m_pThermometerTool->setCollisionRect(eng::Rect(239, 54, 30, 30));
     m_pThermometerTool->setMovableRect(
         eng::Rect(-200, 0, SCREEN_SIZE.width + 100, SCREEN_SIZE.height));

@@ -90,7 +90,7 @@ TEST_F(FrontScreensTest, HomeShowsLensHaloAndPlayAndStartsTheMusic) {
     float before = h->getHalo()->getRotation();
     driver->advance(1.5f);
     EXPECT_NEAR(std::fmod(h->getHalo()->getRotation() - before, 360.0f), 180.0f, 7.0f);
-    eng::Vec2 play = CFVec2(480, 222, false, true);
+    eng::Vec2 play = CFVec2InDesignFrame(480, 222);
     EXPECT_NEAR(worldCentre(h->getHalo()).x, play.x, 0.5f);
     EXPECT_NEAR(worldCentre(h->getPlayItem()).x, play.x, 0.5f);
     EXPECT_NEAR(worldCentre(h->getPlayItem()).y, play.y, 0.5f);

@@ -40,9 +40,11 @@ TEST_F(LaunchTest, DesignSpaceFollowsTheFrame) {
         EXPECT_EQ(DESIGN_SIZE.width, 960);
         EXPECT_EQ(DESIGN_SIZE.height, 640);
         // The middle of the design frame is the middle of the screen.
-        eng::Vec2 centre = CFVec2(480, 320, false, true);
+        eng::Vec2 centre = CFVec2InDesignFrame(480, 320);
         EXPECT_NEAR(centre.x, c.screenW / 2, 1e-2);
         EXPECT_NEAR(centre.y, c.screenH / 2, 1e-2);
+        // A point from the bottom-left corner stays by that corner, whatever the offset.
+        EXPECT_EQ(CFVec2FromBottomLeft(112, 290), eng::Vec2(112, 290));
         // The engine shows the whole visible screen, nothing cropped.
         eng::View* view = eng::Director::getInstance()->getView();
         EXPECT_NEAR(view->getVisibleSize().width, SCREEN_SIZE.width, 1e-2);

@@ -63,7 +63,7 @@ TEST_P(LicePetTest, PickedOnceThenTheSoakedSwabFadesTheSpotAndEndsTheTreatment) 
     EXPECT_EQ(spot->getPosition(), louse->getPosition());
     EXPECT_FALSE(spot->isVisible());
     EXPECT_EQ(screen->getBottle()->getLocalZOrder(), 99);
-    EXPECT_EQ(screen->getBottle()->getPosition(), CFVec2(480, 120, false, true));
+    EXPECT_EQ(screen->getBottle()->getPosition(), CFVec2InDesignFrame(480, 120));
     EXPECT_EQ(swab->getLocalZOrder(), 10);
 
     // The swab soaked at the bottle, then dabbed on the lice before they are picked: nothing.
@@ -95,7 +95,7 @@ TEST_P(LicePetTest, PickedOnceThenTheSoakedSwabFadesTheSpotAndEndsTheTreatment) 
     eng::Armature* tick = picking();
     ASSERT_NE(tick, nullptr);
     EXPECT_EQ(tick->getLocalZOrder(), 100);
-    EXPECT_EQ(tick->getPosition(), CFVec2(480, 320, false, true) + c.offset);
+    EXPECT_EQ(tick->getPosition(), CFVec2InDesignFrame(480, 320) + c.offset);
     EXPECT_EQ(tick->getAnimation()->getCurrentMovementID(), "tick");
     EXPECT_EQ(countSteps("louse_picked"), 1);
 

@@ -79,7 +79,7 @@ TEST_P(RashPetTest, FadedRashThenACollarOnTheNeckEndsTheTreatmentOnce) {
               eng::Vec2((rashArea().getMidX() + rashArea().getMaxX()) / 2,
                         (rashArea().getMidY() + rashArea().getMaxY()) / 2));
     EXPECT_EQ(rashPicture->getLocalZOrder(), 99);
-    EXPECT_EQ(screen->getBottle()->getPosition(), CFVec2(480, 160, false, true));
+    EXPECT_EQ(screen->getBottle()->getPosition(), CFVec2InDesignFrame(480, 160));
     EXPECT_FALSE(bottleOpen());
     // The swab starts higher on the tray than it rests after its first trip.
     EXPECT_EQ(swab->getPosition(), eng::Vec2(80, 320));

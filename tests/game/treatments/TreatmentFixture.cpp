@@ -54,7 +54,7 @@ void TreatmentTest::open(ModelName model, int kind, float frameWidth, float fram
     eng::Scene* scene = eng::Scene::create();
     // The examination screen's background, as the treatment screens are seen over it.
     if (eng::Sprite* bg = eng::Sprite::create("content/bg/bg_game.jpg")) {
-        bg->setPosition(CFVec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2, false, false));
+        bg->setPosition(CFVec2FromBottomLeft(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
         scene->addChild(bg, 0);
     }
     m_model = ModelLayer::create(model);

@@ -21,9 +21,9 @@ TEST_F(ModelTest, OuterInjuriesAreTheSplinterThenTheWound) {
     const auto list = InjureBuilder::getFirstStepSymtoms();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->m_iKind, INJURE_GLASS);
-    EXPECT_EQ(list[0]->m_position, CFVec2(425, 375, false, true));
+    EXPECT_EQ(list[0]->m_position, CFVec2InDesignFrame(425, 375));
     EXPECT_EQ(list[1]->m_iKind, INJURE_SKIN_WOUND);
-    EXPECT_EQ(list[1]->m_position, CFVec2(583, 385, false, true));
+    EXPECT_EQ(list[1]->m_position, CFVec2InDesignFrame(583, 385));
 }
 
 TEST_F(ModelTest, DrawsAreEvenAmongTheAilmentsEachPetCanHave) {
@@ -137,7 +137,7 @@ TEST_F(ModelTest, PetsStandWhereTheirKindStands) {
         ModelLayer* pet = ModelLayer::create(p.model);
         ASSERT_NE(pet, nullptr);
         EXPECT_EQ(pet->getArmature()->getName(), p.name);
-        EXPECT_EQ(pet->getArmature()->getPosition(), CFVec2(p.x, p.y, false, true));
+        EXPECT_EQ(pet->getArmature()->getPosition(), CFVec2InDesignFrame(p.x, p.y));
         EXPECT_EQ(pet->getArmature()->getLocalZOrder(), 100);
         EXPECT_FALSE(pet->onKeyReleased());
     }
