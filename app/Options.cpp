@@ -1,11 +1,10 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
-#include <map>
 
 namespace kv {
 
@@ -62,168 +61,206 @@ bool parseLanguage(const std::string& text, std::string* out) {
     return true;
 }
 
+// Readers of the flags' values: false when the value is bad.
+using Reader = bool (*)(Options&, const std::string&);
+
+template <std::string Options::*Field>
+bool readText(Options& o, const std::string& v) {
+    o.*Field = v;
+    return !v.empty();
+}
+
+bool readFrame(Options& o, const std::string& v) {
+    return parseFrame(v, &o.frameWidth, &o.frameHeight);
+}
+
+bool readLanguage(Options& o, const std::string& v) {
+    o.languageSet = true;
+    return parseLanguage(v, &o.language);
+}
+
+bool readSeed(Options& o, const std::string& v) {
+    std::int64_t s = 0;
+    if (!parseInt(v, 0, INT64_C(4294967295), &s)) {
+        return false;
+    }
+    o.seed = static_cast<uint32_t>(s);
+    o.seedSet = true;
+    return true;
+}
+
+bool readPet(Options& o, const std::string& v) {
+    std::int64_t n = 0;
+    if (!parseInt(v, 0, 3, &n)) {
+        return false;
+    }
+    o.pet = static_cast<int>(n);
+    return true;
+}
+
+bool readVisits(Options& o, const std::string& v) {
+    std::int64_t n = 0;
+    if (!parseInt(v, 1, 100000, &n)) {
+        return false;
+    }
+    o.visits = static_cast<int>(n);
+    return true;
+}
+
+bool readChance(Options& o, const std::string& v) {
+    char* end = nullptr;
+    const double p = std::strtod(v.c_str(), &end);
+    if (end == v.c_str() || *end != '\0' || !(p >= 0 && p <= 1)) {
+        return false;
+    }
+    o.chaos = p;
+    return true;
+}
+
+bool readPresent(Options& o, const std::string& v) {
+    o.present = v;
+    return v == "auto" || v == "renderer" || v == "surface";
+}
+
+// One flag: its usage line, and either the switch it sets or the reader of its value.
+struct Flag {
+    const char* name;
+    const char* placeholder;  // the value in the usage line; null for a switch
+    const char* help;         // "\n" goes on to an indented second line
+    bool Options::*on;        // a switch's field; null for a flag with a value (or --help)
+    Reader read;              // a value's reader
+    const char* expected;     // what a good value looks like, for the error
+};
+
+constexpr const char* kFileName = "a file name";
+constexpr const char* kFolderName = "a folder name";
+
+// Every flag, in the order the usage text lists them.
+const Flag kFlags[] = {
+    {"--frame", "WxH", "window / frame size in pixels (default 1136x640)", nullptr, readFrame,
+     "WIDTHxHEIGHT in pixels, for example 1136x640"},
+    {"--fullscreen", nullptr, "start full screen (F11 toggles)", &Options::fullscreen, nullptr,
+     nullptr},
+    {"--lang", "LL", "language code instead of the one from the locale", nullptr, readLanguage,
+     "a two-letter language code, for example en"},
+    {"--headless", nullptr, "no window, no sound", &Options::headless, nullptr, nullptr},
+    {"--seed", "N", "seed the random source (reproducible hidden ailment)", nullptr, readSeed,
+     "a whole number from 0 to 4294967295"},
+    {"--script", "FILE", "play a script headless, then exit (- : live from stdin)", nullptr,
+     readText<&Options::script>, kFileName},
+    {"--autoplay", nullptr, "a robot plays whole visits (headless: as fast as it can)",
+     &Options::autoplay, nullptr, nullptr},
+    {"--pet", "N", "autoplay this pet (0-3) every visit", nullptr, readPet,
+     "0 to 3 (Rover, Jackie, Ringo, Miss Pirss)"},
+    {"--visits", "N", "autoplay this many visits (default 1)", nullptr, readVisits,
+     "a whole number from 1 to 100000"},
+    {"--chaos", "P",
+     "autoplay: a random touch, key or trip to the background\n"
+     "before each move with chance P (a soak across every screen)",
+     nullptr, readChance, "a chance from 0 to 1"},
+    {"--trace", "FILE", "write every observable event as one JSON line", nullptr,
+     readText<&Options::trace>, kFileName},
+    {"--screenshot-dir", "DIR", "where the script's shots go (default: current folder)", nullptr,
+     readText<&Options::screenshotDir>, kFolderName},
+    {"--pictures-dir", "DIR", "where saved pictures go", nullptr, readText<&Options::picturesDir>,
+     kFolderName},
+    {"--config-dir", "DIR", "where settings.json lives", nullptr, readText<&Options::configDir>,
+     kFolderName},
+    {"--cache-dir", "DIR", "where the gallery keeps its thumbnails", nullptr,
+     readText<&Options::cacheDir>, kFolderName},
+    {"--resources", "DIR", "the game's resource folder", nullptr, readText<&Options::resources>,
+     kFolderName},
+    {"--present", "HOW", "frames to the window by auto, renderer or surface", nullptr, readPresent,
+     "auto, renderer or surface"},
+    {"--verbose", nullptr, "print debug log lines", &Options::verbose, nullptr, nullptr},
+    {"--help", nullptr, "this text", nullptr, nullptr, nullptr},
+};
+
+const Flag* findFlag(const std::string& name) {
+    for (const Flag& flag : kFlags) {
+        if (name == flag.name) {
+            return &flag;
+        }
+    }
+    return nullptr;
+}
+
+bool isHelp(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
     ParsedOptions result;
-    Options& o = result.options;
     auto fail = [&result](const std::string& message) {
         result.status = ParsedOptions::Status::Error;
         result.error = message;
         return result;
     };
-
-    // Flags without a value.
-    const std::map<std::string, bool*> switches = {
-        {"--fullscreen", &o.fullscreen},
-        {"--headless", &o.headless},
-        {"--verbose", &o.verbose},
-        {"--autoplay", &o.autoplay},
-    };
-    // Flags with a value: what to do with it; false means the value is bad.
-    using Setter = std::function<bool(const std::string&)>;
-    auto text = [](std::string* field) {
-        return Setter([field](const std::string& v) {
-            *field = v;
-            return !v.empty();
-        });
-    };
-    const std::map<std::string, std::pair<Setter, const char*>> valued = {
-        {"--frame",
-         {[&o](const std::string& v) { return parseFrame(v, &o.frameWidth, &o.frameHeight); },
-          "WIDTHxHEIGHT in pixels, for example 1136x640"}},
-        {"--lang",
-         {[&o](const std::string& v) {
-              o.languageSet = true;
-              return parseLanguage(v, &o.language);
-          },
-          "a two-letter language code, for example en"}},
-        {"--seed",
-         {[&o](const std::string& v) {
-              std::int64_t s = 0;
-              if (!parseInt(v, 0, INT64_C(4294967295), &s)) {
-                  return false;
-              }
-              o.seed = static_cast<uint32_t>(s);
-              o.seedSet = true;
-              return true;
-          },
-          "a whole number from 0 to 4294967295"}},
-        {"--pet",
-         {[&o](const std::string& v) {
-              std::int64_t n = 0;
-              if (!parseInt(v, 0, 3, &n)) {
-                  return false;
-              }
-              o.pet = static_cast<int>(n);
-              return true;
-          },
-          "0 to 3 (Rover, Jackie, Ringo, Miss Pirss)"}},
-        {"--chaos",
-         {[&o](const std::string& v) {
-              char* end = nullptr;
-              const double p = std::strtod(v.c_str(), &end);
-              if (end == v.c_str() || *end != '\0' || !(p >= 0 && p <= 1)) {
-                  return false;
-              }
-              o.chaos = p;
-              return true;
-          },
-          "a chance from 0 to 1"}},
-        {"--visits",
-         {[&o](const std::string& v) {
-              std::int64_t n = 0;
-              if (!parseInt(v, 1, 100000, &n)) {
-                  return false;
-              }
-              o.visits = static_cast<int>(n);
-              return true;
-          },
-          "a whole number from 1 to 100000"}},
-        {"--script", {text(&o.script), "a file name"}},
-        {"--trace", {text(&o.trace), "a file name"}},
-        {"--screenshot-dir", {text(&o.screenshotDir), "a folder name"}},
-        {"--pictures-dir", {text(&o.picturesDir), "a folder name"}},
-        {"--config-dir", {text(&o.configDir), "a folder name"}},
-        {"--cache-dir", {text(&o.cacheDir), "a folder name"}},
-        {"--resources", {text(&o.resources), "a folder name"}},
-        {"--present",
-         {[&o](const std::string& v) {
-              o.present = v;
-              return v == "auto" || v == "renderer" || v == "surface";
-          },
-          "auto, renderer or surface"}},
-    };
-
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
+        if (isHelp(arg)) {
             result.status = ParsedOptions::Status::Help;
             return result;
         }
+        // "--flag=value" as well as "--flag value".
         std::string name = arg;
         std::string value;
-        bool inlineValue = false;
-        size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        const size_t eq = arg.find('=');
+        const bool inlineValue = arg.rfind("--", 0) == 0 && eq != std::string::npos;
+        if (inlineValue) {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
-            inlineValue = true;
         }
-        auto sw = switches.find(name);
-        if (sw != switches.end()) {
-            if (inlineValue) {
-                return fail(name + " takes no value");
-            }
-            *sw->second = true;
-            continue;
-        }
-        auto va = valued.find(name);
-        if (va == valued.end()) {
+        const Flag* flag = findFlag(name);
+        if (flag == nullptr || (flag->on == nullptr && flag->read == nullptr)) {
             if (arg.rfind("-", 0) == 0) {
                 return fail("unknown option " + name);
             }
             return fail("unexpected argument " + arg);
         }
+        if (flag->on != nullptr) {
+            if (inlineValue) {
+                return fail(name + " takes no value");
+            }
+            result.options.*flag->on = true;
+            continue;
+        }
         if (!inlineValue) {
             if (i + 1 >= args.size()) {
-                return fail(name + " needs a value: " + va->second.second);
+                return fail(name + " needs a value: " + flag->expected);
             }
             value = args[++i];
         }
-        if (!va->second.first(value)) {
-            return fail("bad value '" + value + "' for " + name + ": expected " +
-                        va->second.second);
+        if (!flag->read(result.options, value)) {
+            return fail("bad value '" + value + "' for " + name + ": expected " + flag->expected);
         }
     }
     return result;
 }
 
 std::string usageText(const std::string& program) {
-    return "Usage: " + program +
-           " [options]\n"
-           "Kids Vet: a vet game for children. Opens a window when there is a display.\n"
-           "\n"
-           "  --frame WxH           window / frame size in pixels (default 1136x640)\n"
-           "  --fullscreen          start full screen (F11 toggles)\n"
-           "  --lang LL             language code instead of the one from the locale\n"
-           "  --headless            no window, no sound\n"
-           "  --seed N              seed the random source (reproducible hidden ailment)\n"
-           "  --script FILE         play a script headless, then exit (- : live from stdin)\n"
-           "  --autoplay            a robot plays whole visits (headless: as fast as it can)\n"
-           "  --pet N               autoplay this pet (0-3) every visit\n"
-           "  --visits N            autoplay this many visits (default 1)\n"
-           "  --chaos P             autoplay: a random touch, key or trip to the background\n"
-           "                        before each move with chance P (a soak across every screen)\n"
-           "  --trace FILE          write every observable event as one JSON line\n"
-           "  --screenshot-dir DIR  where the script's shots go (default: current folder)\n"
-           "  --pictures-dir DIR    where saved pictures go\n"
-           "  --config-dir DIR      where settings.json lives\n"
-           "  --cache-dir DIR       where the gallery keeps its thumbnails\n"
-           "  --resources DIR       the game's resource folder\n"
-           "  --present HOW         frames to the window by auto, renderer or surface\n"
-           "  --verbose             print debug log lines\n"
-           "  --help                this text\n";
+    // The flags' column, then their help from the same column on.
+    constexpr size_t kHelpColumn = 24;
+    const std::string indent(kHelpColumn, ' ');
+    std::string text = "Usage: " + program +
+                       " [options]\n"
+                       "Kids Vet: a vet game for children. Opens a window when there is a "
+                       "display.\n\n";
+    for (const Flag& flag : kFlags) {
+        std::string left = std::string("  ") + flag.name;
+        if (flag.placeholder != nullptr) {
+            left += std::string(" ") + flag.placeholder;
+        }
+        left.resize(std::max(kHelpColumn, left.size() + 2), ' ');
+        std::string help = flag.help;
+        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1)) {
+            help.insert(at + 1, indent);
+        }
+        text += left + help + "\n";
+    }
+    return text;
 }
 
 }  // namespace kv
