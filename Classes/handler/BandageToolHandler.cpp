@@ -14,8 +14,6 @@ const char* const BandageToolHandler::kCastName = "cast";
 
 namespace {
 
-const char* const kBones[3] = {"duangu1", "duangu2", "duangu3"};
-
 int brokenBoneIndex() {
     InjureInfo* info = InjureManger::getInstance()->getInternalInjureInfo();
     return info != nullptr ? info->m_iBoneIndex : -1;
@@ -97,10 +95,10 @@ void BandageToolHandler::onItemBackToStartLocation(kids::KDSprite* /*sprite*/) {
 
 eng::Vec2 BandageToolHandler::getTipPostion() {
     const int index = brokenBoneIndex();
-    if (index < 0 || index > 2) {
+    if (index < 0 || index >= InjureManger::kBoneCount) {
         return eng::Vec2(0.0f, 0.0f);
     }
-    const eng::Rect rect = InjureManger::getInstance()->getBoneRect(kBones[index]);
+    const eng::Rect rect = InjureManger::getInstance()->getBoneRect(InjureManger::boneArea(index));
     return eng::Vec2(rect.getMidX(), rect.getMidY());
 }
 

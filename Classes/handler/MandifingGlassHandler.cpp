@@ -1,15 +1,13 @@
 #include "Classes/handler/MandifingGlassHandler.h"
 
-#include "Classes/Depends/sprites/KDActionManager.h"
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/base/ParentsSettings.h"
 #include "Classes/events/GameEvents.h"
+#include "Classes/handler/InstrumentUse.h"
 #include "Classes/model/InjureManger.h"
 #include "Classes/model/ModelLayer.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
-
-using kids::KDActionManager;
 
 const char* const MandifingGlassHandler::kPickEffect = "tools/select_filtericon6.mp3";
 const char* const MandifingGlassHandler::kBreathParticle = "content/kouchou.plist";
@@ -47,24 +45,17 @@ void MandifingGlassHandler::itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::T
     if (m_bFound) {
         return;
     }
-    m_bInUse = true;
-    KDActionManager::getInstance()->moveOtnerToolOutScreen(
-        static_cast<kids::KDTargetRectSprite*>(sprite));
+    m_turn.pickUp(sprite);
     KDAudioPlayer::getInstance()->playEffect(kPickEffect);
 }
 
 void MandifingGlassHandler::itemTouchDidEnded(kids::KDBaseSprite* /*sprite*/,
                                               eng::Touch* /*touch*/) {
-    m_bInUse = false;
+    m_turn.release();
 }
 
 void MandifingGlassHandler::itemTouchDidCancel(kids::KDBaseSprite* sprite, eng::Touch* /*touch*/) {
-    if (!m_bInUse) {
-        return;  // every tool hears a lost focus; only the one in use sent the others away
-    }
-    m_bInUse = false;
-    KDActionManager::getInstance()->moveOtnerToolInScreen(
-        static_cast<kids::KDTargetRectSprite*>(sprite));
+    m_turn.lose(sprite);
 }
 
 void MandifingGlassHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
@@ -78,11 +69,7 @@ void MandifingGlassHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* spr
     }
     const std::string area = kFinds[index].area;
     const eng::Rect rect = InjureManger::getInstance()->getBoneRect(area);
-    // The glass settles on the find and takes no more touches.
-    sprite->setMovable(false);
-    sprite->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeNone);
-    sprite->setTouchable(false);
-    m_bInUse = false;
+    m_turn.release();
     if (area != "kouchou" && m_pMagnifyModel != nullptr && m_pMagnifyModel->getArmature()) {
         // The lice or the rash become visible in the magnified pet only.
         for (eng::Bone* bone : m_pMagnifyModel->getArmature()->getBones()) {
@@ -93,15 +80,9 @@ void MandifingGlassHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* spr
         }
         m_pMagnifyModel->getArmature()->updateBoneTransforms();
     }
-    eng::Vec2 target(rect.getMidX(), rect.getMidY());
-    if (eng::Node* parent = sprite->getParent()) {
-        target = parent->convertToNodeSpace(target);
-    }
-    auto* sequence = eng::Sequence::create(
-        eng::MoveTo::create(kSettleDuration, target), eng::DelayTime::create(kFoundDelay),
-        eng::CallFunc::create([this, area, rect]() { onFound(area, rect); }), nullptr);
-    sequence->setTag(kFoundActionTag);
-    sprite->runAction(sequence);
+    // The glass settles on the find and takes no more touches.
+    settleOnFind(sprite, eng::Vec2(rect.getMidX(), rect.getMidY()), kSettleDuration, kFoundDelay,
+                 kFoundActionTag, [this, area, rect]() { onFound(area, rect); });
     m_bFound = true;
 }
 
@@ -129,8 +110,7 @@ void MandifingGlassHandler::onFound(const std::string& area, const eng::Rect& re
 
 void MandifingGlassHandler::onItemBackToStartLocation(kids::KDSprite* sprite) {
     sprite->setVisible(true);
-    KDActionManager::getInstance()->moveOtnerToolInScreen(
-        static_cast<kids::KDTargetRectSprite*>(sprite));
+    m_turn.putBack(sprite);
 }
 
 void MandifingGlassHandler::onItemDidMovedOutTarget(kids::KDTargetRectSprite* /*sprite*/,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
+#include "Classes/handler/InstrumentUse.h"
 #include "engine/core/Core.h"
 
 class ModelLayer;
@@ -54,5 +55,5 @@ public:
 
 private:
     kids::KDTargetRectSprite* m_pTool = nullptr;
-    bool m_bInUse = false;
+    InstrumentTurn m_turn;
 };

@@ -1,12 +1,10 @@
 #include "Classes/handler/Thernineterhandler.h"
 
-#include "Classes/Depends/sprites/KDActionManager.h"
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/events/GameEvents.h"
+#include "Classes/handler/InstrumentUse.h"
 #include "Classes/model/InjureManger.h"
 #include "engine/anim/Anim.h"
-
-using kids::KDActionManager;
 
 const char* const Thernineterhandler::kReadingFile =
     "ani/TMX0815_thermometer/TMX0815_thermometer.ExportJson";
@@ -39,23 +37,16 @@ void Thernineterhandler::init(eng::Node* viewLayer, kids::KDTargetRectSprite* to
 }
 
 void Thernineterhandler::itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* /*touch*/) {
-    m_bInUse = true;
     KDAudioPlayer::getInstance()->playEffect(kPickEffect);
-    KDActionManager::getInstance()->moveOtnerToolOutScreen(
-        static_cast<kids::KDTargetRectSprite*>(sprite));
+    m_turn.pickUp(sprite);
 }
 
 void Thernineterhandler::itemTouchDidEnded(kids::KDBaseSprite* /*sprite*/, eng::Touch* /*touch*/) {
-    m_bInUse = false;
+    m_turn.release();
 }
 
 void Thernineterhandler::itemTouchDidCancel(kids::KDBaseSprite* sprite, eng::Touch* /*touch*/) {
-    if (!m_bInUse) {
-        return;  // every tool hears a lost focus; only the one in use sent the others away
-    }
-    m_bInUse = false;
-    KDActionManager::getInstance()->moveOtnerToolInScreen(
-        static_cast<kids::KDTargetRectSprite*>(sprite));
+    m_turn.lose(sprite);
 }
 
 bool Thernineterhandler::onItemDidEndedInTarget(kids::KDTargetRectSprite* sprite, int /*index*/) {
@@ -110,8 +101,7 @@ void Thernineterhandler::onReadingEvent(eng::Armature* armature, eng::MovementEv
 
 void Thernineterhandler::onItemBackToStartLocation(kids::KDSprite* sprite) {
     sprite->setVisible(!m_bReading);
-    KDActionManager::getInstance()->moveOtnerToolInScreen(
-        static_cast<kids::KDTargetRectSprite*>(sprite));
+    m_turn.putBack(sprite);
 }
 
 void Thernineterhandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* /*sprite*/, int /*index*/,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
+#include "Classes/handler/InstrumentUse.h"
 #include "engine/core/Core.h"
 
 namespace eng {
@@ -57,6 +58,6 @@ public:
 
 private:
     kids::KDTargetRectSprite* m_pTool = nullptr;
-    bool m_bInUse = false;
+    InstrumentTurn m_turn;
     bool m_bReading = false;  // a reading plays in the mouth; the tool at rest is hidden
 };

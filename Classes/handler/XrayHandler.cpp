@@ -1,22 +1,14 @@
 #include "Classes/handler/XrayHandler.h"
 
-#include "Classes/Depends/sprites/KDActionManager.h"
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/base/ParentsSettings.h"
 #include "Classes/events/GameEvents.h"
+#include "Classes/handler/InstrumentUse.h"
 #include "Classes/model/InjureManger.h"
 #include "Classes/model/ModelLayer.h"
 
-using kids::KDActionManager;
-
 const char* const XrayHandler::kHumEffect = "tools/xray_use.mp3";
 const char* const XrayHandler::kPickEffect = "tools/xray_pick.mp3";
-
-namespace {
-
-const char* const kBones[3] = {"duangu1", "duangu2", "duangu3"};
-
-}  // namespace
 
 XrayHandler::~XrayHandler() {
     // The screen goes while the plate is held: its hum goes with it.
@@ -55,8 +47,7 @@ void XrayHandler::itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* /*to
     if (m_bFound) {
         return;  // the plate rests on the bone; it has nothing more to show
     }
-    KDActionManager::getInstance()->moveOtnerToolOutScreen(
-        static_cast<kids::KDTargetRectSprite*>(sprite));
+    m_turn.pickUp(sprite);
     KDAudioPlayer::getInstance()->playEffect(kPickEffect);
     startHum();
 }
@@ -71,21 +62,10 @@ void XrayHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int i
     }
     m_bFound = true;
     // The plate stays on the bone and takes no more touches.
-    sprite->setMovable(false);
-    sprite->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeNone);
-    sprite->setTouchable(false);
-
     const eng::Rect rect = getBreakBoneRect(info);
     const eng::Vec2 centre(rect.getMidX(), rect.getMidY());
-    eng::Vec2 target(centre.x, centre.y + kSnapOffsetY);
-    if (eng::Node* parent = sprite->getParent()) {
-        target = parent->convertToNodeSpace(target);
-    }
-    auto* sequence = eng::Sequence::create(eng::MoveTo::create(kSnapDuration, target),
-                                           eng::DelayTime::create(kFoundDelay),
-                                           eng::CallFunc::create([this]() { onFound(); }), nullptr);
-    sequence->setTag(kFoundActionTag);
-    sprite->runAction(sequence);
+    settleOnFind(sprite, eng::Vec2(centre.x, centre.y + kSnapOffsetY), kSnapDuration, kFoundDelay,
+                 kFoundActionTag, [this]() { onFound(); });
     eng::log("XrayHandler: broken bone rect (%f,%f,%f,%f), centre (%f,%f)", rect.origin.x,
              rect.origin.y, rect.size.width, rect.size.height, centre.x, centre.y);
     if (m_pXrayModel != nullptr) {
@@ -94,13 +74,14 @@ void XrayHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int i
 }
 
 void XrayHandler::onFound() {
-    // The hum ends with the find, whoever listens to it.
+    // The hum ends with the find, whoever listens to it; the plate is out of the hand.
     stopHum();
+    m_turn.release();
     InjureInfo* info = InjureManger::getInstance()->getInternalInjureInfo();
     const int index = info != nullptr ? info->m_iBoneIndex : 0;
     GameEvents::emit("instrument_found", {{"instrument", "xray"},
                                           {"kind", info != nullptr ? info->m_iKind : -1},
-                                          {"area", index >= 0 && index < 3 ? kBones[index] : ""}});
+                                          {"area", InjureManger::boneArea(index)}});
     if (!m_foundCallback) {
         return;
     }
@@ -118,16 +99,15 @@ eng::Rect XrayHandler::getBreakBoneRect(InjureInfo* info) {
         eng::log("XrayHandler::getBreakBoneRect: the ailment is no fracture");
         return eng::Rect();
     }
-    if (info->m_iBoneIndex < 0 || info->m_iBoneIndex > 2) {
+    if (info->m_iBoneIndex < 0 || info->m_iBoneIndex >= InjureManger::kBoneCount) {
         return eng::Rect();
     }
-    return InjureManger::getInstance()->getBoneRect(kBones[info->m_iBoneIndex]);
+    return InjureManger::getInstance()->getBoneRect(InjureManger::boneArea(info->m_iBoneIndex));
 }
 
 void XrayHandler::onItemBackToStartLocation(kids::KDSprite* sprite) {
     sprite->setVisible(true);
-    KDActionManager::getInstance()->moveOtnerToolInScreen(
-        static_cast<kids::KDTargetRectSprite*>(sprite));
+    m_turn.putBack(sprite);
     stopHum();
 }
 
@@ -140,11 +120,8 @@ bool XrayHandler::onItemDidEndedInTarget(kids::KDTargetRectSprite* /*sprite*/, i
 void XrayHandler::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* /*sprite*/) {}
 
 void XrayHandler::itemTouchDidCancel(kids::KDBaseSprite* sprite, eng::Touch* /*touch*/) {
-    // Every tool hears a lost focus; only the plate in use had sent the others away.
-    if (!m_bHumming) {
-        return;
+    // The plate in the hand hums: a lost touch ends both.
+    if (m_turn.lose(sprite)) {
+        stopHum();
     }
-    stopHum();
-    KDActionManager::getInstance()->moveOtnerToolInScreen(
-        static_cast<kids::KDTargetRectSprite*>(sprite));
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
+#include "Classes/handler/InstrumentUse.h"
 #include "engine/core/Core.h"
 
 class InjureInfo;
@@ -61,5 +62,6 @@ public:
 
 private:
     kids::KDTargetRectSprite* m_pTool = nullptr;
+    InstrumentTurn m_turn;
     bool m_bHumming = false;
 };

@@ -44,12 +44,11 @@ void BoneBreakTreatLayer::createTool() {
 }
 
 eng::Rect BoneBreakTreatLayer::getbreakBoneRect() {
-    static const char* const kBones[3] = {"duangu1", "duangu2", "duangu3"};
     InjureInfo* info = InjureManger::getInstance()->getInternalInjureInfo();
     const int index = info != nullptr ? info->m_iBoneIndex : -1;
     eng::Rect rect;
-    if (index >= 0 && index <= 2) {
-        rect = InjureManger::getInstance()->getBoneRect(kBones[index]);
+    if (index >= 0 && index < InjureManger::kBoneCount) {
+        rect = InjureManger::getInstance()->getBoneRect(InjureManger::boneArea(index));
     } else {
         eng::log("can not found injure");
     }

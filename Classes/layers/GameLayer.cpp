@@ -349,6 +349,22 @@ void GameLayer::addBodyAreaTarget(kids::KDTargetRectSprite* tool, const std::str
     tool->addTargetRect(kUnreachableTarget);
 }
 
+kids::KDTargetRectSprite* GameLayer::makeInstrument(const char* picture, const eng::Vec2& start,
+                                                    const eng::Rect& collision, int moveOut) {
+    auto* tool = kids::KDTargetRectSprite::create(picture);
+    if (tool == nullptr) {
+        return nullptr;
+    }
+    tool->setPosition(start);
+    tool->setStartLocation(start);
+    tool->setTouchable(true);
+    tool->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
+    tool->setCollisionRect(collision);
+    // Which way it leaves the screen while another instrument is in use.
+    tool->m_moveOutDirection = moveOut;
+    return tool;
+}
+
 void GameLayer::createInternalInjureyCheckTools() {
     if (m_pToolLayer != nullptr) {
         return;  // once per visit
@@ -357,104 +373,96 @@ void GameLayer::createInternalInjureyCheckTools() {
     addChild(m_pToolLayer, kZTools);
     m_pViewLayer = eng::Layer::create();
     addChild(m_pViewLayer, kZTools);
-    auto* shelf = kids::KDActionManager::getInstance();
-
-    m_pXrayTool = kids::KDTargetRectSprite::create("content/game/x_ray.png");
-    if (m_pXrayTool != nullptr) {
-        const eng::Vec2 start = CFVec2InDesignFrame(480, 872);
-        m_pXrayTool->setPosition(start);
-        m_pXrayTool->setStartLocation(start);
-        m_pXrayTool->setTouchable(true);
-        m_pXrayTool->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
-        m_pXrayTool->setMovable(true);
-        m_pXrayTool->setCollisionRect(CFRect(25, 25, 123, 93));
-        m_pXrayTool->m_moveOutDirection = 3;
-        // Up to the screen's top and beyond it, never below the table's edge.
-        m_pXrayTool->setMovableArea([] {
-            return eng::Rect(0, DESIGN_OFFSET.height + 60, SCREEN_SIZE.width,
-                             SCREEN_SIZE.height + 600);
-        });
-        m_pToolLayer->addChild(m_pXrayTool);
-        for (const char* bone : {"duangu1", "duangu2", "duangu3"}) {
-            addBodyAreaTarget(m_pXrayTool, bone);
-        }
-        shelf->addObject(m_pXrayTool);
-
-        Xray* viewer = Xray::create();
-        m_pXrayModel = ModelLayer::create(m_eModelName);
-        if (m_pXrayModel != nullptr && viewer != nullptr) {
-            m_pXrayModel->getArmature()->getAnimation()->play("x_ray", 10, 1);
-            viewer->getClippingNode()->addChild(m_pXrayModel);
-        }
-        m_xrayHandler.init(m_pViewLayer, m_pXrayModel, m_pXrayTool);
-        m_xrayHandler.m_foundCallback = [this] { externalInjuredidFound(); };
-        m_pXrayMask = eng::Sprite::create("content/game/x_ray_mask.png");
-        if (viewer != nullptr) {
-            viewer->getClippingNode()->setAlphaThreshold(0.9f);
-            m_pViewLayer->addChild(viewer);
-            if (m_pXrayMask != nullptr) {
-                m_pXrayMask->setPosition(start);
-                viewer->getClippingNode()->setStencil(m_pXrayMask);
-            }
-        }
-    }
+    createXray();
     scheduleUpdate();
+    createMagnifier();
+    createThermometer();
+}
 
-    m_pMagnifierTool = kids::KDTargetRectSprite::create("content/game/magnifying_glass.png");
-    if (m_pMagnifierTool != nullptr) {
-        const eng::Vec2 start = magnifierStart();
-        m_pMagnifierTool->setMovingTexture("content/game/magnifying_glass.png");
-        m_pMagnifierTool->setCollisionRect(CFRect(81, 112, 35, 35));
-        m_pMagnifierTool->setStartLocation(start);
-        m_pMagnifierTool->setPosition(start);
-        m_pMagnifierTool->setAnchorPoint(Magnify::kLensAnchor);
-        m_pMagnifierTool->m_moveOutDirection = 1;
-        m_pMagnifierTool->setTouchable(true);
-        m_pMagnifierTool->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
-        for (const char* area : {"kouchou", "insects", "rash"}) {
-            addBodyAreaTarget(m_pMagnifierTool, area);
-        }
-        m_pToolLayer->addChild(m_pMagnifierTool);
-        shelf->addObject(m_pMagnifierTool);
+void GameLayer::createXray() {
+    const eng::Vec2 start = CFVec2InDesignFrame(480, 872);
+    m_pXrayTool = makeInstrument("content/game/x_ray.png", start, CFRect(25, 25, 123, 93), 3);
+    if (m_pXrayTool == nullptr) {
+        return;
+    }
+    m_pXrayTool->setMovable(true);
+    // Up to the screen's top and beyond it, never below the table's edge.
+    m_pXrayTool->setMovableArea([] {
+        return eng::Rect(0, DESIGN_OFFSET.height + 60, SCREEN_SIZE.width, SCREEN_SIZE.height + 600);
+    });
+    m_pToolLayer->addChild(m_pXrayTool);
+    for (const char* bone : InjureManger::kBoneAreas) {
+        addBodyAreaTarget(m_pXrayTool, bone);
+    }
+    kids::KDActionManager::getInstance()->addObject(m_pXrayTool);
 
-        m_pMagnify = Magnify::create();
-        eng::Layer* content = eng::Layer::create();
-        content->ignoreAnchorPointForPosition(false);
-        m_pMagnifyContent = content;
-        m_pMagnifyModel = ModelLayer::create(m_eModelName);
-        if (m_pMagnifyModel != nullptr) {
-            m_pMagnifyModel->getArmature()->getAnimation()->play("Standby", -1, -1);
-            m_pMagnifyModel->hideBone();
-            content->addChild(m_pMagnifyModel, 100);
-        }
-        m_magnifyHandler.init(m_pViewLayer, m_pMagnifierTool, m_pMagnifyModel);
-        m_magnifyHandler.m_foundCallback = [this] { externalInjuredidFound(); };
-        fitMagnifyContent();
-        if (m_pMagnify != nullptr) {
-            m_pMagnify->setContentNode(content);
-            m_pToolLayer->addChild(m_pMagnify);
-        } else {
-            eng::log("GameLayer: no magnifier view; the glass still finds what it finds");
+    Xray* viewer = Xray::create();
+    m_pXrayModel = ModelLayer::create(m_eModelName);
+    if (m_pXrayModel != nullptr && viewer != nullptr) {
+        m_pXrayModel->getArmature()->getAnimation()->play("x_ray", 10, 1);
+        viewer->getClippingNode()->addChild(m_pXrayModel);
+    }
+    m_xrayHandler.init(m_pViewLayer, m_pXrayModel, m_pXrayTool);
+    m_xrayHandler.m_foundCallback = [this] { externalInjuredidFound(); };
+    m_pXrayMask = eng::Sprite::create("content/game/x_ray_mask.png");
+    if (viewer != nullptr) {
+        viewer->getClippingNode()->setAlphaThreshold(0.9f);
+        m_pViewLayer->addChild(viewer);
+        if (m_pXrayMask != nullptr) {
+            m_pXrayMask->setPosition(start);
+            viewer->getClippingNode()->setStencil(m_pXrayMask);
         }
     }
+}
 
-    m_pThermometerTool = kids::KDTargetRectSprite::create("content/game/thermometer.png");
-    if (m_pThermometerTool != nullptr) {
-        const eng::Vec2 start = thermometerStart();
-        m_pThermometerTool->setTouchable(true);
-        m_pThermometerTool->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
-        m_pThermometerTool->setPosition(start);
-        m_pThermometerTool->setStartLocation(start);
-        m_pThermometerTool->setCollisionRect(CFRect(239, 54, 30, 30));
-        m_pThermometerTool->setMovableArea(
-            [] { return eng::Rect(-200, 0, SCREEN_SIZE.width + 100, SCREEN_SIZE.height); });
-        addBodyAreaTarget(m_pThermometerTool, "kouchou");
-        shelf->addObject(m_pThermometerTool);
-        m_pViewLayer->addChild(m_pThermometerTool);
-        m_pThermometerTool->m_moveOutDirection = 1;
-        m_thermometerHandler.init(m_pViewLayer, m_pThermometerTool);
-        m_thermometerHandler.m_foundCallback = [this] { externalInjuredidFound(); };
+void GameLayer::createMagnifier() {
+    const char* picture = "content/game/magnifying_glass.png";
+    m_pMagnifierTool = makeInstrument(picture, magnifierStart(), CFRect(81, 112, 35, 35), 1);
+    if (m_pMagnifierTool == nullptr) {
+        return;
     }
+    m_pMagnifierTool->setMovingTexture(picture);
+    m_pMagnifierTool->setAnchorPoint(Magnify::kLensAnchor);
+    for (const char* area : {"kouchou", "insects", "rash"}) {
+        addBodyAreaTarget(m_pMagnifierTool, area);
+    }
+    m_pToolLayer->addChild(m_pMagnifierTool);
+    kids::KDActionManager::getInstance()->addObject(m_pMagnifierTool);
+
+    m_pMagnify = Magnify::create();
+    eng::Layer* content = eng::Layer::create();
+    content->ignoreAnchorPointForPosition(false);
+    m_pMagnifyContent = content;
+    m_pMagnifyModel = ModelLayer::create(m_eModelName);
+    if (m_pMagnifyModel != nullptr) {
+        m_pMagnifyModel->getArmature()->getAnimation()->play("Standby", -1, -1);
+        m_pMagnifyModel->hideBone();
+        content->addChild(m_pMagnifyModel, 100);
+    }
+    m_magnifyHandler.init(m_pViewLayer, m_pMagnifierTool, m_pMagnifyModel);
+    m_magnifyHandler.m_foundCallback = [this] { externalInjuredidFound(); };
+    fitMagnifyContent();
+    if (m_pMagnify != nullptr) {
+        m_pMagnify->setContentNode(content);
+        m_pToolLayer->addChild(m_pMagnify);
+    } else {
+        eng::log("GameLayer: no magnifier view; the glass still finds what it finds");
+    }
+}
+
+void GameLayer::createThermometer() {
+    m_pThermometerTool = makeInstrument("content/game/thermometer.png", thermometerStart(),
+                                        CFRect(239, 54, 30, 30), 1);
+    if (m_pThermometerTool == nullptr) {
+        return;
+    }
+    m_pThermometerTool->setMovableArea(
+        [] { return eng::Rect(-200, 0, SCREEN_SIZE.width + 100, SCREEN_SIZE.height); });
+    addBodyAreaTarget(m_pThermometerTool, "kouchou");
+    kids::KDActionManager::getInstance()->addObject(m_pThermometerTool);
+    m_pViewLayer->addChild(m_pThermometerTool);
+    m_thermometerHandler.init(m_pViewLayer, m_pThermometerTool);
+    m_thermometerHandler.m_foundCallback = [this] { externalInjuredidFound(); };
 }
 
 void GameLayer::update(float /*dt*/) {

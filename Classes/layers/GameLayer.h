@@ -163,6 +163,14 @@ private:
     void addBodyAreaTarget(kids::KDTargetRectSprite* tool, const std::string& area);
     // The lens's content (background and the outer injuries' picture) for SCREEN_SIZE.
     void fitMagnifyContent();
+    // One instrument resting at `start`, taking touches and gliding back when let go; null
+    // when its picture cannot be read.
+    static kids::KDTargetRectSprite* makeInstrument(const char* picture, const eng::Vec2& start,
+                                                    const eng::Rect& collision, int moveOut);
+    // The instruments of stage 2, each with its viewer and handler.
+    void createXray();
+    void createMagnifier();
+    void createThermometer();
 
     ModelLayer* m_pXrayModel = nullptr;
     ModelLayer* m_pMagnifyModel = nullptr;

@@ -11,6 +11,12 @@ eng::Rect shifted(const eng::Rect& r, float dx, float dy) {
 
 }  // namespace
 
+const char* const InjureManger::kBoneAreas[kBoneCount] = {"duangu1", "duangu2", "duangu3"};
+
+const char* InjureManger::boneArea(int index) {
+    return index >= 0 && index < kBoneCount ? kBoneAreas[index] : "";
+}
+
 InjureManger::~InjureManger() {
     // Process-wide: runs at exit only, when the engine's objects may already be gone.
 }

@@ -15,6 +15,12 @@ class Armature;
 
 class InjureManger : public SingleTon<InjureManger> {
 public:
+    // The pet's three leg bones, in the order an ailment's bone index counts them.
+    static constexpr int kBoneCount = 3;
+    static const char* const kBoneAreas[kBoneCount];
+    // The leg bone's area for `index`, or "" for an index out of range.
+    static const char* boneArea(int index);
+
     virtual ~InjureManger();
 
     virtual InjureInfo* getExternalInjureInfo() const { return m_pExternalInjureInfo; }

@@ -172,6 +172,35 @@ TEST_F(InstrumentTest, XrayHumStopsWhenTheFocusIsLost) {
     EXPECT_EQ(m_pThermometerTool->getPosition(), m_pThermometerTool->getStartLocation());
 }
 
+// Whichever instrument is in the hand, the other two leave the screen and a lost focus brings
+// them back to where they rest (the one in the hand stays where the finger left it).
+TEST_F(InstrumentTest, TheInstrumentInUseSendsTheOthersAwayUntilTheFocusIsLost) {
+    buildStage(MODEL_DOG1, INJURE_FEVER);
+    const std::vector<KDTargetRectSprite*> tools = {m_pXrayTool, m_pMagnifierTool,
+                                                    m_pThermometerTool};
+    const char* const names[] = {"x-ray", "glass", "thermometer"};
+    for (size_t held = 0; held < tools.size(); ++held) {
+        SCOPED_TRACE(names[held]);
+        pressAndDragTo(tools[held], eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 3));
+        for (size_t other = 0; other < tools.size(); ++other) {
+            if (other != held) {
+                EXPECT_GT(tools[other]->getPosition().distance(tools[other]->getStartLocation()),
+                          100.0f)
+                    << names[other] << " stayed within reach";
+            }
+        }
+        eng::NotificationCenter::getInstance()->postNotification(
+            kids::KDSprite::kLoseFocusNotification);
+        driver->advance(1.0f);
+        for (size_t other = 0; other < tools.size(); ++other) {
+            if (other != held) {
+                EXPECT_EQ(tools[other]->getPosition(), tools[other]->getStartLocation())
+                    << names[other] << " did not come back";
+            }
+        }
+    }
+}
+
 TEST_F(InstrumentTest, XrayStencilFollowsThePlate) {
     buildStage(MODEL_CAT1, INJURE_RASH);
     pressAndDragTo(m_pXrayTool, areaCentre("duangu1"));
