@@ -18,7 +18,7 @@
 #include "engine/render/Render.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/MenuItem.h"
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/VisitFixture.h"
 
 namespace visittest {
 namespace {

@@ -14,7 +14,7 @@
 #include "Classes/layers/SelectLayer.h"
 #include "Classes/views/ParentsGate.h"
 #include "engine/render/Render.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 namespace gallerytest {
 namespace {

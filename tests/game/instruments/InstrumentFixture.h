@@ -15,8 +15,8 @@
 #include "Classes/handler/Thernineterhandler.h"
 #include "Classes/handler/XrayHandler.h"
 #include "Classes/model/InjureInfo.h"
-#include "tests/game/shell/ScreenshotTool.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/ScreenshotTool.h"
+#include "tests/support/ShellFixture.h"
 
 class ModelLayer;
 class Magnify;

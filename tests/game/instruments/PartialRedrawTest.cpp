@@ -5,7 +5,7 @@
 
 #include "Classes/model/InjureInfo.h"
 #include "tests/game/instruments/InstrumentFixture.h"
-#include "tests/game/shell/RedrawCheck.h"
+#include "tests/support/RedrawCheck.h"
 
 using namespace instrumenttest;
 

@@ -22,8 +22,8 @@
 #include "Classes/views/ParentsUi.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
-#include "tests/game/shell/ScreenshotTool.h"
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/ScreenshotTool.h"
+#include "tests/support/VisitFixture.h"
 
 namespace visittest {
 namespace {

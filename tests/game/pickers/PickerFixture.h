@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Classes/events/GameEvents.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 namespace pickertest {
 

@@ -10,7 +10,7 @@
 #include "engine/render/Image.h"
 #include "engine/ui/Menu.h"
 #include "tests/game/pickers/PickerFixture.h"
-#include "tests/game/shell/ScreenshotTool.h"
+#include "tests/support/ScreenshotTool.h"
 
 #ifndef KV_PICKERS_SCREENSHOT_DIR
 #define KV_PICKERS_SCREENSHOT_DIR "screenshots"

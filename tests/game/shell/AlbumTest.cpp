@@ -17,7 +17,7 @@
 #include "Classes/bridge/PlatformBridge.h"
 #include "engine/core/Core.h"
 #include "engine/render/Image.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 namespace shelltest {
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/render/Label.h"
 #include "engine/ui/Text.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 namespace shelltest {
 namespace {

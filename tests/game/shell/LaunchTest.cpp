@@ -8,7 +8,7 @@
 #include "Classes/layers/HomeLayer.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Helper.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 namespace shelltest {
 namespace {

@@ -5,8 +5,8 @@
 #include "Classes/base/LayerBase.h"
 #include "Classes/layers/HomeLayer.h"
 #include "Classes/layers/SelectLayer.h"
-#include "tests/game/shell/RedrawCheck.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/RedrawCheck.h"
+#include "tests/support/ShellFixture.h"
 
 namespace shelltest {
 namespace {

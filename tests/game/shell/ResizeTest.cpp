@@ -14,7 +14,7 @@
 #include "engine/ui/Helper.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/PageView.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 namespace shelltest {
 namespace {

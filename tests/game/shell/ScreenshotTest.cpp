@@ -6,8 +6,8 @@
 #include "Classes/layers/SelectLayer.h"
 #include "engine/render/Image.h"
 #include "engine/ui/MenuItem.h"
-#include "tests/game/shell/ScreenshotTool.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/ScreenshotTool.h"
+#include "tests/support/ShellFixture.h"
 
 #ifndef KV_SHELL_SCREENSHOT_DIR
 #define KV_SHELL_SCREENSHOT_DIR "screenshots"

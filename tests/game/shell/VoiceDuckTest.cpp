@@ -11,7 +11,7 @@
 #include "Classes/base/VoicePlayer.h"
 #include "Classes/views/DoctorTipLayer.h"
 #include "engine/audio/Audio.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 namespace shelltest {
 namespace {

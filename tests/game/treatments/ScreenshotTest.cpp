@@ -14,7 +14,7 @@
 #include "Classes/views/IdoineTweezer.h"
 #include "engine/render/Image.h"
 #include "engine/ui/UI.h"
-#include "tests/game/shell/ScreenshotTool.h"
+#include "tests/support/ScreenshotTool.h"
 #include "tests/game/treatments/TreatmentFixture.h"
 
 #ifndef KV_TREAT_SCREENSHOT_DIR

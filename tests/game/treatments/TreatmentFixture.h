@@ -10,7 +10,7 @@
 
 #include "Classes/ModelName.h"
 #include "Classes/events/GameEvents.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 #include "tests/game/treatments/TreatmentPlayer.h"
 
 class ModelLayer;

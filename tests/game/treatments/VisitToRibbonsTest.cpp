@@ -2,15 +2,17 @@
 // by seeding the random source, through the outer injuries, the instrument that finds the
 // ailment and its treatment, to the ribbons and the dress-up screen 4.5 s later.
 #include "Classes/DesignSpace.h"
+#include "Classes/base/GameText.h"
 #include "Classes/layers/GameLayer.h"
+#include "Classes/layers/TreatFactory.h"
 #include "Classes/layers/TreatLayer.h"
 #include "Classes/model/InjureInfo.h"
 #include "Classes/model/InjureManger.h"
 #include "engine/render/Render.h"
-#include "tests/game/shell/ScreenshotTool.h"
+#include "tests/support/ScreenshotTool.h"
 #include "tests/game/treatments/TreatmentFixture.h"
 #include "tests/game/treatments/TreatmentPlayer.h"
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/VisitFixture.h"
 
 #ifndef KV_TREAT_SCREENSHOT_DIR
 #define KV_TREAT_SCREENSHOT_DIR "screenshots"
@@ -32,22 +34,6 @@ std::string visitName(const VisitCase& c) {
 std::string petName(ModelName model) {
     const char* const names[] = {"Rover", "Jackie", "Ringo", "Miss Pirss"};
     return names[static_cast<int>(model)];
-}
-
-// What the doctor tells the child on the treatment screen, in English.
-std::string whatToDo(const VisitCase& c) {
-    switch (c.kind) {
-        case INJURE_RASH:
-            return "Dip the cotton, then dab the spots!";
-        case INJURE_BONE_BREAK:
-            return "Roll the bandage round the leg!";
-        case INJURE_LOUSE:
-            return "Pick off the bugs, then dab the spot!";
-        case INJURE_FEVER:
-            return "Give " + petName(c.model) + " a little injection!";
-        default:
-            return "Brush " + petName(c.model) + "'s teeth!";
-    }
 }
 
 class VisitToRibbonsTest : public visittest::VisitTest,
@@ -95,7 +81,8 @@ TEST_P(VisitToRibbonsTest, FromThePetToTheRibbons) {
     closeTip();
     // As the treatment screen comes into sight the doctor says what to do, with no pop-up.
     ASSERT_FALSE(told("voice_started").empty());
-    EXPECT_EQ(told("voice_started").back().fields["text"], whatToDo(c));
+    EXPECT_EQ(told("voice_started").back().fields["text"],
+              GameText::withName(TreatFactory::whatToDo(c.kind), petName(c.model)));
     EXPECT_EQ(tip(), nullptr);
     {
         // The treatment screen as it shows over the examination, for review.

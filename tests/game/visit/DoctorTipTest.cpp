@@ -9,7 +9,7 @@
 #include "Classes/base/GameText.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/VisitFixture.h"
 
 namespace visittest {
 namespace {

@@ -9,7 +9,7 @@
 #include "Classes/handler/Rubbing.h"
 #include "Classes/model/InjureManger.h"
 #include "Classes/views/InjureSprite.h"
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/VisitFixture.h"
 
 namespace visittest {
 namespace {

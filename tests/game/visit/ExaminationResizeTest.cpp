@@ -4,7 +4,7 @@
 #include "Classes/layers/GameLayer.h"
 #include "Classes/layers/TreatLayer.h"
 #include "Classes/model/InjureInfo.h"
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/VisitFixture.h"
 
 namespace visittest {
 namespace {

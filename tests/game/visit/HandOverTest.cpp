@@ -15,7 +15,7 @@
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/VisitFixture.h"
 
 namespace visittest {
 namespace {

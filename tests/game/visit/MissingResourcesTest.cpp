@@ -4,7 +4,7 @@
 #include "Classes/model/InjureManger.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/VisitFixture.h"
 
 namespace visittest {
 namespace {

@@ -10,7 +10,7 @@
 #include "Classes/model/ModelLayer.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/VisitFixture.h"
 
 namespace visittest {
 namespace {

@@ -8,7 +8,7 @@
 #include "Classes/views/InjureSprite.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/VisitFixture.h"
 
 namespace visittest {
 namespace {

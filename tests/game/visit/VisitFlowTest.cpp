@@ -12,7 +12,7 @@
 #include "Classes/views/Magnify.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/VisitFixture.h"
 
 namespace visittest {
 namespace {

@@ -9,8 +9,8 @@
 #include "Classes/model/InjureManger.h"
 #include "Classes/views/InjureSprite.h"
 #include "engine/render/Image.h"
-#include "tests/game/shell/ScreenshotTool.h"
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/ScreenshotTool.h"
+#include "tests/support/VisitFixture.h"
 
 namespace visittest {
 namespace {

@@ -4,7 +4,7 @@
 Sources: the sound list of tools/gen_sound/sounds.txt, the contracts below (the names the game's
 code uses), and, when they exist, the picture lists of the art generators
 (tools/gen_screens/manifest.txt, tools/gen_pets/manifest.txt; one resource name a line, "#"
-comments). Lines are "check | name | more fields"; see manifest_test.cpp for each check.
+comments). Lines are "check | name | more fields"; see ManifestTest.cpp for each check.
 Run it again after a generator's list changes and commit the result.
 """
 

@@ -1,4 +1,4 @@
-#include "tests/game/shell/ScreenshotTool.h"
+#include "tests/support/ScreenshotTool.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "tests/game/visit/VisitFixture.h"
+#include "tests/support/VisitFixture.h"
 
 #include <random>
 

@@ -9,7 +9,7 @@
 #include "Classes/events/GameEvents.h"
 #include "Classes/layers/GameLayer.h"
 #include "Classes/views/DoctorTipLayer.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 namespace kids {
 class KDTargetRectSprite;

@@ -1,5 +1,5 @@
 #include <unistd.h>
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include <atomic>
 #include <chrono>
