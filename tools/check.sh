@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what the repository keeps true without building: every C++ source is formatted as
-# .clang-format says, every file has its licence, the desktop entry, the AppStream metadata and
-# the man page are valid, and Resources/ is exactly what the generators make from assets/.
+# .clang-format says, every include points down the layers (tools/layers.py), every file has
+# its licence, the desktop entry, the AppStream metadata and the man page are valid, and
+# Resources/ is exactly what the generators make from assets/.
 # The packages come from `tools/deps.sh --generator`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,7 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 echo "check: every C++ source is formatted"
 
 python3 tools/licence_check.py
+python3 tools/layers.py
 
 desktop-file-validate app/*.desktop
 appstreamcli validate --no-net app/*.metainfo.xml

@@ -2,8 +2,9 @@
 
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/sprites/PositionTipNode.h"
+#include "Classes/base/ParentsSettings.h"
 #include "Classes/events/GameEvents.h"
-#include "Classes/layers/TreatLayer.h"
+#include "Classes/handler/TreatmentHost.h"
 #include "Classes/model/InjureManger.h"
 #include "Classes/model/KdToolUtil.h"
 #include "Classes/model/ModelLayer.h"
@@ -22,25 +23,27 @@ int brokenBoneIndex() {
 }  // namespace
 
 bool BandageToolHandler::init(kids::KDTargetRectSprite* tool, ModelLayer* model,
-                              TreatLayer* treatLayer) {
+                              TreatmentHost* host) {
     m_pTool = tool;
     m_pModelLayer = model;
-    m_pTreatLayer = treatLayer;
+    m_pHost = host;
     if (tool != nullptr) {
         tool->setKDTargetRectSpriteDelegate(this);
+        // With easy touch a near miss still reaches the target.
+        tool->setReleaseReach(ParentsSettings::easyReach());
     }
     m_bPlayed = false;
     return true;
 }
 
 void BandageToolHandler::removeTip() {
-    if (m_pTreatLayer != nullptr) {
-        m_pTreatLayer->removeChildByName(kTipName, true);
+    if (m_pHost != nullptr) {
+        m_pHost->getTreatmentNode()->removeChildByName(kTipName, true);
     }
 }
 
 void BandageToolHandler::itemTouchDidBegan(kids::KDBaseSprite* /*sprite*/, eng::Touch* /*touch*/) {
-    if (m_bPlayed || m_pTreatLayer == nullptr) {
+    if (m_bPlayed || m_pHost == nullptr) {
         return;
     }
     // Never two markers, whatever ended (or failed to end) the previous touch.
@@ -50,9 +53,9 @@ void BandageToolHandler::itemTouchDidBegan(kids::KDBaseSprite* /*sprite*/, eng::
         eng::log("BandageToolHandler: no marker pictures");
         return;
     }
-    tip->setPosition(m_pTreatLayer->convertToNodeSpace(getTipPostion()));
+    tip->setPosition(m_pHost->getTreatmentNode()->convertToNodeSpace(getTipPostion()));
     tip->setName(kTipName);
-    m_pTreatLayer->addChild(tip);
+    m_pHost->getTreatmentNode()->addChild(tip);
 }
 
 void BandageToolHandler::itemTouchDidEnded(kids::KDBaseSprite* /*sprite*/, eng::Touch* /*touch*/) {
@@ -103,7 +106,7 @@ eng::Vec2 BandageToolHandler::getTipPostion() {
 }
 
 void BandageToolHandler::playBandageAnimation() {
-    if (m_pTreatLayer == nullptr || m_pModelLayer == nullptr) {
+    if (m_pHost == nullptr || m_pModelLayer == nullptr) {
         return;
     }
     removeTip();
@@ -114,10 +117,10 @@ void BandageToolHandler::playBandageAnimation() {
         // Without its animation the bandage is on at once, so the visit can go on.
         eng::log("BandageToolHandler: no bandaging animation for model %d",
                  static_cast<int>(model));
-        m_pTreatLayer->treatEnd();
+        m_pHost->treatEnd();
         return;
     }
-    m_pTreatLayer->addChild(armature, kAnimationZOrder);
+    m_pHost->getTreatmentNode()->addChild(armature, kAnimationZOrder);
     armature->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     eng::Vec2 offset(0.0f, 0.0f);
     if (model == MODEL_DOG2) {
@@ -136,7 +139,7 @@ void BandageToolHandler::playBandageAnimation() {
     if (!armature->getAnimation()->hasMovement(movement)) {
         eng::log("BandageToolHandler: the tool animation has no movement %s", movement);
         armature->removeFromParent();
-        m_pTreatLayer->treatEnd();
+        m_pHost->treatEnd();
         KdToolUtil::releaseArmture(model);
         return;
     }
@@ -165,8 +168,8 @@ void BandageToolHandler::ArmatureAnimationCallBack(eng::Armature* armature,
             pet->getAnimation()->play("Standby", -1, 1);
         }
     }
-    if (m_pTreatLayer != nullptr) {
-        m_pTreatLayer->treatEnd();
+    if (m_pHost != nullptr) {
+        m_pHost->treatEnd();
     }
     if (m_pModelLayer != nullptr) {
         KdToolUtil::releaseArmture(m_pModelLayer->getModelName());

@@ -14,7 +14,7 @@ enum class MovementEventType;
 }  // namespace eng
 
 class ModelLayer;
-class TreatLayer;
+class TreatmentHost;
 
 class BandageToolHandler : public kids::KDTargetRectSpriteDelegate {
 public:
@@ -26,7 +26,7 @@ public:
     static const int kAnimationZOrder = 400;
 
     // Keeps the roll, the pet and the treatment screen; becomes the roll's delegate.
-    bool init(kids::KDTargetRectSprite* tool, ModelLayer* model, TreatLayer* treatLayer);
+    bool init(kids::KDTargetRectSprite* tool, ModelLayer* model, TreatmentHost* host);
 
     void itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
     void itemTouchDidEnded(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
@@ -52,7 +52,7 @@ private:
     void removeTip();
 
     kids::KDTargetRectSprite* m_pTool = nullptr;
-    TreatLayer* m_pTreatLayer = nullptr;
+    TreatmentHost* m_pHost = nullptr;
     ModelLayer* m_pModelLayer = nullptr;
     bool m_bPlayed = false;
 };

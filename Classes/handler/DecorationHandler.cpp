@@ -11,8 +11,8 @@ void DecorationHandler::init(kids::KDTargetRectSprite* decoration, eng::Node* ta
     m_pTarget = target;
     if (decoration != nullptr) {
         decoration->setKDTargetRectSpriteDelegate(this);
-        // The target is the bin: a sticker put down beside it stays where the child put it.
-        decoration->setEasyRelease(false);
+        // The target is the bin: a sticker put down beside it stays where the child put it, so
+        // it gets no release reach, easy touch or not.
     }
 }
 

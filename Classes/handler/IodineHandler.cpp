@@ -1,6 +1,7 @@
 #include "Classes/handler/IodineHandler.h"
 
 #include "Classes/base/KDAudioPlayer.h"
+#include "Classes/base/ParentsSettings.h"
 #include "Classes/handler/Rubbing.h"
 #include "Classes/views/InjureSprite.h"
 
@@ -9,6 +10,8 @@ void IodineHandler::init(eng::Node* injureLayer, std::vector<InjureSprite*> /*sp
     m_pInjureLayer = injureLayer;
     if (tool != nullptr) {
         tool->setKDTargetRectSpriteDelegate(this);
+        // With easy touch a near miss still reaches the target.
+        tool->setReleaseReach(ParentsSettings::easyReach());
     }
 }
 

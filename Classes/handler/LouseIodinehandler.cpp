@@ -1,19 +1,21 @@
 #include "Classes/handler/LouseIodinehandler.h"
 
+#include "Classes/base/ParentsSettings.h"
 #include "Classes/handler/Rubbing.h"
-#include "Classes/layers/TreatLayer.h"
-#include "Classes/layers/TreatTools.h"
+#include "Classes/handler/TreatmentHost.h"
 #include "Classes/views/IdoineTweezer.h"
 #include "engine/render/Render.h"
 
 bool LouseIodinehandler::init(eng::Sprite* spot, eng::Sprite* bottle, IdoineTweezer* swab,
-                              TreatLayer* treatLayer) {
+                              TreatmentHost* host) {
     m_pSpot = spot;
     m_pBottle = bottle;
     m_pSwab = swab;
-    m_pTreatLayer = treatLayer;
+    m_pHost = host;
     m_bDone = false;
     m_pSwab->setKDTargetRectSpriteDelegate(this);
+    // With easy touch a near miss still reaches the target.
+    m_pSwab->setReleaseReach(ParentsSettings::easyReach());
     return true;
 }
 
@@ -21,7 +23,7 @@ void LouseIodinehandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite
                                                 kids::KDTargetRectSpriteParam /*param*/) {
     if (index == kTargetBottle) {
         if (sprite->getCurrentTarget() != kTargetBottle) {
-            TreatTools::emitStep("lice", "swab_dipped");
+            Treatment::emitStep("lice", "swab_dipped");
         }
         m_pSwab->setTweezerStatus(IdoineTweezer::IdoineTweezerStatusIodine);
         return;
@@ -31,7 +33,7 @@ void LouseIodinehandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite
     }
     // Picked means the picking has ended and the sore spot shows: dabs during the picking
     // would fade a spot the child has not seen yet and skip the whole step.
-    eng::Node* louse = m_pTreatLayer->getChildByName("Louse");
+    eng::Node* louse = m_pHost->getTreatmentNode()->getChildByName("Louse");
     const bool picked = louse != nullptr && !louse->isVisible() && m_pSpot->isVisible();
     if (m_pSwab->getTweezerStatus() != IdoineTweezer::IdoineTweezerStatusIodine || !picked) {
         return;
@@ -39,7 +41,7 @@ void LouseIodinehandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite
     const int opacity = Rubbing::afterMove(m_pSpot->getOpacity(), kFadePerStep, kLastFade);
     if (opacity >= 0) {
         m_pSpot->setOpacity(static_cast<uint8_t>(opacity));
-        TreatTools::emitStep("lice", "spot_dabbed", {{"opacity", opacity}});
+        Treatment::emitStep("lice", "spot_dabbed", {{"opacity", opacity}});
         return;
     }
     m_pSpot->setOpacity(0);
@@ -47,8 +49,8 @@ void LouseIodinehandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite
         return;
     }
     m_bDone = true;
-    TreatTools::emitStep("lice", "spot_dabbed", {{"opacity", 0}});
+    Treatment::emitStep("lice", "spot_dabbed", {{"opacity", 0}});
     // Takes the tray with the swab in the finger; the dispatcher keeps the swab alive until
     // this move has been handled.
-    m_pTreatLayer->treatEnd();
+    m_pHost->treatEnd();
 }

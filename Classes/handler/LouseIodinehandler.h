@@ -8,7 +8,7 @@ namespace eng {
 class Sprite;
 }
 class IdoineTweezer;
-class TreatLayer;
+class TreatmentHost;
 
 class LouseIodinehandler : public kids::KDTargetRectSpriteDelegate {
 public:
@@ -21,7 +21,7 @@ public:
 
     // Keeps the arguments and becomes the swab's delegate.
     virtual bool init(eng::Sprite* spot, eng::Sprite* bottle, IdoineTweezer* swab,
-                      TreatLayer* treatLayer);
+                      TreatmentHost* host);
 
     // Over the bottle: soaked. Over the spot, soaked and with the lice gone: one dab.
     void onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
@@ -33,6 +33,6 @@ private:
     eng::Sprite* m_pSpot = nullptr;
     eng::Sprite* m_pBottle = nullptr;
     IdoineTweezer* m_pSwab = nullptr;
-    TreatLayer* m_pTreatLayer = nullptr;
+    TreatmentHost* m_pHost = nullptr;
     bool m_bDone = false;
 };

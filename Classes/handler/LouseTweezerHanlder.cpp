@@ -1,17 +1,17 @@
 #include "Classes/handler/LouseTweezerHanlder.h"
 
 #include "Classes/DesignSpace.h"
-#include "Classes/layers/TreatLayer.h"
-#include "Classes/layers/TreatTools.h"
+#include "Classes/base/ParentsSettings.h"
+#include "Classes/handler/TreatmentHost.h"
 #include "Classes/model/KdToolUtil.h"
 #include "Classes/model/ModelLayer.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
 
-bool LouseTweezerHanlder::init(TreatLayer* treatLayer, kids::KDTargetRectSprite* tool,
+bool LouseTweezerHanlder::init(TreatmentHost* host, kids::KDTargetRectSprite* tool,
                                eng::Sprite* louse, eng::Sprite* spot, eng::Sprite* bottle,
                                ModelLayer* model) {
-    m_pTreatLayer = treatLayer;
+    m_pHost = host;
     m_pTool = tool;
     m_pLouse = louse;
     m_pSpot = spot;
@@ -19,6 +19,8 @@ bool LouseTweezerHanlder::init(TreatLayer* treatLayer, kids::KDTargetRectSprite*
     m_pModelLayer = model;
     m_bUsed = false;
     m_pTool->setKDTargetRectSpriteDelegate(this);
+    // With easy touch a near miss still reaches the target.
+    m_pTool->setReleaseReach(ParentsSettings::easyReach());
     return true;
 }
 
@@ -42,8 +44,8 @@ bool LouseTweezerHanlder::onItemDidEndedInTarget(kids::KDTargetRectSprite* sprit
     m_bUsed = true;
     sprite->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeNone);
     // The tips close on the lice: the tweezers' picture has its tips up and to the left.
-    const eng::Vec2 onLice =
-        m_pTreatLayer->convertToWorldSpace(m_pLouse->getPosition() + eng::Vec2(57, -111));
+    const eng::Vec2 onLice = m_pHost->getTreatmentNode()->convertToWorldSpace(
+        m_pLouse->getPosition() + eng::Vec2(57, -111));
     eng::Node* parent = sprite->getParent();
     const eng::Vec2 target = parent != nullptr ? parent->convertToNodeSpace(onLice) : onLice;
     sprite->runAction(eng::Sequence::create(eng::MoveTo::create(kFlyDuration, target),
@@ -58,14 +60,14 @@ void LouseTweezerHanlder::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite*
 void LouseTweezerHanlder::pick() {
     m_pLouse->setVisible(false);
     const int model = static_cast<int>(m_pModelLayer->getModelName());
-    TreatTools::emitStep("lice", "louse_picked", {{"model", model}});
-    eng::Armature* armature = TreatTools::getToolArmature(m_pModelLayer, "tick");
+    Treatment::emitStep("lice", "louse_picked", {{"model", model}});
+    eng::Armature* armature = Treatment::getToolArmature(m_pModelLayer, "tick");
     if (armature == nullptr) {
         picked();  // nothing to wait for
         return;
     }
     armature->setPosition(CFVec2InDesignFrame(480, 320) + getPickingOffset(model));
-    m_pTreatLayer->addChild(armature, 100);
+    m_pHost->getTreatmentNode()->addChild(armature, 100);
     armature->getAnimation()->setMovementEventCallFunc(
         [this](eng::Armature* a, eng::MovementEventType type, const std::string& name) {
             ArnatureAnimationCallback(a, type, name);
@@ -87,7 +89,7 @@ void LouseTweezerHanlder::ArnatureAnimationCallback(eng::Armature* armature,
 void LouseTweezerHanlder::picked() {
     // The treatment may have ended during the picking loop (the spot dabbed clean): the tray
     // went, and the tweezers on it with it.
-    if (m_pTreatLayer->m_pTray == nullptr) {
+    if (m_pHost->getTray() == nullptr) {
         return;
     }
     m_pTool->setVisible(false);
@@ -95,5 +97,5 @@ void LouseTweezerHanlder::picked() {
     m_pTool->setTouchable(false);
     m_pTool->backToStartLocation();
     m_pSpot->setVisible(true);
-    TreatTools::emitStep("lice", "spot_shown");
+    Treatment::emitStep("lice", "spot_shown");
 }

@@ -12,7 +12,7 @@ class Sprite;
 enum class MovementEventType;
 }  // namespace eng
 class ModelLayer;
-class TreatLayer;
+class TreatmentHost;
 
 class LouseTweezerHanlder : public kids::KDTargetRectSpriteDelegate {
 public:
@@ -22,7 +22,7 @@ public:
     virtual ~LouseTweezerHanlder() = default;
 
     // Keeps the arguments and becomes the tweezers' delegate.
-    bool init(TreatLayer* treatLayer, kids::KDTargetRectSprite* tool, eng::Sprite* louse,
+    bool init(TreatmentHost* host, kids::KDTargetRectSprite* tool, eng::Sprite* louse,
               eng::Sprite* spot, eng::Sprite* bottle, ModelLayer* model);
 
     // Released on the lice: the picking, once.
@@ -45,7 +45,7 @@ private:
 
     bool m_bUsed = false;
     ModelLayer* m_pModelLayer = nullptr;
-    TreatLayer* m_pTreatLayer = nullptr;
+    TreatmentHost* m_pHost = nullptr;
     eng::Sprite* m_pLouse = nullptr;
     kids::KDTargetRectSprite* m_pTool = nullptr;
     eng::Sprite* m_pSpot = nullptr;

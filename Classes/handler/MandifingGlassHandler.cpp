@@ -36,6 +36,7 @@ void MandifingGlassHandler::init(eng::Node* viewLayer, kids::KDTargetRectSprite*
     m_pMagnifyModel = magnifyModel;
     if (tool != nullptr) {
         tool->setKDTargetRectSpriteDelegate(this);
+        tool->setReleaseReach(ParentsSettings::easyReach());
         // With easy touch the glass finds what it passes close by.
         tool->setMoveReach(ParentsSettings::easyReach());
     }

@@ -1,20 +1,22 @@
 #include "Classes/handler/NeedleToolHandler.h"
 
 #include "Classes/DesignSpace.h"
-#include "Classes/layers/TreatLayer.h"
-#include "Classes/layers/TreatTools.h"
+#include "Classes/base/ParentsSettings.h"
+#include "Classes/handler/TreatmentHost.h"
 #include "Classes/model/InjureManger.h"
 #include "Classes/model/ModelLayer.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
 
 bool NeedleToolHandler::init(kids::KDTargetRectSprite* tool, ModelLayer* model,
-                             TreatLayer* treatLayer) {
+                             TreatmentHost* host) {
     m_pTool = tool;
     m_pModelLayer = model;
-    m_pTreatLayer = treatLayer;
+    m_pHost = host;
     m_bPlayed = false;
     m_pTool->setKDTargetRectSpriteDelegate(this);
+    // With easy touch a near miss still reaches the target.
+    m_pTool->setReleaseReach(ParentsSettings::easyReach());
     return true;
 }
 
@@ -33,7 +35,7 @@ eng::Vec2 NeedleToolHandler::getInjectionOffset(ModelName model) {
 }
 
 void NeedleToolHandler::itemTouchDidBegan(kids::KDBaseSprite* /*sprite*/, eng::Touch* /*touch*/) {
-    if (m_pTreatLayer->getChildByName(kTipName) != nullptr) {
+    if (m_pHost->getTreatmentNode()->getChildByName(kTipName) != nullptr) {
         return;
     }
     eng::Sprite* tip = eng::Sprite::create("content/game/dazhen.png");
@@ -44,9 +46,9 @@ void NeedleToolHandler::itemTouchDidBegan(kids::KDBaseSprite* /*sprite*/, eng::T
     const eng::Rect spot = InjureManger::getInstance()->getBoneRect("dazhen");
     tip->setName(kTipName);
     tip->setPosition(spot.origin + eng::Vec2(spot.size.width / 2, spot.size.height / 2));
-    m_pTreatLayer->addChild(tip);
-    TreatTools::emitStep("fever", "marker_added",
-                         {{"x", tip->getPosition().x}, {"y", tip->getPosition().y}});
+    m_pHost->getTreatmentNode()->addChild(tip);
+    Treatment::emitStep("fever", "marker_added",
+                        {{"x", tip->getPosition().x}, {"y", tip->getPosition().y}});
 }
 
 bool NeedleToolHandler::onItemDidEndedInTarget(kids::KDTargetRectSprite* sprite, int /*index*/) {
@@ -59,17 +61,17 @@ bool NeedleToolHandler::onItemDidEndedInTarget(kids::KDTargetRectSprite* sprite,
     sprite->setTouchable(false);
 
     const ModelName model = m_pModelLayer->getModelName();
-    eng::Armature* armature = TreatTools::getToolArmature(m_pModelLayer, "needle");
+    eng::Armature* armature = Treatment::getToolArmature(m_pModelLayer, "needle");
     const eng::Vec2 at =
         eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2) + getInjectionOffset(model);
-    TreatTools::emitStep("fever", "injection_played",
-                         {{"model", static_cast<int>(model)}, {"x", at.x}, {"y", at.y}});
+    Treatment::emitStep("fever", "injection_played",
+                        {{"model", static_cast<int>(model)}, {"x", at.x}, {"y", at.y}});
     if (armature == nullptr) {
-        m_pTreatLayer->treatEnd();  // nothing to wait for
+        m_pHost->treatEnd();  // nothing to wait for
         return true;
     }
     armature->setPosition(at);
-    m_pTreatLayer->addChild(armature, 400);
+    m_pHost->getTreatmentNode()->addChild(armature, 400);
     armature->getAnimation()->setMovementEventCallFunc(
         [this](eng::Armature* a, eng::MovementEventType type, const std::string& name) {
             ArmatureAnimationCallBack(a, type, name);
@@ -85,5 +87,5 @@ void NeedleToolHandler::ArmatureAnimationCallBack(eng::Armature* armature,
         return;
     }
     armature->removeFromParent();
-    m_pTreatLayer->treatEnd();
+    m_pHost->treatEnd();
 }

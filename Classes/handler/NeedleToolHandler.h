@@ -12,7 +12,7 @@ class Armature;
 enum class MovementEventType;
 }  // namespace eng
 class ModelLayer;
-class TreatLayer;
+class TreatmentHost;
 
 class NeedleToolHandler : public kids::KDTargetRectSpriteDelegate {
 public:
@@ -20,7 +20,7 @@ public:
     static constexpr const char* kTipName = "tip";
 
     // Keeps the three and becomes the syringe's delegate.
-    bool init(kids::KDTargetRectSprite* tool, ModelLayer* model, TreatLayer* treatLayer);
+    bool init(kids::KDTargetRectSprite* tool, ModelLayer* model, TreatmentHost* host);
 
     // The first touch shows the injection point.
     void itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
@@ -36,7 +36,7 @@ public:
 
 private:
     kids::KDTargetRectSprite* m_pTool = nullptr;
-    TreatLayer* m_pTreatLayer = nullptr;
+    TreatmentHost* m_pHost = nullptr;
     ModelLayer* m_pModelLayer = nullptr;
     // Set at the injection: the hidden syringe may be released on the point again while
     // the animation plays, and must not give a second injection.

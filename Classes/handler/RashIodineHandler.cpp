@@ -1,21 +1,23 @@
 #include "Classes/handler/RashIodineHandler.h"
 
 #include "Classes/base/KDAudioPlayer.h"
+#include "Classes/base/ParentsSettings.h"
 #include "Classes/handler/Rubbing.h"
-#include "Classes/layers/TreatLayer.h"
-#include "Classes/layers/TreatTools.h"
+#include "Classes/handler/TreatmentHost.h"
 #include "Classes/views/IdoineTweezer.h"
 #include "engine/render/Render.h"
 
 bool RashIodineHandler::init(eng::Sprite* rash, eng::Sprite* bottle, IdoineTweezer* swab,
-                             TreatLayer* treatLayer) {
+                             TreatmentHost* host) {
     m_pRash = rash;
     m_pBottle = bottle;
     m_pSwab = swab;
-    m_pTreatLayer = treatLayer;
+    m_pHost = host;
     m_bDone = false;
     m_bBottleOpen = false;
     m_pSwab->setKDTargetRectSpriteDelegate(this);
+    // With easy touch a near miss still reaches the target.
+    m_pSwab->setReleaseReach(ParentsSettings::easyReach());
     return true;
 }
 
@@ -27,7 +29,7 @@ void RashIodineHandler::setBottleOpen(bool open) {
     m_pBottle->setTexture(open ? kBottleOpen : kBottleOff);
     if (open != m_bBottleOpen) {
         m_bBottleOpen = open;
-        TreatTools::emitStep("rash", open ? "bottle_opened" : "bottle_closed");
+        Treatment::emitStep("rash", open ? "bottle_opened" : "bottle_closed");
     }
 }
 
@@ -35,7 +37,7 @@ void RashIodineHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite,
                                                kids::KDTargetRectSpriteParam /*param*/) {
     if (index == kTargetBottle) {
         if (sprite->getCurrentTarget() != kTargetBottle) {
-            TreatTools::emitStep("rash", "swab_dipped");
+            Treatment::emitStep("rash", "swab_dipped");
         }
         m_pSwab->setTweezerStatus(IdoineTweezer::IdoineTweezerStatusIodine);
         setBottleOpen(true);
@@ -48,7 +50,7 @@ void RashIodineHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite,
     const int opacity = Rubbing::afterMove(m_pRash->getOpacity(), kFadePerStep, kLastFade);
     if (opacity >= 0) {
         m_pRash->setOpacity(static_cast<uint8_t>(opacity));
-        TreatTools::emitStep("rash", "rash_dabbed", {{"opacity", opacity}});
+        Treatment::emitStep("rash", "rash_dabbed", {{"opacity", opacity}});
         return;
     }
     m_pRash->setOpacity(0);
@@ -56,14 +58,10 @@ void RashIodineHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite,
         return;
     }
     m_bDone = true;
-    TreatTools::emitStep("rash", "rash_dabbed", {{"opacity", 0}});
+    Treatment::emitStep("rash", "rash_dabbed", {{"opacity", 0}});
     m_pSwab->setVisible(false);
     m_pSwab->setTouchable(false);
-    if (m_pTreatLayer->m_stepEndCallback) {
-        // A copy: the step's end may set another callback.
-        auto stepEnd = m_pTreatLayer->m_stepEndCallback;
-        stepEnd(0);
-    }
+    m_pHost->finishStep(0);
 }
 
 void RashIodineHandler::onItemDidMovedOutTarget(kids::KDTargetRectSprite* /*sprite*/, int index) {

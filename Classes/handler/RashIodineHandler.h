@@ -8,7 +8,7 @@ namespace eng {
 class Sprite;
 }
 class IdoineTweezer;
-class TreatLayer;
+class TreatmentHost;
 
 class RashIodineHandler : public kids::KDTargetRectSpriteDelegate {
 public:
@@ -31,7 +31,7 @@ public:
 
     // Keeps the arguments and becomes the swab's delegate.
     virtual bool init(eng::Sprite* rash, eng::Sprite* bottle, IdoineTweezer* swab,
-                      TreatLayer* treatLayer);
+                      TreatmentHost* host);
 
     bool isDone() const { return m_bDone; }
 
@@ -42,6 +42,6 @@ private:
     eng::Sprite* m_pBottle = nullptr;
     IdoineTweezer* m_pSwab = nullptr;
     bool m_bDone = false;
-    TreatLayer* m_pTreatLayer = nullptr;
+    TreatmentHost* m_pHost = nullptr;
     bool m_bBottleOpen = false;
 };

@@ -1,19 +1,21 @@
 #include "Classes/handler/TeethToolHandler.h"
 
+#include "Classes/base/ParentsSettings.h"
 #include "Classes/handler/Rubbing.h"
-#include "Classes/layers/TreatLayer.h"
-#include "Classes/layers/TreatTools.h"
+#include "Classes/handler/TreatmentHost.h"
 #include "engine/render/Render.h"
 
 bool TeethToolHandler::init(ModelLayer* model, kids::KDTargetRectSprite* tool, eng::Sprite* stain,
-                            eng::Sprite* mouth, TreatLayer* treatLayer) {
+                            eng::Sprite* mouth, TreatmentHost* host) {
     m_pModelLayer = model;
     m_pTool = tool;
     m_pStain = stain;
     m_pMouth = mouth;
-    m_pTreatLayer = treatLayer;
+    m_pHost = host;
     m_bDone = false;
     m_pTool->setKDTargetRectSpriteDelegate(this);
+    // With easy touch a near miss still reaches the target.
+    m_pTool->setReleaseReach(ParentsSettings::easyReach());
     return true;
 }
 
@@ -22,7 +24,7 @@ void TeethToolHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* /*sprite
     const int opacity = Rubbing::afterMove(m_pStain->getOpacity(), kWipePerStep, kLastWipe);
     if (opacity >= 0) {
         m_pStain->setOpacity(static_cast<uint8_t>(opacity));
-        TreatTools::emitStep("breath", "brushed", {{"opacity", opacity}});
+        Treatment::emitStep("breath", "brushed", {{"opacity", opacity}});
         return;
     }
     m_pStain->setOpacity(0);
@@ -30,10 +32,10 @@ void TeethToolHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* /*sprite
         return;
     }
     m_bDone = true;
-    TreatTools::emitStep("breath", "brushed", {{"opacity", 0}});
+    Treatment::emitStep("breath", "brushed", {{"opacity", 0}});
     // Takes the tray, and the brush in the finger with it; the dispatcher keeps the brush
     // alive until this move has been handled.
-    m_pTreatLayer->treatEnd();
+    m_pHost->treatEnd();
 }
 
 void TeethToolHandler::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* sprite) {

@@ -8,7 +8,7 @@ namespace eng {
 class Sprite;
 }
 class ModelLayer;
-class TreatLayer;
+class TreatmentHost;
 
 class TeethToolHandler : public kids::KDTargetRectSpriteDelegate {
 public:
@@ -19,7 +19,7 @@ public:
 
     // Keeps the arguments and becomes the brush's delegate.
     bool init(ModelLayer* model, kids::KDTargetRectSprite* tool, eng::Sprite* stain,
-              eng::Sprite* mouth, TreatLayer* treatLayer);
+              eng::Sprite* mouth, TreatmentHost* host);
 
     // One brushing step over the stains.
     void onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
@@ -35,5 +35,5 @@ private:
     kids::KDTargetRectSprite* m_pTool = nullptr;
     bool m_bDone = false;
     eng::Sprite* m_pMouth = nullptr;
-    TreatLayer* m_pTreatLayer = nullptr;
+    TreatmentHost* m_pHost = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "Classes/handler/Thernineterhandler.h"
 
 #include "Classes/base/KDAudioPlayer.h"
+#include "Classes/base/ParentsSettings.h"
 #include "Classes/events/GameEvents.h"
 #include "Classes/handler/InstrumentUse.h"
 #include "Classes/model/InjureManger.h"
@@ -33,6 +34,8 @@ void Thernineterhandler::init(eng::Node* viewLayer, kids::KDTargetRectSprite* to
     m_pTool = tool;
     if (tool != nullptr) {
         tool->setKDTargetRectSpriteDelegate(this);
+        // With easy touch a near miss still reaches the target.
+        tool->setReleaseReach(ParentsSettings::easyReach());
     }
 }
 

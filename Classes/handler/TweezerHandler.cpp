@@ -1,6 +1,7 @@
 #include "Classes/handler/TweezerHandler.h"
 
 #include "Classes/base/KDAudioPlayer.h"
+#include "Classes/base/ParentsSettings.h"
 #include "Classes/views/InjureSprite.h"
 
 void TweezerHandler::init(eng::Node* injureLayer, std::vector<InjureSprite*> /*sprites*/,
@@ -8,6 +9,8 @@ void TweezerHandler::init(eng::Node* injureLayer, std::vector<InjureSprite*> /*s
     m_pInjureLayer = injureLayer;
     if (tool != nullptr) {
         tool->setKDTargetRectSpriteDelegate(this);
+        // With easy touch a near miss still reaches the target.
+        tool->setReleaseReach(ParentsSettings::easyReach());
     }
 }
 

@@ -22,6 +22,7 @@ void XrayHandler::init(eng::Node* viewLayer, ModelLayer* xrayModel,
     m_pTool = tool;
     if (tool != nullptr) {
         tool->setKDTargetRectSpriteDelegate(this);
+        tool->setReleaseReach(ParentsSettings::easyReach());
         // With easy touch the plate finds a bone it passes close by.
         tool->setMoveReach(ParentsSettings::easyReach());
     }

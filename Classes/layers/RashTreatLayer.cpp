@@ -131,7 +131,7 @@ void RashTreatLayer::stepEnd(int /*step*/) {
         button->setOnTouchListener(this, &RashTreatLayer::onNecklaceTouch);
         item->addChild(button);
     }
-    TreatTools::emitStep("rash", "collars_shown");
+    Treatment::emitStep("rash", "collars_shown");
     if (m_pModelLayer != nullptr) {
         DoctorTipLayer::speakLine(kCollarLine, m_pModelLayer->getModelName());
     }
@@ -163,7 +163,7 @@ void RashTreatLayer::onNecklaceTouchBegin(eng::Ref* button) {
         tip->setName(kTipName);
         addChild(tip);
     }
-    TreatTools::emitStep("rash", "collar_pulled", {{"collar", collar}});
+    Treatment::emitStep("rash", "collar_pulled", {{"collar", collar}});
 }
 
 void RashTreatLayer::onNecklaceTouchMoved(eng::Ref* button) {
@@ -188,7 +188,7 @@ void RashTreatLayer::onNecklaceTouchEnd(eng::Ref* button) {
     dropSelTool();
     const eng::Rect neck = InjureManger::getInstance()->getBoneRect("neck");
     const bool onNeck = neck.containsPoint(convertToWorldSpace(at));
-    TreatTools::emitStep("rash", "collar_dropped", {{"collar", collar}, {"on_neck", onNeck}});
+    Treatment::emitStep("rash", "collar_dropped", {{"collar", collar}, {"on_neck", onNeck}});
     if (!onNeck || picture == nullptr) {
         return;
     }
@@ -219,6 +219,6 @@ void RashTreatLayer::necklaceSettled() {
     // A collar pulled meanwhile loses its button with the tray, and so its end report.
     dropSelTool();
     m_pCollarColumn = nullptr;
-    TreatTools::emitStep("rash", "collar_settled");
+    Treatment::emitStep("rash", "collar_settled");
     treatEnd();
 }

@@ -36,3 +36,11 @@ void TreatLayer::treatEnd() {
         tray->removeFromParent();
     }
 }
+
+void TreatLayer::finishStep(int step) {
+    if (m_stepEndCallback) {
+        // A copy: the step's end may set another callback.
+        auto stepEnd = m_stepEndCallback;
+        stepEnd(step);
+    }
+}

@@ -6,8 +6,9 @@
 #include <functional>
 
 #include "Classes/base/LayerBase.h"
+#include "Classes/handler/TreatmentHost.h"
 
-class TreatLayer : public LayerBase {
+class TreatLayer : public LayerBase, public TreatmentHost {
 public:
     KV_CREATE_FUNC(TreatLayer)
 
@@ -18,7 +19,11 @@ public:
         m_cureCallback = std::move(callback);
     }
     // Calls the cure callback (once per treatment) and removes the tray.
-    void treatEnd();
+    void treatEnd() override;
+    // Hands the step's end to m_stepEndCallback, when the screen has one.
+    void finishStep(int step) override;
+    eng::Node* getTreatmentNode() override { return this; }
+    eng::Node* getTray() const override { return m_pTray; }
     // The examination screen beneath answers the back key.
     bool onKeyReleased() override { return false; }
 

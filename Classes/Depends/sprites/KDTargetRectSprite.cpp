@@ -5,7 +5,6 @@
 
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/util/KDUtil.h"
-#include "Classes/base/ParentsSettings.h"
 
 namespace kids {
 
@@ -151,9 +150,9 @@ void KDTargetRectSprite::reportMove(float distance, float reach) {
 }
 
 bool KDTargetRectSprite::glideOntoNearTarget() {
-    const float reach = ParentsSettings::easyReach();
+    const float reach = m_fReleaseReach;
     // A tap is no drop: a tool lying near a target is not carried there by a touch.
-    if (!m_bEasyRelease || reach <= 0.0f || getMoveCount() == 0 || getParent() == nullptr ||
+    if (reach <= 0.0f || getMoveCount() == 0 || getParent() == nullptr ||
         m_pTargetDelegate == nullptr || firstTargetHit() >= 0) {
         return false;
     }

@@ -66,9 +66,12 @@ public:
     // still be inside it; 0, the default, asks for a real overlap.
     void setMoveReach(float reach) { m_fMoveReach = reach; }
     float getMoveReach() const { return m_fMoveReach; }
-    // Whether easy touch may carry this tool onto a target it was dropped near (default on);
-    // off for things a near miss must not trigger, such as a sticker beside the bin.
-    void setEasyRelease(bool easy) { m_bEasyRelease = easy; }
+    // How far (world units) a target may lie from where the tool is let go and still receive
+    // it: the tool is carried onto it (easy touch). 0, the default, asks for a real drop; the
+    // handlers pass in the grown-ups' setting, except for things a near miss must not trigger,
+    // such as a sticker beside the bin.
+    void setReleaseReach(float reach) { m_fReleaseReach = reach; }
+    float getReleaseReach() const { return m_fReleaseReach; }
     // How far the collision rectangle `a` lies from `b`: 0 when they touch or overlap.
     static float gapBetween(const eng::Rect& a, const eng::Rect& b);
 
@@ -103,7 +106,7 @@ private:
     int32_t m_iLastMoveTime = 0;
     eng::Rect m_collisionRect;
     float m_fMoveReach = 0.0f;
-    bool m_bEasyRelease = true;
+    float m_fReleaseReach = 0.0f;
 };
 
 }  // namespace kids

@@ -554,6 +554,8 @@ TEST_F(EasyTouchToolTest, ANearMissCountsOnlyWithEasyTouchAndOnlyWithinReach) {
         ParentsSettings::setEasyTouchOn(c.easy);
         Recorder rec;
         auto* tool = makeTool({480, 320}, &rec);
+        // What every tool handler passes in: the grown-ups' setting.
+        tool->setReleaseReach(ParentsSettings::easyReach());
         tool->setCollisionRect(eng::Rect(40, 40, 20, 20));
         tool->addTargetRect(target);
         const eng::Vec2 by = c.drop - tool->_getActionRectWorld().origin;
@@ -580,7 +582,7 @@ TEST_F(EasyTouchToolTest, ATapOrAnOptedOutToolStaysBesideItsTarget) {
         auto* tool = makeTool({480, 320}, &rec);
         tool->setCollisionRect(eng::Rect(40, 40, 20, 20));
         tool->addTargetRect(eng::Rect(520, 310, 40, 40));  // 30 to the right of the box
-        tool->setEasyRelease(!optedOut);
+        tool->setReleaseReach(optedOut ? 0.0f : ParentsSettings::easyReach());
         // A tap for the first tool, a drag of a few units for the second.
         drag({480, 320}, optedOut ? 2.0f : 0.0f, 0, optedOut ? 3 : 0);
         EXPECT_EQ(rec.events.back(), "endNone") << optedOut;
