@@ -5,6 +5,7 @@
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/Depends/sprites/KDSprite.h"
+#include "Classes/ZOrder.h"
 #include "Classes/base/KDGameControllerBase.h"
 #include "engine/ui/UI.h"
 
@@ -150,7 +151,7 @@ bool LayerBase::onKeyReleased() {
         s_pBackDialog = kids::KDDialog::show(this,
                                              " Are you sure you want to return to the main menu? "
                                              "Your current progress will be lost. ",
-                                             "YES", "NO", 9909);
+                                             "YES", "NO", zorder::kDialog);
         if (s_pBackDialog != nullptr) {
             s_pBackDialog->setTag(kTagBackDialog);
             s_pBackDialog->setDelegate(this);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "Classes/ZOrder.h"
 #include "Classes/base/LayerBase.h"
 #include "engine/ui/UI.h"
 
@@ -14,8 +15,8 @@ class Sprite;
 class StudioLayer : public LayerBase {
 public:
     // z-orders of the background and of the layout.
-    static constexpr int kZBackground = 0;
-    static constexpr int kZLayout = 200;
+    static constexpr int kZBackground = zorder::kBackground;
+    static constexpr int kZLayout = zorder::kLayout;
 
     using ButtonCallback = std::function<void(eng::Ref*, eng::ui::Widget::TouchEventType)>;
     using CheckBoxCallback = std::function<void(eng::Ref*, eng::ui::CheckBox::EventType)>;

@@ -1,5 +1,6 @@
 #include "Classes/layers/BoneBreakTreatLayer.h"
 
+#include "Classes/ZOrder.h"
 #include "Classes/DesignSpace.h"
 #include "Classes/model/InjureManger.h"
 #include "Classes/model/ModelLayer.h"
@@ -24,7 +25,7 @@ void BoneBreakTreatLayer::createTool() {
     m_pTray = tray;
     m_pTray->setPosition(
         CFVec2FromBottomLeft(2 * DESIGN_OFFSET.width + 990, DESIGN_OFFSET.height + 320));
-    addChild(m_pTray, 100);
+    addChild(m_pTray, zorder::kPet);
 
     const char* rollFile = "content/game/bandage_2_d.png";
     auto* tool = kids::KDTargetRectSprite::create(rollFile);

@@ -8,6 +8,7 @@
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/Depends/sprites/PositionTipNode.h"
 #include "Classes/Depends/util/KDUtil.h"
+#include "Classes/ZOrder.h"
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/bridge/PlatformBridge.h"
 #include "Classes/draw/WriteTouchNode.h"
@@ -506,7 +507,7 @@ void DesignLayer::save() {
         DesignLayer* self = keep.get();
         self->m_bCanClick = true;
         kids::KDDialog* dialog = kids::KDDialog::show(
-            self, success ? kSavedMessage : kSaveFailedMessage, "OK", "", 9909);
+            self, success ? kSavedMessage : kSaveFailedMessage, "OK", "", zorder::kDialog);
         if (dialog != nullptr) {
             dialog->setName(kSaveDialogName);
             dialog->setDelegate(self);

@@ -5,6 +5,7 @@
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
+#include "Classes/ZOrder.h"
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/events/GameEvents.h"
 #include "Classes/layers/DesignLayer.h"
@@ -98,7 +99,7 @@ bool DressLayer::initWithFile(const std::string& layoutFile, ModelName model) {
     }
     m_pModelLayer->actionRandom();
     m_pModelLayer->hideBone();
-    addChild(m_pModelLayer, 100);
+    addChild(m_pModelLayer, zorder::kPet);
     if (eng::Armature* pet = m_pModelLayer->getArmature()) {
         const eng::Rect box = pet->getBoundingBox();
         m_petBox = eng::Rect(box.origin - pet->getPosition(), box.size);
@@ -226,7 +227,7 @@ void DressLayer::playPlate() {
     // Placed like the pet, design offset included, so the dish stays under its nose on
     // screens wider than the design frame.
     plate->setPosition(CFVec2InDesignFrame(480, 320) + offset + m_pModelLayer->getPosition());
-    addChild(plate, 100);
+    addChild(plate, zorder::kPet);
     plate->getAnimation()->setMovementEventCallFunc(
         [this](eng::Armature* armature, eng::MovementEventType event, const std::string&) {
             if (event == eng::MovementEventType::COMPLETE) {
@@ -265,7 +266,7 @@ void DressLayer::onGridItemClick(const std::string& type, int index) {
             m_decorationHandler.init(decoration, getUIChildByName(kDeleteButton));
             decoration->setPosition(eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
             decoration->setStartLocation(decoration->getPosition());
-            addChild(decoration, 100);
+            addChild(decoration, zorder::kPet);
             KDAudioPlayer::getInstance()->playEffect(kStickerSound);
             GameEvents::emit("decoration_added", {{"index", index}, {"path", path}});
         }

@@ -148,7 +148,7 @@ void GameLayer::createExternalInjury() {
         InjureSprite* sprite = InjureSprite::create(info.get());
         m_vInjureSprites.emplace_back(sprite);
         sprite->setTag(info->m_iKind);
-        m_pInjureLayer->addChild(sprite, 100);
+        m_pInjureLayer->addChild(sprite, zorder::kPet);
     }
     InjureManger::getInstance()->setInternalInjureInfo(
         InjureBuilder::getSecondStepSymtom(m_eModelName));
@@ -271,7 +271,7 @@ void GameLayer::fitMagnifyContent() {
         snapshot->drawNode(m_pInjureLayer);
         snapshot->end();
         snapshot->setPosition(eng::Vec2(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2));
-        m_pMagnifyContent->addChild(snapshot, 100);
+        m_pMagnifyContent->addChild(snapshot, zorder::kPet);
         m_pMagnifySnapshot = snapshot;
     }
 }
@@ -437,7 +437,7 @@ void GameLayer::createMagnifier() {
     if (m_pMagnifyModel != nullptr) {
         m_pMagnifyModel->getArmature()->getAnimation()->play("Standby", -1, -1);
         m_pMagnifyModel->hideBone();
-        content->addChild(m_pMagnifyModel, 100);
+        content->addChild(m_pMagnifyModel, zorder::kPet);
     }
     m_magnifyHandler.init(m_pViewLayer, m_pMagnifierTool, m_pMagnifyModel);
     m_magnifyHandler.m_foundCallback = [this] { externalInjuredidFound(); };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Classes/ModelName.h"
+#include "Classes/ZOrder.h"
 #include "Classes/base/LayerBase.h"
 #include "Classes/handler/BandageHandler.h"
 #include "Classes/handler/IodineHandler.h"
@@ -32,14 +33,14 @@ class Sprite;
 class GameLayer : public LayerBase {
 public:
     // Depths on the screen.
-    static constexpr int kZBackground = 0;
-    static constexpr int kZModel = 100;
-    static constexpr int kZInjure = 101;
+    static constexpr int kZBackground = zorder::kBackground;
+    static constexpr int kZModel = zorder::kPet;
+    static constexpr int kZInjure = kZModel + 1;
     static constexpr int kZTreat = kZModel + 10;
-    static constexpr int kZTools = 199;
-    static constexpr int kZLayout = 200;
-    static constexpr int kZRibbon = 200;
-    static constexpr int kZTip = 400;
+    static constexpr int kZTools = zorder::kLayout - 1;
+    static constexpr int kZLayout = zorder::kLayout;
+    static constexpr int kZRibbon = zorder::kLayout;
+    static constexpr int kZTip = zorder::kTip;
     // Seconds from the cure to the dress-up screen.
     static constexpr float kDressDelay = 4.5f;
     // Tag of that delayed hand-over on the screen.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/ZOrder.h"
 #include "Classes/base/KDGameControllerBase.h"
 #include "Classes/bridge/PlatformBridge.h"
 #include "Classes/layers/ParentsCornerLayer.h"
@@ -31,7 +32,7 @@ bool HomeLayerBase::initWithStudio(const std::string& layoutFile) {
         eng::log("HomeLayerBase initWithStudio by file: %s failed ", layoutFile.c_str());
         return false;
     }
-    addChild(m_pUIRoot, 200);
+    addChild(m_pUIRoot, zorder::kLayout);
     m_pUIRoot->setPosition(0.0f, 0.0f);
 
     auto listener = [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
@@ -93,8 +94,8 @@ bool HomeLayerBase::onKeyReleased() {
     if (s_pExitDialog != nullptr) {
         return false;
     }
-    s_pExitDialog =
-        kids::KDDialog::show(this, " Are you sure you want to exit the game?", "YES", "NO", 9909);
+    s_pExitDialog = kids::KDDialog::show(this, " Are you sure you want to exit the game?", "YES",
+                                         "NO", zorder::kDialog);
     if (s_pExitDialog != nullptr) {
         s_pExitDialog->setTag(kTagExitDialog);
         s_pExitDialog->setDelegate(this);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/ZOrder.h"
 #include "Classes/base/CoverLayer.h"
 
 namespace eng {
@@ -16,7 +17,7 @@ class MenuItemSprite;
 
 class ParentsCornerLayer : public CoverLayer {
 public:
-    static constexpr int kZOrder = 19000;
+    static constexpr int kZOrder = zorder::kParentsCorner;
     // Opens the folder it is given in the desktop's file manager (set by the program); false
     // when it could not. Unset, nothing can open a folder.
     static std::function<bool(const std::string& folder)> s_fOpenFolder;

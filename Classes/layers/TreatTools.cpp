@@ -1,5 +1,6 @@
 #include "Classes/layers/TreatTools.h"
 
+#include "Classes/ZOrder.h"
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
 #include "Classes/layers/TreatLayer.h"
@@ -15,7 +16,7 @@ eng::Sprite* createTray(TreatLayer* screen) {
     }
     tray->setPosition(
         CFVec2FromBottomLeft(2 * DESIGN_OFFSET.width + 990, DESIGN_OFFSET.height + 320));
-    screen->addChild(tray, 100);
+    screen->addChild(tray, zorder::kPet);
     screen->m_pTray = tray;
     return tray;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Classes/ZOrder.h"
 #include "Classes/DesignSpace.h"
 #include "Classes/model/InjureManger.h"
 #include "Classes/model/KdToolUtil.h"
@@ -75,7 +76,7 @@ bool ModelLayer::init(ModelName model) {
     }
     m_pModel->setName(pet.name);
     m_pModel->setPosition(CFVec2InDesignFrame(pet.x, pet.y));
-    addChild(m_pModel, 100);
+    addChild(m_pModel, zorder::kPet);
     return true;
 }
 

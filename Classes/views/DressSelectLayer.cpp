@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Classes/DesignSpace.h"
+#include "Classes/ZOrder.h"
 #include "Classes/events/GameEvents.h"
 #include "engine/render/Render.h"
 
@@ -57,7 +58,7 @@ void DressSelectLayer::show(eng::Node* parent, const std::string& type) {
     m_pGridView->resetLock();
     setName(kName);
     refreshData(getData(type));
-    parent->addChild(this, 200);
+    parent->addChild(this, zorder::kLayout);
 }
 
 std::vector<eng::Sprite*> DressSelectLayer::getData(const std::string& type) {

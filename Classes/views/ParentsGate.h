@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "Classes/ZOrder.h"
 #include "Classes/base/CoverLayer.h"
 
 namespace eng {
@@ -26,7 +27,7 @@ public:
     // Seconds a grown-up has before the gate gives up.
     static constexpr float kTimeoutSeconds = 12.0f;
     // Above everything a screen shows, dialogs included.
-    static constexpr int kZOrder = 20000;
+    static constexpr int kZOrder = zorder::kParentsGate;
 
     // Opens a gate on `parent` for `door`; `onPass` runs once the right answer is tapped,
     // after the gate has gone. Null (nothing shown, one log line) without a parent.

@@ -6,6 +6,7 @@
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/IAPAdapter.h"
 #include "Classes/Depends/util/KDUtil.h"
+#include "Classes/ZOrder.h"
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/events/GameEvents.h"
 #include "engine/render/Render.h"
@@ -204,7 +205,7 @@ void PenSelectLayer::show(eng::Node* parent, const std::string& kind) {
     }
     m_pGridView->setAdapter(kids::IAPAdapter::create(items, ""));
 
-    parent->addChild(this, 200);
+    parent->addChild(this, zorder::kLayout);
     sliderCall(m_pSlider, eng::extension::Control::EventType::VALUE_CHANGED);
 }
 
