@@ -105,14 +105,36 @@ export PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig
 # libraries must never be found. emconfigure and emcmake take it from EM_PKG_CONFIG_PATH.
 export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig
 export EM_PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig
-JOBS=${KV_WEB_JOBS:-4}
+JOBS=${KV_WEB_JOBS:-$(nproc)}
 CMAKE_COMMON=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX"
     -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF
-    -DCMAKE_POLICY_DEFAULT_CMP0074=NEW)
+    -DCMAKE_POLICY_DEFAULT_CMP0074=NEW -DCMAKE_INSTALL_LIBDIR=lib)
 
 built() { [[ -f $DEPS/stamp-$1 ]]; }
 mark() { touch "$DEPS/stamp-$1"; }
-step() { echo "== web: $*"; }
+step() { echo "== web: $* ($SECONDS s)"; }
+
+# A CMake library: only its static library target is built (no tools, tests or docs).
+#   cmake_lib NAME SOURCE TARGET [cmake options...]
+cmake_lib() {
+    local name=$1 src=$2 target=$3
+    shift 3
+    emcmake cmake -S "$src" -B "$DEPS/build-$name" "${CMAKE_COMMON[@]}" "$@" >/dev/null
+    cmake --build "$DEPS/build-$name" -j"$JOBS" --target "$target" >/dev/null
+}
+
+# An autotools library: configured for wasm32 as a static library, and only its library
+# folder made and installed.
+#   configure_lib SOURCE FOLDER [configure options...]   (MAKE_ARGS: more for make)
+configure_lib() {
+    local src=$1 folder=$2
+    shift 2
+    (cd "$src" && emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$PREFIX" \
+        --disable-shared --enable-static --disable-dependency-tracking "$@" >/dev/null &&
+        emmake make -C "$folder" -j"$JOBS" "${MAKE_ARGS[@]}" >/dev/null &&
+        emmake make -C "$folder" install "${MAKE_ARGS[@]}" >/dev/null)
+}
+MAKE_ARGS=()
 
 if ! built zlib; then
     step "zlib"
@@ -125,9 +147,9 @@ fi
 if ! built png; then
     step "libpng"
     src=$(fetch_source libpng1.6 libpng1.6)
-    emcmake cmake -S "$src" -B "$DEPS/build-png" "${CMAKE_COMMON[@]}" -DPNG_SHARED=OFF \
-        -DPNG_TESTS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$PREFIX" >/dev/null
-    cmake --build "$DEPS/build-png" -j"$JOBS" --target png_static >/dev/null
+    cmake_lib png "$src" png_static -DPNG_SHARED=OFF -DPNG_TESTS=OFF \
+        -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$PREFIX"
+    # Only the static library was built: the install of the rest fails, and does not matter.
     cmake --install "$DEPS/build-png" >/dev/null 2>&1 || true
     test -f "$PREFIX/lib/libpng16.a"
     mark png
@@ -137,11 +159,9 @@ if ! built jpeg; then
     step "libjpeg-turbo"
     # The size checks cannot run a wasm32 program at configure time: given here.
     src=$(fetch_source libjpeg-turbo libjpeg-turbo)
-    emcmake cmake -S "$src" -B "$DEPS/build-jpeg" "${CMAKE_COMMON[@]}" -DWITH_SIMD=OFF \
-        -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DCMAKE_INSTALL_LIBDIR=lib \
-        -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4 \
-        >/dev/null
-    cmake --build "$DEPS/build-jpeg" -j"$JOBS" --target jpeg-static >/dev/null
+    cmake_lib jpeg "$src" jpeg-static -DWITH_SIMD=OFF -DENABLE_SHARED=OFF \
+        -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
+        -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
     # Only the library is built, so its files are copied rather than installed.
     mkdir -p "$PREFIX/include" "$PREFIX/lib"
     cp "$DEPS/build-jpeg/libjpeg.a" "$PREFIX/lib/"
@@ -154,25 +174,45 @@ if ! built freetype; then
     step "FreeType"
     # With our zlib: its own copy would clash with the one libpng links.
     src=$(fetch_source freetype freetype)
-    emcmake cmake -S "$src" -B "$DEPS/build-freetype" "${CMAKE_COMMON[@]}" -DFT_REQUIRE_ZLIB=ON \
-        -DZLIB_ROOT="$PREFIX" \
+    cmake_lib freetype "$src" freetype -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$PREFIX" \
         -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-        -DFT_DISABLE_BROTLI=ON >/dev/null
-    cmake --build "$DEPS/build-freetype" -j"$JOBS" >/dev/null
+        -DFT_DISABLE_BROTLI=ON
     cmake --install "$DEPS/build-freetype" >/dev/null
     mark freetype
+fi
+
+if ! built harfbuzz; then
+    step "HarfBuzz"
+    # Its one-file build, with FreeType and without threads: all the labels need is shaping
+    # through a FreeType face, as on the desktop.
+    src=$(fetch_source harfbuzz harfbuzz)
+    mkdir -p "$DEPS/build-harfbuzz" "$PREFIX/include/harfbuzz" "$PREFIX/lib/pkgconfig"
+    em++ $CXXFLAGS -std=c++11 -fno-exceptions -fno-rtti -DHAVE_FREETYPE=1 -DHB_NO_MT \
+        -I"$PREFIX/include/freetype2" -c "$src/src/harfbuzz.cc" \
+        -o "$DEPS/build-harfbuzz/harfbuzz.o"
+    emar rcs "$PREFIX/lib/libharfbuzz.a" "$DEPS/build-harfbuzz/harfbuzz.o"
+    find "$src/src" -maxdepth 1 -name 'hb*.h' ! -name 'hb-*-impl.h' -exec cp {} "$PREFIX/include/harfbuzz/" \;
+    version=$(sed -n 's/^#define HB_VERSION_STRING "\(.*\)"/\1/p' "$src/src/hb-version.h")
+    cat >"$PREFIX/lib/pkgconfig/harfbuzz.pc" <<PC
+prefix=$PREFIX
+Name: harfbuzz
+Description: text shaping
+Version: $version
+Requires.private: freetype2
+Libs: -L\${prefix}/lib -lharfbuzz
+Cflags: -I\${prefix}/include/harfbuzz
+PC
+    mark harfbuzz
 fi
 
 if ! built pixman; then
     step "pixman"
     src=$(fetch_source pixman pixman)
-    (cd "$src" && emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$PREFIX" \
-        --disable-shared --enable-static --disable-gtk --disable-libpng --disable-openmp \
+    configure_lib "$src" pixman --disable-gtk --disable-libpng --disable-openmp \
         --disable-mmx --disable-sse2 --disable-ssse3 --disable-vmx --disable-arm-simd \
         --disable-arm-neon --disable-arm-iwmmxt --disable-mips-dspr2 --disable-loongson-mmi \
-        --disable-timers >/dev/null &&
-        emmake make -C pixman -j"$JOBS" >/dev/null && emmake make -C pixman install >/dev/null &&
-        emmake make install-pkgconfigDATA >/dev/null)
+        --disable-timers
+    (cd "$src" && emmake make install-pkgconfigDATA >/dev/null)
     mark pixman
 fi
 
@@ -182,28 +222,23 @@ if ! built cairo; then
     # Its release predates the wasm32 triplet: automake's newer config.sub knows it. Debian's
     # patches leave the build files newer than the generated ones: they are not made again.
     # The program has one thread, so cairo goes without locks.
-    NO_AUTOTOOLS=(ACLOCAL=true AUTOMAKE=true AUTOCONF=true AUTOHEADER=true
+    MAKE_ARGS=(ACLOCAL=true AUTOMAKE=true AUTOCONF=true AUTOHEADER=true
         CFLAGS="$CFLAGS -DCAIRO_NO_MUTEX=1")
     cp "$(ls /usr/share/automake-*/config.sub | head -n1)" "$src/build/config.sub"
-    (cd "$src" && ax_cv_c_float_words_bigendian=no emconfigure ./configure \
-        --host=wasm32-unknown-emscripten --prefix="$PREFIX" \
-        --disable-shared --enable-static --enable-ft --disable-fc --disable-png \
+    ax_cv_c_float_words_bigendian=no configure_lib "$src" src \
+        --enable-ft --disable-fc --disable-png \
         --disable-xlib --disable-xlib-xrender --disable-xcb --disable-gl --disable-glesv2 \
         --disable-glesv3 --disable-egl --disable-glx --disable-ps --disable-pdf --disable-svg \
         --disable-script --disable-interpreter --disable-trace --disable-gobject \
-        --disable-valgrind --disable-symbol-lookup --disable-full-testing --disable-pthread \
-        >/dev/null &&
-        emmake make -C src -j"$JOBS" "${NO_AUTOTOOLS[@]}" >/dev/null &&
-        emmake make -C src install "${NO_AUTOTOOLS[@]}" >/dev/null)
+        --disable-valgrind --disable-symbol-lookup --disable-full-testing --disable-pthread
+    MAKE_ARGS=()
     mark cairo
 fi
 
 if ! built pugixml; then
     step "pugixml"
     src=$(fetch_source pugixml pugixml)
-    emcmake cmake -S "$src" -B "$DEPS/build-pugixml" "${CMAKE_COMMON[@]}" \
-        -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
-    cmake --build "$DEPS/build-pugixml" -j"$JOBS" >/dev/null
+    cmake_lib pugixml "$src" pugixml-static
     cmake --install "$DEPS/build-pugixml" >/dev/null
     mark pugixml
 fi
@@ -233,26 +268,44 @@ cp build/web-build/web/kidsvet.js build/web-build/web/kidsvet.wasm "$OUT/"
 cp web/index.html web/page.js web/manifest.webmanifest web/about.html "$OUT/"
 cp assets/icon/org.kidsvet.KidsVet.svg "$OUT/icon.svg"
 cp -a Resources "$OUT/res"
-python3 - "$OUT" <<'PY'
-import hashlib, json, os, sys
+python3 - "$OUT" web/first-screen.list <<'PY'
+import fnmatch, hashlib, json, os, sys
 out = sys.argv[1]
+# The patterns of what the home screen reads: downloaded before it, the rest behind it.
+first_patterns, next_patterns = [], []
+with open(sys.argv[2]) as f:
+    target = first_patterns
+    for line in f:
+        line = line.strip()
+        if line == "next:":
+            target = next_patterns
+        elif line and not line.startswith("#"):
+            target.append(line)
+matches = lambda rel, patterns: any(fnmatch.fnmatchcase(rel, p) for p in patterns)
 res = os.path.join(out, "res")
-normal, double = [], []
+first, rest, double = [], [], []
 for folder, _, names in sorted(os.walk(res)):
     for name in sorted(names):
         full = os.path.join(folder, name)
         rel = os.path.relpath(full, res)
         entry = [rel, os.path.getsize(full)]
-        (double if rel.split(os.sep)[0].endswith("-2x") else normal).append(entry)
+        if rel.split(os.sep)[0].endswith("-2x"):
+            double.append(entry)
+        elif matches(rel, first_patterns):
+            first.append(entry)
+        else:
+            rest.append(entry)
+rest.sort(key=lambda entry: not matches(entry[0], next_patterns))
 program = os.path.getsize(os.path.join(out, "kidsvet.wasm")) + os.path.getsize(os.path.join(out, "kidsvet.js"))
 with open(os.path.join(out, "files.json"), "w") as f:
-    json.dump({"program": program, "normal": normal, "double": double}, f)
+    json.dump({"program": program, "first": first, "rest": rest, "double": double}, f)
 digest = hashlib.sha256()
 for name in ["kidsvet.wasm", "kidsvet.js", "page.js", "index.html", "files.json"]:
     with open(os.path.join(out, name), "rb") as f:
         digest.update(f.read())
-first = sum(s for _, s in normal) + program
-print(f"web: first screen after {first / 1e6:.1f} MB; double resolution {sum(s for _, s in double) / 1e6:.1f} MB more on large screens")
+size = lambda entries: sum(s for _, s in entries) / 1e6
+print(f"web: first screen after {size(first) + program / 1e6:.1f} MB, {size(rest):.1f} MB behind it; "
+      f"double resolution {size(double):.1f} MB more on large screens")
 with open("web/sw.js") as f:
     sw = f.read().replace("@VERSION@", digest.hexdigest()[:16])
 with open(os.path.join(out, "sw.js"), "w") as f:

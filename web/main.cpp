@@ -131,6 +131,12 @@ EMSCRIPTEN_KEEPALIVE const char* kv_web_command(const char* text) {
     p.answer = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return p.answer.c_str();
 }
+
+// The game's clock in seconds: its animations and its tap guard go by it, and on a slow
+// machine it falls behind the page's (a frame counts for at most a tenth of a second).
+EMSCRIPTEN_KEEPALIVE double kv_web_time() {
+    return eng::Director::getInstance()->getTotalTime();
+}
 }
 
 int main(int argc, char** argv) {

@@ -25,6 +25,10 @@
         downloads: [],       // the names of the pictures offered so far
         autoplayVisits: null, // visits the robot played, once it is done (?autoplay=N)
         doubleLoaded: false,  // the double-resolution pictures are in (large screens)
+        // The game's own clock in seconds, which its animations and its tap guard go by.
+        time() {
+            return started.then(() => Module.ccall('kv_web_time', 'number', [], []));
+        },
         // Any script or live-control command; resolves to its JSON answer.
         command(line) {
             return started.then(() => JSON.parse(
@@ -347,41 +351,137 @@
             loading.hidden = true;
             resolveStarted();
             setInterval(() => { saveSettings(); offerPictures(); }, 500);
-            fetchDouble();
+            fetchRest();
         },
     };
 
     // --- resources -----------------------------------------------------------------------
-    const files = { normal: [], double: [] };
-    const fetched = new Map();  // path -> Uint8Array, until written into the file system
+    // Every resource of the normal set is in the program's file system from the start, with
+    // its size; its bytes come with the first download (what the home screen shows) or
+    // fetched behind it while the child plays. One the game reads before its bytes came is
+    // fetched there and then (a short wait; kidsvet.late names it).
+    const files = { first: [], rest: [], double: [] };
+    const arrived = new Map();  // path -> the node's delivery, until its bytes come
     let total = 1;
     let done = 0;
+    kidsvet.late = [];          // resources the game read before they arrived
+    kidsvet.restLoaded = false; // every resource of the normal set is in
 
     function progress(bytes) {
         done += bytes;
         barFill.style.width = Math.min(100, Math.round(100 * done / total)) + '%';
     }
 
+    // Fetches each file of the list, a few at a time; a failed one is tried again a few
+    // times (a tablet's network comes and goes).
     async function fetchAll(list, onEach) {
         let next = 0;
         async function worker() {
             while (next < list.length) {
                 const [path, size] = list[next++];
-                const response = await fetch('res/' + path);
-                if (!response.ok) {
-                    throw new Error('cannot load ' + path + ' (' + response.status + ')');
+                let error = null;
+                for (let attempt = 0; attempt < 4; ++attempt) {
+                    try {
+                        const response = await fetch('res/' + path);
+                        if (!response.ok) {
+                            throw new Error('cannot load ' + path + ' (' + response.status + ')');
+                        }
+                        onEach(path, new Uint8Array(await response.arrayBuffer()), size);
+                        error = null;
+                        break;
+                    } catch (e) {
+                        error = e;
+                        await new Promise((resolve) => setTimeout(resolve, 500 * (attempt + 1)));
+                    }
                 }
-                const bytes = new Uint8Array(await response.arrayBuffer());
-                onEach(path, bytes, size);
+                if (error) {
+                    throw error;
+                }
             }
         }
         await Promise.all(Array.from({ length: 6 }, worker));
+    }
+
+    // The bytes of a resource the game needs now: a synchronous request, binary as text.
+    function fetchNow(path) {
+        kidsvet.late.push(path);
+        console.warn('resource read before it arrived: ' + path);
+        try {
+            const request = new XMLHttpRequest();
+            request.open('GET', 'res/' + path, false);
+            request.overrideMimeType('text/plain; charset=x-user-defined');
+            request.send();
+            if (request.status === 200) {
+                const text = request.responseText;
+                const bytes = new Uint8Array(text.length);
+                for (let i = 0; i < text.length; ++i) {
+                    bytes[i] = text.charCodeAt(i) & 0xff;
+                }
+                return bytes;
+            }
+        } catch (e) {
+            console.warn('cannot load ' + path + ': ' + e);
+        }
+        return new Uint8Array(0);  // the game reports a file it cannot read
+    }
+
+    // A file node whose bytes are fetched on its first read unless they came before.
+    function placeResource(path, size) {
+        const full = '/res/' + path;
+        const dir = full.substring(0, full.lastIndexOf('/'));
+        Module.FS.mkdirTree(dir);
+        const node = Module.FS.createFile(dir, full.substring(full.lastIndexOf('/') + 1), null, true, false);
+        let bytes = null;
+        let used = size;
+        const deliver = (data) => {
+            if (bytes === null) {
+                bytes = data;
+                used = data.length;
+            }
+            arrived.delete(path);
+        };
+        Object.defineProperty(node, 'contents', {
+            configurable: true,
+            get() {
+                if (bytes === null) {
+                    deliver(fetchNow(path));
+                }
+                return bytes;
+            },
+            set(value) { bytes = value; },
+        });
+        Object.defineProperty(node, 'usedBytes', {
+            configurable: true,
+            get() { return used; },
+            set(value) { used = value; },
+        });
+        arrived.set(path, deliver);
     }
 
     function writeResource(path, bytes) {
         const full = '/res/' + path;
         Module.FS.mkdirTree(full.substring(0, full.lastIndexOf('/')));
         Module.FS.writeFile(full, bytes);
+    }
+
+    function receive(path, bytes) {
+        const deliver = arrived.get(path);
+        if (deliver) {
+            deliver(bytes);
+        }
+    }
+
+    // The rest of the normal set, behind the first screen; then the offline copy, whose
+    // worker takes what the page fetched from the browser's cache instead of again.
+    function fetchRest() {
+        fetchAll(files.rest, receive)
+            .then(() => { kidsvet.restLoaded = true; fetchDouble(); })
+            .catch((e) => console.warn('resources: ' + e + ' (read when needed)'))
+            .then(() => {
+                if ('serviceWorker' in navigator && params.get('offline') !== '0') {
+                    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline: ' + e));
+                }
+            });
     }
 
     // The double-resolution pictures only where the screen shows them, while the child plays:
@@ -400,22 +500,27 @@
 
     async function start() {
         const list = await (await fetch('files.json')).json();
-        files.normal = list.normal;
+        files.first = list.first;
+        files.rest = list.rest;
         files.double = list.double;
-        total = list.normal.reduce((sum, [, size]) => sum + size, 0) + (list.program || 0);
-        const normal = fetchAll(list.normal, (path, bytes, size) => {
-            fetched.set(path, bytes);
+        total = list.first.reduce((sum, [, size]) => sum + size, 0) + (list.program || 0);
+        const early = new Map();  // what came before the file system was there
+        const first = fetchAll(list.first, (path, bytes, size) => {
+            early.set(path, bytes);
             progress(size);
         });
         const script = document.createElement('script');
         script.src = 'kidsvet.js';
         document.body.appendChild(script);
-        await Promise.all([normal, runtimeReady]);
+        await Promise.all([first, runtimeReady]);
         progress(list.program || 0);
-        for (const [path, bytes] of fetched) {
-            writeResource(path, bytes);
+        for (const [path, size] of list.first.concat(list.rest)) {
+            placeResource(path, size);
         }
-        fetched.clear();
+        for (const [path, bytes] of early) {
+            receive(path, bytes);
+        }
+        early.clear();
         Module.FS.mkdirTree('/config');
         Module.FS.mkdirTree(PICTURES);
         try {
@@ -535,9 +640,6 @@
     });
     window.addEventListener('pagehide', saveSettings);
 
-    if ('serviceWorker' in navigator && params.get('offline') !== '0') {
-        navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline: ' + e));
-    }
 
     resizeCanvas();
     start().catch((e) => {

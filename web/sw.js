@@ -8,10 +8,12 @@ const SHELL = ['./', 'index.html', 'page.js', 'kidsvet.js', 'kidsvet.wasm', 'fil
 
 self.addEventListener('install', (event) => {
     // The page and the normal picture set: what the first visit fetched before this worker
-    // took the page over would otherwise be missing offline.
+    // took the page over would otherwise be missing offline. The page registers the worker
+    // once it has them all, so they come from the browser's cache, not a second download.
     event.waitUntil(caches.open(VERSION).then((cache) => fetch('files.json')
         .then((response) => response.json())
-        .then((list) => cache.addAll(SHELL.concat(list.normal.map(([path]) => 'res/' + path)))))
+        .then((list) => cache.addAll(SHELL.concat(list.first.concat(list.rest).map(([path]) => 'res/' + path))
+            .map((url) => new Request(url, { cache: 'force-cache' })))))
         .then(() => self.skipWaiting()));
 });
 

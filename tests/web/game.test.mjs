@@ -45,16 +45,34 @@ let server;
 let base;
 let browser;
 let scratch;
+// While `held` is set the server keeps back every resource outside the page's first
+// download (as a slow network would) and counts the bytes it sent.
+let held = null;
+
+function holdBackground() {
+    const list = JSON.parse(fs.readFileSync(path.join(WEB, 'files.json'), 'utf8'));
+    let release;
+    held = { first: new Set(list.first.map(([p]) => 'res/' + p)), sent: 0,
+        released: new Promise((resolve) => { release = resolve; }) };
+    held.release = () => { release(); held = null; };
+    return held;
+}
 
 before(async () => {
     assert.ok(fs.existsSync(path.join(WEB, 'index.html')), `no page in ${WEB}: run tools/web.sh --build`);
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kidsvet-web-'));
-    server = http.createServer((request, response) => {
+    server = http.createServer(async (request, response) => {
         const url = new URL(request.url, 'http://localhost');
-        let file = path.join(WEB, decodeURIComponent(url.pathname));
+        const name = decodeURIComponent(url.pathname).replace(/^\/+/, '');
+        let file = path.join(WEB, name);
         if (!file.startsWith(WEB)) {
             response.writeHead(403).end();
             return;
+        }
+        const hold = held;
+        if (hold && name.startsWith('res/') && !hold.first.has(name)) {
+            // Not forever: a page that needs one for its first screen shows in its list.
+            await Promise.race([hold.released, new Promise((resolve) => setTimeout(resolve, 20000))]);
         }
         if (fs.existsSync(file) && fs.statSync(file).isDirectory()) {
             file = path.join(file, 'index.html');
@@ -63,6 +81,9 @@ before(async () => {
             if (error) {
                 response.writeHead(404).end();
                 return;
+            }
+            if (held) {
+                held.sent += data.length;
             }
             response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
             response.end(data);
@@ -110,6 +131,28 @@ async function waitForScreen(page, screen, needs = null) {
     assert.fail(`never reached ${screen}`);
 }
 
+// The scene once `screen` shows `node` where it stays: its screen's tap guard is over and the
+// node has stopped moving (the pet cards drop in), both by the game's clock, which on a slow
+// machine falls behind the page's.
+async function waitForSettled(page, screen, node) {
+    let scene = await waitForScreen(page, screen, node);
+    const box = (s) => JSON.stringify(s.nodes.find((n) => n.name === node)?.box);
+    const clock = () => page.evaluate(() => window.kidsvet.time());
+    const entered = await clock();
+    for (let i = 0; i < 600; ++i) {
+        const before = box(scene);
+        const since = await clock();
+        while (await clock() < since + 0.25) {
+            await page.waitForTimeout(50);
+        }
+        scene = (await command(page, 'dump')).scene;
+        if (scene.screen === screen && box(scene) === before && await clock() > entered + 1) {
+            return scene;
+        }
+    }
+    assert.fail(`${node} on ${screen} never came to rest`);
+}
+
 // A real click (pointer events) on the middle of the node called `name`: the dump's boxes
 // are script units, y up; the page's are CSS pixels, y down.
 async function tapNode(page, scene, name) {
@@ -150,23 +193,24 @@ function decodePicture(page, file, type) {
 }
 
 describe('the game in a browser', () => {
-    test('the home screen comes up, and real taps on play and a pet reach the visit', async () => {
+    test('the home screen comes up after the first download alone, and real taps on play and a pet reach the visit', async () => {
         const context = await browser.newContext({ viewport: WIDE });
+        const hold = holdBackground();
         const page = await openGame(context, '?seed=3');
-        let scene = await waitForScreen(page, 'HomeLayer');
+        let scene = await waitForScreen(page, 'HomeLayer', 'home_btn_play');
         assert.deepEqual(scene.size, [1136, 640]);
+        assert.deepEqual(await page.evaluate(() => window.kidsvet.late), [],
+            'the home screen read files that come after the first download');
+        assert.ok(hold.sent <= 6e6, `the first screen took ${(hold.sent / 1e6).toFixed(1)} MB`);
+        hold.release();
         await tapNode(page, scene, 'home_btn_play');
-        scene = await waitForScreen(page, 'SelectLayer', 'select_1');
-        // A new screen's buttons take no tap for a moment after it opens, as for a child, and
-        // on a loaded machine the page's frames (and so the game's time) come slowly: tap
-        // again, as a child would, where the card is now, until the visit starts.
-        await page.waitForTimeout(2000);
-        for (let tries = 0; tries < 6 && scene.screen === 'SelectLayer'; ++tries) {
-            await tapNode(page, scene, 'select_1');
-            for (let i = 0; i < 30 && scene.screen === 'SelectLayer'; ++i) {
-                await page.waitForTimeout(100);
-                scene = (await command(page, 'dump')).scene;
-            }
+        scene = await waitForSettled(page, 'SelectLayer', 'select_1');
+        // One tap, as a child's: it must count.
+        await tapNode(page, scene, 'select_1');
+        const tapped = await page.evaluate(() => window.kidsvet.time());
+        while (scene.screen === 'SelectLayer' && await page.evaluate(() => window.kidsvet.time()) < tapped + 3) {
+            await page.waitForTimeout(100);
+            scene = (await command(page, 'dump')).scene;
         }
         assert.notEqual(scene.screen, 'SelectLayer', 'the tapped pet did not start a visit');
         // A malformed line is answered, not thrown, and the session goes on.
