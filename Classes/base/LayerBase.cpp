@@ -6,14 +6,11 @@
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/Depends/sprites/KDSprite.h"
 #include "Classes/ZOrder.h"
+#include "Classes/base/KDAudioPlayer.h"
 #include "Classes/base/KDGameControllerBase.h"
 #include "engine/ui/UI.h"
 
 kids::KDDialog* LayerBase::s_pBackDialog = nullptr;
-
-namespace {
-const char* const kTapGuardKey = "LayerBase::tapGuard";
-}  // namespace
 
 bool LayerBase::init() {
     if (!eng::Layer::init()) {
@@ -168,56 +165,29 @@ void LayerBase::onEnter() {
     KDKeyboardDispatcher::getInstance()->addDelegate(this);
     relayoutIfNeeded();
     eng::Layer::onEnter();
-    armTapGuard();
+    m_tapGuard.arm(this);
 }
 
 void LayerBase::onExit() {
     KDKeyboardDispatcher::getInstance()->removeDelegate(this);
-    unschedule(kTapGuardKey);
+    m_tapGuard.disarm(this);
     eng::Layer::onExit();
 }
 
-void LayerBase::armTapGuard() {
-    eng::Director* director = eng::Director::getInstance();
-    m_enteredAt = director->getTotalTime();
-    m_guardedTouches.clear();
-    m_bFingerLifted = director->getEventDispatcher()->getActiveTouchCount() == 0;
-    if (m_bFingerLifted) {
+void LayerBase::bindMusicSwitch(eng::ui::CheckBox* box, std::function<void(eng::Ref*)> after) {
+    if (box == nullptr) {
         return;
     }
-    // The finger that opened the screen is still down: watch for its lift.
-    schedule(
-        [this](float) {
-            if (eng::Director::getInstance()->getEventDispatcher()->getActiveTouchCount() == 0) {
-                m_bFingerLifted = true;
-                unschedule(kTapGuardKey);
+    guardTap(box);
+    box->addEventListener(
+        [after = std::move(after)](eng::Ref* sender, eng::ui::CheckBox::EventType) {
+            KDGameControllerBase::setSoundState(!KDGameControllerBase::getSoundState());
+            KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
+            if (after) {
+                after(sender);
             }
-        },
-        0.f, kTapGuardKey);
-}
-
-bool LayerBase::isTapGuarded() const {
-    return !m_bFingerLifted ||
-           eng::Director::getInstance()->getTotalTime() - m_enteredAt < kTapGuardSeconds;
-}
-
-bool LayerBase::acceptButtonTouch(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
-    using Type = eng::ui::Widget::TouchEventType;
-    if (type == Type::BEGAN) {
-        if (isTapGuarded()) {
-            m_guardedTouches.insert(sender);
-            return false;
-        }
-        m_guardedTouches.erase(sender);
-        return true;
-    }
-    if (m_guardedTouches.count(sender) == 0) {
-        return true;
-    }
-    if (type == Type::ENDED || type == Type::CANCELED) {
-        m_guardedTouches.erase(sender);
-    }
-    return false;
+        });
+    box->setSelected(!KDGameControllerBase::getSoundState());
 }
 
 LayerBase::~LayerBase() {

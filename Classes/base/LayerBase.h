@@ -2,16 +2,19 @@
 
 #include "Classes/Depends/extend/KDDialogDelegate.h"
 #include "Classes/base/KDKeyboardDispatcher.h"
+#include "Classes/Depends/extend/TapGuard.h"
 #include "engine/core/Core.h"
 #include "engine/ui/Widget.h"
 
-#include <set>
+#include <functional>
 #include <vector>
 
 namespace eng {
+class MenuItem;
 namespace ui {
 class Button;
-}
+class CheckBox;
+}  // namespace ui
 }  // namespace eng
 
 namespace kids {
@@ -62,16 +65,24 @@ public:
     // Disables the button now and enables it again 0.5 s later (dropped with the screen).
     void setButtonFuncDisableAutoEnable(eng::ui::Button* button);
 
-    // Seconds after entering during which the screen's buttons take no tap: over half a second,
-    // so a second tap half a second after the first still falls inside it.
-    static constexpr float kTapGuardSeconds = 0.6f;
+    // Seconds after entering during which the screen's buttons take no tap.
+    static constexpr float kTapGuardSeconds = TapGuard::kSeconds;
     // True until the finger that was down when the screen entered has lifted and the guard's
-    // seconds have passed since it entered: a double tap on the button that opened the screen must
-    // not press the button lying under it here.
-    bool isTapGuarded() const;
-    // Whether a button's touch event counts: a touch that began while the screen was guarded is
-    // dropped with everything that follows it, even once the guard is over.
-    bool acceptButtonTouch(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
+    // seconds have passed since it entered.
+    bool isTapGuarded() const { return m_tapGuard.isGuarded(); }
+    // How every button of a screen is bound: its touch events go to `callback`, except
+    // touches that began while the screen was guarded.
+    void bindTap(eng::ui::Widget* button, eng::ui::Widget::TouchCallback callback) {
+        m_tapGuard.bind(button, std::move(callback));
+    }
+    // Guards a check box or a menu's item whose handler is set elsewhere.
+    void guardTap(eng::ui::Widget* widget) { m_tapGuard.guard(widget); }
+    void guardTap(eng::MenuItem* item) { m_tapGuard.guard(item); }
+    // The guard's check, for items made later (a grid's).
+    std::function<bool()> tapGate() const { return m_tapGuard.gate(); }
+    // The sound switch of the home screens: shows the setting, flips it on a tap (before the
+    // click, so switching on gives an audible click) and then runs `after`.
+    void bindMusicSwitch(eng::ui::CheckBox* box, std::function<void(eng::Ref*)> after = nullptr);
 
     // The visible screen changed size (a window resized, full screen switched): what a
     // screen's relayout() is told. Sizes in design units; frameMove is how far the centred
@@ -116,11 +127,7 @@ protected:
     static void followFrame(eng::Node* node, const eng::Vec2& move);
 
 private:
-    void armTapGuard();
-
     eng::Size m_layoutScreen;
-    double m_enteredAt = 0.0;
-    bool m_bFingerLifted = true;
-    std::set<const eng::Ref*> m_guardedTouches;  // compared, never followed
-    std::vector<eng::Node*> m_coverPictures;     // children only; compared, never owned
+    TapGuard m_tapGuard;
+    std::vector<eng::Node*> m_coverPictures;  // children only; compared, never owned
 };

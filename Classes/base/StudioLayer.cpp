@@ -46,12 +46,7 @@ void StudioLayer::bindButton(eng::ui::Button* button, const std::string& name, c
         eng::log("%s::bindButtonEvent: no button %s", owner, name.c_str());
         return;
     }
-    button->addTouchEventListener(
-        [this, callback](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
-            if (acceptButtonTouch(sender, type)) {
-                callback(sender, type);
-            }
-        });
+    bindTap(button, callback);
     button->setName(name);
 }
 

@@ -164,8 +164,13 @@ CrossPromoService* CrossPromoService::getInstance() {
 
 void CrossPromoService::show(MoreGameAnimationType animation,
                              const std::map<std::string, std::string>* /*parameters*/) {
-    eng::log("CrossPromoService::show animation %d: no more-games page on this platform",
-             static_cast<int>(animation));
+    if (!hasPage()) {
+        eng::log("CrossPromoService::show animation %d: no more-games page on this platform",
+                 static_cast<int>(animation));
+        return;
+    }
+    eng::log("CrossPromoService::show animation %d: %s", static_cast<int>(animation),
+             m_strPage.c_str());
 }
 
 Analytics* Analytics::getInstance() {

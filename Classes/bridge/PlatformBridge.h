@@ -24,12 +24,18 @@ enum MoreGameAnimationType {
 class CrossPromoService {
 public:
     static CrossPromoService* getInstance();
-    // Opens the more-games page.
+    // Whether this platform has a more-games page to open; the screens show their "more
+    // games" button only then. The desktop and the browser have none unless one is set.
+    bool hasPage() const { return !m_strPage.empty(); }
+    // Sets the page's address (empty: no page).
+    void setPage(const std::string& address) { m_strPage = address; }
+    // Opens the more-games page (logged where nothing can open it).
     void show(MoreGameAnimationType animation,
               const std::map<std::string, std::string>* parameters = nullptr);
 
 private:
     CrossPromoService() = default;
+    std::string m_strPage;
 };
 
 // The analytics session.

@@ -133,7 +133,7 @@ void GameLayer::confgStudioByModelIndex() {
         eng::log("GameLayer::confgStudioByModelIndex: no button public_btn_back");
         return;
     }
-    back->addTouchEventListener([this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+    bindTap(back, [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
         if (type == eng::ui::Widget::TouchEventType::ENDED) {
             setButtonFuncDisableAutoEnable(dynamic_cast<eng::ui::Button*>(sender));
             onKeyReleased();

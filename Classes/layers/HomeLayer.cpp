@@ -59,6 +59,7 @@ bool HomeLayer::init() {
     if (m_pPlayItem != nullptr) {
         m_pPlayItem->setPosition(CFVec2InDesignFrame(480, 222));
         m_pPlayItem->setName("home_btn_play");  // found by name from outside (scene dump)
+        guardTap(m_pPlayItem);
         eng::Menu* menu = eng::Menu::create(m_pPlayItem, nullptr);
         menu->setPosition(0.0f, 0.0f);
         addChild(menu, 100);
@@ -69,6 +70,7 @@ bool HomeLayer::init() {
         if (m_pGalleryItem != nullptr) {
             m_pGalleryItem->setPosition(CFVec2InDesignFrame(150, 200));
             m_pGalleryItem->setName("home_btn_gallery");
+            guardTap(m_pGalleryItem);
             menu->addChild(m_pGalleryItem);
         }
     }
@@ -133,7 +135,6 @@ void HomeLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEventT
     }
     switch (node->getTag()) {
         case TAG_HOME_MORE:
-        case TAG_HOME_MUSIC:
         case TAG_HOME_SET:
             KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
             break;

@@ -38,30 +38,29 @@ bool HomeLayerBase::initWithStudio(const std::string& layoutFile) {
     auto listener = [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
         onUIButtonClicked(sender, type);
     };
-    if (auto* play =
-            eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pUIRoot, "public_btn_play")) {
-        play->setTag(TAG_HOME_PLAY);
-        play->addTouchEventListener(listener);
+    const struct {
+        const char* name;
+        int tag;
+    } buttons[] = {
+        {"public_btn_play", TAG_HOME_PLAY},
+        {"public_btn_more", TAG_HOME_MORE},
+        {"public_btn_set", TAG_HOME_SET},
+    };
+    for (const auto& b : buttons) {
+        if (auto* button = eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pUIRoot, b.name)) {
+            button->setTag(b.tag);
+            bindTap(button, listener);
+        }
     }
-    if (auto* more =
-            eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pUIRoot, "public_btn_more")) {
-        more->setTag(TAG_HOME_MORE);
-        more->addTouchEventListener(listener);
+    // Only where there is a page to open: a button that leads nowhere past the gate is a lie.
+    if (auto* more = eng::ui::Helper::seekWidgetByName(m_pUIRoot, "public_btn_more");
+        more != nullptr && !CrossPromoService::getInstance()->hasPage()) {
+        more->setVisible(false);
     }
     if (auto* music =
             eng::ui::Helper::seekWidgetByName<eng::ui::CheckBox>(m_pUIRoot, "public_btn_music")) {
         music->setTag(TAG_HOME_MUSIC);
-        music->addEventListener([this](eng::Ref* sender, eng::ui::CheckBox::EventType) {
-            // Flipped before the click sound, so switching on gives an audible click.
-            KDGameControllerBase::setSoundState(!KDGameControllerBase::getSoundState());
-            onUIButtonClicked(sender, eng::ui::Widget::TouchEventType::ENDED);
-        });
-        music->setSelected(!KDGameControllerBase::getSoundState());
-    }
-    if (auto* set =
-            eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pUIRoot, "public_btn_set")) {
-        set->setTag(TAG_HOME_SET);
-        set->addTouchEventListener(listener);
+        bindMusicSwitch(music);
     }
     return true;
 }

@@ -32,7 +32,8 @@ public:
 
     ~HomeLayerBase() override;
 
-    // Loads the layout into m_pUIRoot at z-order 200 and wires its four buttons.
+    // Loads the layout into m_pUIRoot at z-order 200 and wires its four buttons, each behind
+    // the tap guard; "more games" shows only where the platform has such a page.
     virtual bool initWithStudio(const std::string& layoutFile);
     // Touch ended on "public_btn_more" opens the more-games page, on "public_btn_set" the
     // parents' corner, each behind the parents' gate.

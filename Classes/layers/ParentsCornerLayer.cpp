@@ -85,6 +85,7 @@ void ParentsCornerLayer::build() {
         eng::MenuItemSprite* button =
             ParentsUi::makeButton(caption, size, fontSize, name, std::move(onTap));
         button->setPosition(x, y);
+        guardTap(button);
         menu->addChild(button);
         m_buttons.push_back(button);
     };
@@ -143,6 +144,7 @@ void ParentsCornerLayer::build() {
     auto* close = eng::MenuItemImage::create(cross, cross, [this](eng::Ref*) { closeLayer(); });
     if (close != nullptr) {
         close->setName("corner_close");
+        guardTap(close);
         close->setScale(0.7f);
         close->setPosition(box.width - 30, box.height - 30);
         menu->addChild(close);

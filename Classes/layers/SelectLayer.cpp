@@ -139,24 +139,23 @@ bool SelectLayer::configStudio() {
             eng::log("SelectLayer::configStudio: no pet button %s", kPetButtons[i]);
             continue;
         }
-        button->setName(kPetButtons[i]);
-        button->addTouchEventListener(
-            [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
-                onUIModelSelect(sender, type);
-            });
+        bindButton(button, kPetButtons[i], "SelectLayer",
+                   [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+                       onUIModelSelect(sender, type);
+                   });
     }
 
     bindButtonEvent("public_btn_home");
     bindButtonEvent("public_btn_more");
+    if (auto* more = eng::ui::Helper::seekWidgetByName(m_pSelectRoot, "public_btn_more");
+        more != nullptr && !CrossPromoService::getInstance()->hasPage()) {
+        more->setVisible(false);
+    }
 
     if (auto* music = eng::ui::Helper::seekWidgetByName<eng::ui::CheckBox>(m_pSelectRoot,
                                                                            "public_btn_music")) {
         music->setName("public_btn_music");
-        music->addEventListener([this](eng::Ref* sender, eng::ui::CheckBox::EventType) {
-            KDGameControllerBase::setSoundState(!KDGameControllerBase::getSoundState());
-            onUIButtonClicked(sender, eng::ui::Widget::TouchEventType::ENDED);
-        });
-        music->setSelected(!KDGameControllerBase::getSoundState());
+        bindMusicSwitch(music);
     }
 
     if (eng::Sprite* hand = eng::Sprite::create("content/select/hand.png")) {
@@ -299,8 +298,6 @@ void SelectLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEven
     const std::string& name = node->getName();
     if (name == "public_btn_home") {
         onKeyReleased();
-    } else if (name == "public_btn_music") {
-        KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
     } else if (name == "public_btn_more") {
         KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
         CrossPromoService::getInstance()->show(MoreGameAnimationTypeSlide);

@@ -97,6 +97,7 @@ bool ParentsGate::init(const std::string& door) {
             ParentsUi::makeButton(std::to_string(m_answers[i]), eng::Size(140, 96), 52,
                                   "gate_answer_" + std::to_string(i), [this, i] { answer(i); });
         m_buttons[i]->setPosition(box.width / 2 + (i - 1) * 165.0f, 88);
+        guardTap(m_buttons[i]);
         menu->addChild(m_buttons[i]);
     }
     const char* cross = ParentsUi::kClosePicture;
@@ -104,6 +105,7 @@ bool ParentsGate::init(const std::string& door) {
         eng::MenuItemImage::create(cross, cross, [this](eng::Ref*) { fail("cancelled"); });
     if (close != nullptr) {
         close->setName("gate_close");
+        guardTap(close);
         close->setScale(0.6f);
         close->setPosition(box.width - 24, box.height - 24);
         menu->addChild(close);

@@ -145,13 +145,14 @@ bool PenSelectLayer::init(const std::string& file) {
     m_pGridView->m_fLeftMargin = 20;
     m_pGridView->setItemClickCall(
         [this](int tag, eng::MenuItem* item, int index) { onGridItemClick(tag, item, index); });
+    m_pGridView->setItemTouchGate(tapGate());
     m_pPanel->addChild(m_pGridView);
 
     m_pCloseButton = eng::ui::Button::create(kCloseFile);
     m_pCloseButton->setPosition(eng::Vec2(794.0f, 566.0f));
     m_pPanel->addChild(m_pCloseButton);
-    m_pCloseButton->addTouchEventListener(
-        [this](eng::Ref*, eng::ui::Widget::TouchEventType) { onCloseTouched(); });
+    bindTap(m_pCloseButton,
+            [this](eng::Ref*, eng::ui::Widget::TouchEventType) { onCloseTouched(); });
     return true;
 }
 

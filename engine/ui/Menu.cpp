@@ -51,7 +51,7 @@ void Menu::onEnter() {
 }
 
 void Menu::onExit() {
-    if (_state == State::TRACKING_TOUCH) {
+    if (_state != State::WAITING) {
         setSelectedItem(nullptr);
         _state = State::WAITING;
     }
@@ -119,6 +119,10 @@ bool Menu::onTouchBegan(Touch* touch, Event*) {
     if (!item) {
         return false;
     }
+    if (!item->passesTouchGate()) {
+        _state = State::REFUSED_TOUCH;
+        return true;
+    }
     _state = State::TRACKING_TOUCH;
     setSelectedItem(item);
     return true;
@@ -132,6 +136,10 @@ void Menu::onTouchMoved(Touch* touch, Event*) {
 }
 
 void Menu::onTouchEnded(Touch* touch, Event*) {
+    if (_state == State::REFUSED_TOUCH) {
+        _state = State::WAITING;
+        return;
+    }
     if (_state != State::TRACKING_TOUCH) {
         return;
     }
@@ -147,6 +155,10 @@ void Menu::onTouchEnded(Touch* touch, Event*) {
 }
 
 void Menu::onTouchCancelled(Touch*, Event*) {
+    if (_state == State::REFUSED_TOUCH) {
+        _state = State::WAITING;
+        return;
+    }
     if (_state != State::TRACKING_TOUCH) {
         return;
     }

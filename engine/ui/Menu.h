@@ -56,7 +56,7 @@ protected:
     MenuItem* getItemForTouch(Touch* touch) const;
     void setSelectedItem(MenuItem* item);
 
-    enum class State { WAITING, TRACKING_TOUCH };
+    enum class State { WAITING, TRACKING_TOUCH, REFUSED_TOUCH };
     State _state = State::WAITING;
     MenuItem* _selectedItem = nullptr;
     bool _enabled = true;

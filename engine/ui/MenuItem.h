@@ -28,6 +28,10 @@ public:
     bool isEnabled() const { return _enabled; }
     // The callback run by activate().
     void setCallback(Callback callback) { _callback = std::move(callback); }
+    // Asked as a touch begins on the item: false takes that touch and ignores it to its end.
+    void setTouchGate(std::function<bool()> gate) { _touchGate = std::move(gate); }
+    // Whether a touch beginning now may select the item (true without a gate).
+    bool passesTouchGate() const { return !_touchGate || _touchGate(); }
     // The item's rectangle in its parent's space.
     Rect rect() const;
 
@@ -38,6 +42,7 @@ protected:
     bool _selected = false;
     bool _enabled = true;
     Callback _callback;
+    std::function<bool()> _touchGate;
 };
 
 }  // namespace eng

@@ -171,6 +171,10 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
     RefPtr<Widget> keep(this);
     _touchLocation = p;
     _touchTakenByContainer = false;
+    _touchRefused = _touchGate && !_touchGate();
+    if (_touchRefused) {
+        return true;
+    }
     setHighlighted(true);
     propagateTouchEvent(TouchEventType::BEGAN, this, touch);
     pushDownEvent();
@@ -178,6 +182,9 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
 }
 
 void Widget::onTouchMoved(Touch* touch, Event*) {
+    if (_touchRefused) {
+        return;
+    }
     RefPtr<Widget> keep(this);
     _touchLocation = touch->getLocation();
     if (!_touchTakenByContainer) {
@@ -189,6 +196,10 @@ void Widget::onTouchMoved(Touch* touch, Event*) {
 }
 
 void Widget::onTouchEnded(Touch* touch, Event*) {
+    if (_touchRefused) {
+        _touchRefused = false;
+        return;
+    }
     RefPtr<Widget> keep(this);
     _touchLocation = touch->getLocation();
     propagateTouchEvent(TouchEventType::ENDED, this, touch);
@@ -202,6 +213,10 @@ void Widget::onTouchEnded(Touch* touch, Event*) {
 }
 
 void Widget::onTouchCancelled(Touch* touch, Event*) {
+    if (_touchRefused) {
+        _touchRefused = false;
+        return;
+    }
     RefPtr<Widget> keep(this);
     propagateTouchEvent(TouchEventType::CANCELED, this, touch);
     setHighlighted(false);

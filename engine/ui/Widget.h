@@ -53,6 +53,9 @@ public:
     const Vec2& getTouchLocation() const { return _touchLocation; }
     // True while a claimed touch is over the widget.
     bool isHighlighted() const { return _highlighted; }
+    // Asked as a touch begins on the widget: false takes that touch and ignores it to its end
+    // (no highlight, no events), so a tap the owner is not ready for presses nothing beneath.
+    void setTouchGate(std::function<bool()> gate) { _touchGate = std::move(gate); }
     // Whether a claimed touch stops there (default true).
     void setSwallowTouches(bool swallow);
     bool isSwallowTouches() const { return _swallowTouches; }
@@ -148,6 +151,8 @@ protected:
     bool _flippedX = false;
     bool _flippedY = false;
     bool _touchTakenByContainer = false;
+    bool _touchRefused = false;  // the touch under way began shut out by the gate
+    std::function<bool()> _touchGate;
     Vec2 _touchLocation;  // world location of the last touch phase seen
     OwnTouchListener _touchListener;
     TouchCallback _touchCallback;

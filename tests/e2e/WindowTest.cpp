@@ -186,13 +186,15 @@ TEST(Window, ResizedThroughEveryShapeTheScreensFillItAndAPetClickStillChooses) {
                 EXPECT_LE(y + bh, h + 0.5) << name;
             }
             const std::set<std::string> expected =
-                screen == "home" ? std::set<std::string>{"home_btn_play", "public_btn_more",
-                                                         "public_btn_music", "public_btn_set"}
-                                 : std::set<std::string>{"select_1", "select_2", "public_btn_home",
-                                                         "public_btn_music", "public_btn_more"};
+                screen == "home"
+                    ? std::set<std::string>{"home_btn_play", "public_btn_music", "public_btn_set"}
+                    : std::set<std::string>{"select_1", "select_2", "public_btn_home",
+                                            "public_btn_music"};
             for (const std::string& name : expected) {
                 EXPECT_EQ(seen.count(name), 1u) << name << " is not on the screen";
             }
+            // No more-games page on the desktop: no button that leads nowhere.
+            EXPECT_EQ(seen.count("public_btn_more"), 0u);
         }
     }
     // The window opened without a trip to the background: no pause before the first click.

@@ -60,6 +60,11 @@ KDDialog::~KDDialog() {
     }
 }
 
+void KDDialog::onExit() {
+    m_tapGuard.disarm(this);
+    eng::Layer::onExit();
+}
+
 void KDDialog::onEnter() {
     eng::Layer::onEnter();
     // Modal from the frame it is shown, whatever its box's scale during the pop-in: the
@@ -67,6 +72,7 @@ void KDDialog::onEnter() {
     // beneath) is cancelled, so lifting it clicks nothing.
     setTouchEnabled(true);
     eng::Director::getInstance()->getEventDispatcher()->cancelAllTouches();
+    m_tapGuard.arm(this);
     // Back from beneath another scene, the screen may have changed size meanwhile.
     relayout();
     // Entering again (its screen came back from under another) is no new dialog.
@@ -152,12 +158,12 @@ bool KDDialog::initWithStudio(const std::string& layoutFile, KDDialogType type) 
     auto* yes = eng::ui::Helper::seekWidgetByName<eng::ui::Button>(root, "popup_btn_yes");
     if (yes != nullptr) {
         yes->setTag(kTagPositive);
-        yes->addTouchEventListener(listener);
+        m_tapGuard.bind(yes, listener);
     }
     auto* no = eng::ui::Helper::seekWidgetByName<eng::ui::Button>(root, "popup_btn_no");
     if (no != nullptr) {
         no->setTag(kTagNegative);
-        no->addTouchEventListener(listener);
+        m_tapGuard.bind(no, listener);
     }
     m_pText = eng::ui::Helper::seekWidgetByName<eng::ui::Text>(root, "text");
 
@@ -221,6 +227,7 @@ bool KDDialog::initWithBackground(const eng::Size& size, KDDialogType type) {
             return nullptr;
         }
         item->setTag(tag);
+        m_tapGuard.guard(item);
         item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         *caption = eng::Label::createWithTTF("", "", CFValue(24));
         if (*caption != nullptr) {

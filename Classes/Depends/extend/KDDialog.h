@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/Depends/extend/KDDialogDelegate.h"
+#include "Classes/Depends/extend/TapGuard.h"
 #include "engine/core/Core.h"
 #include "engine/ui/UI.h"
 
@@ -109,7 +110,11 @@ public:
 
     // Tells observers it is shown (the first time), claims the screen's touches and cancels
     // any touch already down.
+    // Its buttons take no tap until the finger is lifted and the guard's time has passed.
     void onEnter() override;
+    void onExit() override;
+    // True while its buttons take no tap.
+    bool isTapGuarded() const { return m_tapGuard.isGuarded(); }
 
 protected:
     KDDialog() = default;
@@ -139,6 +144,7 @@ protected:
     bool m_bClosing = false;
     std::string m_strMessage;
     bool m_bShownTold = false;
+    TapGuard m_tapGuard;
     bool m_bAnswerTold = false;
     eng::Size m_textArea;  // the layout's text area: the widest the message may be
 };

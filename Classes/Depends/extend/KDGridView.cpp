@@ -197,6 +197,7 @@ void KDGridView::layoutView() {
             continue;
         }
         item->setCallback([this](eng::Ref* sender) { menuCallback(sender); });
+        item->setTouchGate(m_fItemGate);
         item->setAnchorPoint(eng::Vec2(0.0f, 1.0f));
         item->setUserObject(KDGridItemIndex::create(i));
         const float row = static_cast<float>(calculateRow(i));

@@ -87,6 +87,8 @@ public:
     Direction getDirection() const;
     // Called with (the grid's tag, the item, the item's index) when an item is tapped.
     void setItemClickCall(ItemClickCallback callback) { m_itemClickCallback = std::move(callback); }
+    // The touch gate every item gets (see eng::MenuItem::setTouchGate); set before the adapter.
+    void setItemTouchGate(std::function<bool()> gate) { m_fItemGate = std::move(gate); }
     // Off: the grid stays put and a drag is just a press on whichever icon it started on.
     void setScrollEnable(bool enabled) { m_bScrollEnable = enabled; }
     bool isScrollEnable() const { return m_bScrollEnable; }
@@ -146,6 +148,7 @@ protected:
     bool isVisibleInTree() const;
 
     ItemClickCallback m_itemClickCallback;
+    std::function<bool()> m_fItemGate;
     KDGridViewScrollCallback* m_pScrollCallback = nullptr;
     bool m_bCanScroll = false;
     bool m_bScrollEnable = true;

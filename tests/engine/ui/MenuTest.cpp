@@ -59,6 +59,27 @@ TEST_F(MenuTest, ActivatesOnlyTheItemUnderTheLiftedFinger) {
     }
 }
 
+TEST_F(MenuTest, GateShutsOutWholeTouchesThatBeganWhileClosed) {
+    bool open = false;
+    first->setTouchGate([&] { return open; });
+    touchDown(100, 100);
+    EXPECT_FALSE(first->isSelected());
+    open = true;
+    touchMove(100, 100);
+    touchUp(100, 100);
+    // Slid from the shut item onto the other one: still refused.
+    open = false;
+    touchDown(100, 100);
+    touchMove(200, 100);
+    touchUp(200, 100);
+    EXPECT_TRUE(activated.empty());
+    EXPECT_FALSE(second->isSelected());
+    open = true;
+    tap(100, 100);
+    tap(200, 100);
+    EXPECT_EQ(activated, (std::vector<int>{1, 2}));
+}
+
 TEST_F(MenuTest, SelectedPictureWhileHeldDisabledItemsIgnored) {
     touchDown(100, 100);
     EXPECT_TRUE(first->isSelected());

@@ -207,4 +207,44 @@ TEST_F(WidgetTouchTest, CheckBoxFlipsAndReportsAfterTheTouchEnded) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(WidgetTouchTest, GateShutsOutWholeTouchesThatBeganWhileClosed) {
+    // A check box beside the button, and a listener beneath both that must hear nothing.
+    auto* check = ui::CheckBox::create("ui/box.png", "ui/tick.png");
+    check->setPosition(Vec2(300, 300));
+    int flips = 0;
+    check->addEventListener([&](Ref*, ui::CheckBox::EventType) { ++flips; });
+    root->addChild(check);
+    int beneath = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) {
+        ++beneath;
+        return true;
+    };
+    auto* below = Node::create();
+    scene->addChild(below, -1);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                          below);
+    bool open = false;
+    button->setTouchGate([&] { return open; });
+    check->setTouchGate([&] { return open; });
+
+    // Shut: taken, silent, no highlight; opening mid-touch does not revive it.
+    touchDown(100, 100);
+    EXPECT_FALSE(button->isHighlighted());
+    open = true;
+    touchUp(100, 100);
+    open = false;
+    tap(300, 300);
+    EXPECT_EQ(joined(), "");
+    EXPECT_EQ(flips, 0);
+    EXPECT_FALSE(check->isSelected());
+    EXPECT_EQ(beneath, 0);
+
+    open = true;
+    tap(100, 100);
+    tap(300, 300);
+    EXPECT_EQ(joined(), "began ended");
+    EXPECT_EQ(flips, 1);
+}
+
 }  // namespace

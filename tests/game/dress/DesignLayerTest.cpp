@@ -8,6 +8,7 @@
 #include "Classes/Depends/util/KDUtil.h"
 #include "Classes/bridge/PlatformBridge.h"
 #include "Classes/draw/WriteTouchNode.h"
+#include "Classes/Depends/extend/TapGuard.h"
 #include "Classes/layers/DesignLayer.h"
 #include "Classes/layers/DressLayer.h"
 #include "Classes/layers/SelectLayer.h"
@@ -286,6 +287,7 @@ TEST_F(DesignLayerTest, ThePencilButtonOpensThePickerOfThePenInHandWithASound) {
         EXPECT_EQ(picker->getTitle()->getTexture(), texture(c.title));
         ASSERT_FALSE(effects().empty());
         EXPECT_EQ(effects().front(), "ui/button_common.mp3");
+        driver->advance(TapGuard::kSeconds);
         driver->tap(worldCentre(picker->getCloseButton()));
         driver->advance(0.6f);
         ASSERT_EQ(picker->getParent(), nullptr);

@@ -111,6 +111,10 @@ void DressTest::answer(kids::KDDialog* dialog, const std::string& button) {
     auto* widget =
         eng::ui::Helper::seekWidgetByName<eng::ui::Button>(dialog->getStudioRoot(), button);
     ASSERT_NE(widget, nullptr) << button;
+    // A child reads the message before answering: the buttons take taps once its guard is over.
+    for (int i = 0; i < 120 && dialog->isTapGuarded(); ++i) {
+        driver->stepFrame();
+    }
     driver->tap(worldCentre(widget));
     driver->advance(0.6f);  // the pop-out
 }
@@ -175,6 +179,9 @@ void DressTest::pickPen(DesignLayer* design, const std::string& button, int inde
     PenSelectLayer* picker = design->getPenSelectLayer();
     ASSERT_NE(picker, nullptr);
     ASSERT_NE(picker->getParent(), nullptr) << "the pen picker did not open";
+    for (int i = 0; i < 120 && picker->isTapGuarded(); ++i) {
+        driver->stepFrame();
+    }
     kids::KDGridView* grid = picker->getGridView();
     tapGridItem(*driver, grid, index, [this, grid] { return all<eng::MenuItem>(grid); });
     driver->stepFrame();

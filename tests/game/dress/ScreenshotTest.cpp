@@ -74,6 +74,7 @@ TEST_P(DressScreenshotTest, DressUpAndDesign) {
     tapWidget(design->getUIRoot(), "Button_55");
     driver->advance(0.4f);
     shoot("design_pen_picker");
+    driver->advance(0.2f);  // the picker takes taps once its guard is over
     driver->tap(worldCentre(design->getPenSelectLayer()->getCloseButton()));
     driver->advance(0.6f);
 

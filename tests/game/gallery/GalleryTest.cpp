@@ -64,6 +64,9 @@ protected:
             ADD_FAILURE() << "no gallery button on the home screen";
             return nullptr;
         }
+        for (int i = 0; i < 120 && home->isTapGuarded(); ++i) {
+            driver->stepFrame();
+        }
         driver->tap(shelltest::worldCentre(home->getGalleryItem()));
         driver->advance(0.2f);
         return find<GalleryLayer>();
@@ -92,6 +95,9 @@ protected:
     void answerGate(bool right) {
         ParentsGate* gate = ParentsGate::current();
         ASSERT_NE(gate, nullptr);
+        for (int i = 0; i < 120 && gate->isTapGuarded(); ++i) {
+            driver->stepFrame();
+        }
         for (int i = 0; i < 3; ++i) {
             if ((gate->getAnswers()[i] == gate->getExpectedAnswer()) == right) {
                 tapNode(gate->getAnswerButton(i));

@@ -31,6 +31,8 @@ namespace {
 class ParentsTest : public VisitTest {
 protected:
     void SetUp() override {
+        // As on a platform with a more-games page: its door shows.
+        CrossPromoService::getInstance()->setPage("more-games");
         VisitTest::SetUp();
         ParentsCornerLayer::s_fOpenFolder = [this](const std::string& folder) {
             openedFolders.push_back(folder);
@@ -40,6 +42,7 @@ protected:
     void TearDown() override {
         VisitTest::TearDown();
         ParentsCornerLayer::s_fOpenFolder = nullptr;
+        CrossPromoService::getInstance()->setPage("");
     }
     HomeLayer* home() const { return find<HomeLayer>(); }
     ParentsCornerLayer* corner() const { return find<ParentsCornerLayer>(); }
@@ -52,7 +55,7 @@ protected:
         }
         if (door == ParentsGate::kDoorExit) {
             driver->pressBack();
-            driver->advance(0.4f);
+            driver->advance(TapGuard::kSeconds);
             auto* yes = eng::ui::Helper::seekWidgetByName<eng::ui::Button>(
                 HomeLayerBase::s_pExitDialog->getStudioRoot(), "popup_btn_yes");
             driver->tap(shelltest::worldCentre(yes));
@@ -62,6 +65,8 @@ protected:
                       door == ParentsGate::kDoorMoreGames ? "public_btn_more" : "public_btn_set");
             driver->stepFrame();
         }
+        // A grown-up reads the question before answering.
+        driver->advance(TapGuard::kSeconds);
         return ParentsGate::current();
     }
     static int indexOf(ParentsGate* gate, bool right) {
@@ -94,6 +99,7 @@ protected:
             return nullptr;
         }
         passGate(gate);
+        driver->advance(TapGuard::kSeconds);
         return corner();
     }
     void tapButton(ParentsCornerLayer* c, const std::string& name) {
@@ -151,7 +157,8 @@ TEST_F(ParentsTest, EachDoorLetsTheRightAnswerThroughAndSendsEverythingElseBack)
                     driver->tap(shelltest::worldCentre(gate->getCloseButton()));
                     break;
                 case Try::Timeout:
-                    driver->advance(ParentsGate::kTimeoutSeconds - 0.5f);
+                    // (openDoor waited out the tap guard already.)
+                    driver->advance(ParentsGate::kTimeoutSeconds - 0.5f - TapGuard::kSeconds);
                     EXPECT_EQ(ParentsGate::current(), gate);  // a grown-up has time enough
                     driver->advance(1.0f);
                     break;
@@ -429,7 +436,7 @@ TEST_F(ParentsTest, ADialogIsSpokenWhileItIsOpen) {
     EXPECT_EQ(told("voice_started")[0].fields["clip"], "voice/dialog_exit.ogg");
     auto* no = eng::ui::Helper::seekWidgetByName<eng::ui::Button>(
         HomeLayerBase::s_pExitDialog->getStudioRoot(), "popup_btn_no");
-    driver->advance(0.4f);
+    driver->advance(TapGuard::kSeconds);
     driver->tap(shelltest::worldCentre(no));
     driver->advance(0.4f);
     EXPECT_EQ(told("voice_stopped").size(), 1u);

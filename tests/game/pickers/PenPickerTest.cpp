@@ -7,6 +7,7 @@
 #include "Classes/DesignSpace.h"
 #include "Classes/draw/WriteNode.h"
 #include "Classes/base/KDKeyboardDispatcher.h"
+#include "Classes/Depends/extend/TapGuard.h"
 #include "Classes/views/PenSelectLayer.h"
 #include "engine/render/Image.h"
 #include "engine/render/Render.h"
@@ -64,6 +65,7 @@ protected:
 
 TEST_F(PenPickerTest, PanelLayoutAndTheFirstRowOfIcons) {
     picker->show(screen, "bicolor");
+    driver->advance(TapGuard::kSeconds);
     EXPECT_TRUE(shown());
     EXPECT_EQ(picker->getLocalZOrder(), 200);
     EXPECT_EQ(picker->getPanel()->getPosition(),
@@ -107,6 +109,7 @@ TEST_F(PenPickerTest, SliderRunsFromTwentyToAHundredAndPushesTheScaleOnOpening) 
 
     // Opening pushes the value the slider shows.
     picker->show(screen, "chalk");
+    driver->advance(TapGuard::kSeconds);
     EXPECT_EQ(scales, std::vector<float>{1.0f});
 
     // Dragging the thumb reports on the way; it stops at either end.
@@ -135,11 +138,13 @@ TEST_F(PenPickerTest, SliderRunsFromTwentyToAHundredAndPushesTheScaleOnOpening) 
     EXPECT_TRUE(picks.empty());
     EXPECT_EQ(touchesBelow, 0);
     picker->show(screen, "watercolour");
+    driver->advance(TapGuard::kSeconds);
     EXPECT_EQ(scales, std::vector<float>{atHalf});
 }
 
 TEST_F(PenPickerTest, TappingAnIconReportsItClosesAndPlaysTwoSounds) {
     picker->show(screen, "bicolor");
+    driver->advance(TapGuard::kSeconds);
     scales.clear();
     tap(iconCentre(6));
     EXPECT_EQ(picks, (std::vector<std::pair<std::string, int>>{{"bicolor", 6}}));
@@ -166,6 +171,7 @@ TEST_F(PenPickerTest, TappingAnIconReportsItClosesAndPlaysTwoSounds) {
 
 TEST_F(PenPickerTest, ADragScrollsTheIconsAndPicksNothing) {
     picker->show(screen, "highlighters");
+    driver->advance(TapGuard::kSeconds);
     kids::KDGridView* grid = picker->getGridView();
     const float top = grid->getAxisOffset();
     const eng::Vec2 start = iconCentre(2);
@@ -185,6 +191,7 @@ TEST_F(PenPickerTest, ADragScrollsTheIconsAndPicksNothing) {
 
 TEST_F(PenPickerTest, TouchesOutsideTheControlsDoNothing) {
     picker->show(screen, "magic_pen");
+    driver->advance(TapGuard::kSeconds);
     const eng::Vec2 panelCorner = picker->getPanel()->convertToWorldSpace(eng::Vec2(20, 20));
     const eng::Vec2 places[] = {
         eng::Vec2(5, 5),                                           // off the panel
@@ -218,6 +225,7 @@ TEST_F(PenPickerTest, TheBackKeyFallsThroughToTheScreenBeneath) {
     } beneath;
     KDKeyboardDispatcher::getInstance()->addDelegate(&beneath);
     picker->show(screen, "chalk");
+    driver->advance(TapGuard::kSeconds);
     driver->stepFrame();
     driver->pressBack();
     EXPECT_EQ(beneath.count, 1);
@@ -227,9 +235,11 @@ TEST_F(PenPickerTest, TheBackKeyFallsThroughToTheScreenBeneath) {
 
 TEST_F(PenPickerTest, ShowingAnotherKindReplacesTitleAndIconsInPlace) {
     picker->show(screen, "chalk");
+    driver->advance(TapGuard::kSeconds);
     eng::Texture2D* chalkTitle = picker->getTitle()->getTexture();
     const eng::Vec2 titleAt = picker->getTitle()->getPosition();
     picker->show(screen, "magic_pen");
+    driver->advance(TapGuard::kSeconds);
     int pickers = 0;
     for (eng::Node* child : screen->getChildren()) {
         pickers += dynamic_cast<PenSelectLayer*>(child) != nullptr ? 1 : 0;
@@ -246,6 +256,7 @@ TEST_F(PenPickerTest, ShowingAnotherKindReplacesTitleAndIconsInPlace) {
 
 TEST_F(PenPickerTest, ClosingDuringASnapDoesNotLeaveTheGridLocked) {
     picker->show(screen, "watercolour");
+    driver->advance(TapGuard::kSeconds);
     kids::KDGridView* grid = picker->getGridView();
     const eng::Vec2 start = iconCentre(7);
     drag(start, start + eng::Vec2(0, 90), 2);  // well past half a row: a snap of 0.5 s or so
@@ -256,6 +267,8 @@ TEST_F(PenPickerTest, ClosingDuringASnapDoesNotLeaveTheGridLocked) {
     frames(60);
 
     picker->show(screen, "watercolour");
+
+    driver->advance(TapGuard::kSeconds);
     EXPECT_FALSE(grid->isLocked());
     const float top = grid->getAxisOffset();
     drag(iconCentre(2), iconCentre(2) + eng::Vec2(0, 150), 5);
@@ -278,6 +291,8 @@ TEST_F(PenPickerTest, APickSetsUpThePenCanvas) {
     };
 
     picker->show(screen, "watercolour");
+
+    driver->advance(TapGuard::kSeconds);
     tap(iconCentre(3));
     EXPECT_EQ(canvas->getPenType(), WriteNode::PenTypeNormal);
     EXPECT_EQ(canvas->getStrokeBrush(), nullptr);
@@ -294,12 +309,15 @@ TEST_F(PenPickerTest, APickSetsUpThePenCanvas) {
     EXPECT_GT(static_cast<int>(dot & 0xff), 0);  // the soft brush leaves it half covered
 
     picker->show(screen, "bicolor");
+
+    driver->advance(TapGuard::kSeconds);
     tap(iconCentre(0));
     EXPECT_EQ(canvas->getPenType(), WriteNode::PenTypeBicolor);
     EXPECT_NE(canvas->getStrokeBrush(), nullptr);
 
     // The magic pen stamps the very picture of the picked icon.
     picker->show(screen, "magic_pen");
+    driver->advance(TapGuard::kSeconds);
     tap(iconCentre(4));
     EXPECT_EQ(canvas->getPenType(), WriteNode::PenTypeMagic);
     ASSERT_NE(canvas->getBrush(), nullptr);

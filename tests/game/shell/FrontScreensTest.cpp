@@ -6,6 +6,8 @@
 
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
+#include "Classes/Depends/extend/TapGuard.h"
+#include "Classes/bridge/PlatformBridge.h"
 #include "Classes/layers/HomeLayer.h"
 #include "Classes/layers/SelectLayer.h"
 #include "Classes/views/ParentsGate.h"
@@ -35,6 +37,7 @@ protected:
         if (h == nullptr || h->getPlayItem() == nullptr) {
             return nullptr;
         }
+        driver->advance(TapGuard::kSeconds);
         driver->tap(worldCentre(h->getPlayItem()));
         driver->advance(0.6f);
         return select();
@@ -48,6 +51,7 @@ protected:
         const auto& answers = gate->getAnswers();
         const int right = static_cast<int>(
             std::find(answers.begin(), answers.end(), gate->getExpectedAnswer()) - answers.begin());
+        driver->advance(TapGuard::kSeconds);
         driver->tap(worldCentre(gate->getAnswerButton(right)));
         driver->advance(0.1f);
     }
@@ -94,16 +98,36 @@ TEST_F(FrontScreensTest, HomeShowsLensHaloAndPlayAndStartsTheMusic) {
     EXPECT_NEAR(worldCentre(h->getHalo()).x, play.x, 0.5f);
     EXPECT_NEAR(worldCentre(h->getPlayItem()).x, play.x, 0.5f);
     EXPECT_NEAR(worldCentre(h->getPlayItem()).y, play.y, 0.5f);
+}
 
-    // More games: the click, then the parents' gate, and the page only past it.
-    audio->clearCalls();
-    tapWidget(h->getUIRoot(), "public_btn_more");
-    EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_common.mp3"});
-    ParentsGate* gate = ParentsGate::current();
-    ASSERT_NE(gate, nullptr);
-    EXPECT_EQ(countLog("CrossPromoService::show animation 2"), 0);
-    passGate(gate);
-    EXPECT_EQ(countLog("CrossPromoService::show animation 2"), 1);
+TEST_F(FrontScreensTest, MoreGamesShowsOnlyWhereThePlatformHasSuchAPage) {
+    // Without a page (the desktop, the browser) the button is not there and its place answers
+    // nothing; with one, the click, then the parents' gate, and the page only past it.
+    for (const char* page : {"", "more-games"}) {
+        SCOPED_TRACE(*page != 0 ? "a page" : "no page");
+        CrossPromoService::getInstance()->setPage(page);
+        restart(1136, 640);
+        HomeLayer* h = home();
+        ASSERT_NE(h, nullptr);
+        auto* more = eng::ui::Helper::seekWidgetByName(h->getUIRoot(), "public_btn_more");
+        ASSERT_NE(more, nullptr);
+        EXPECT_EQ(more->isVisible(), *page != 0);
+        audio->clearCalls();
+        driver->tap(worldCentre(more));
+        driver->stepFrame();
+        if (*page == 0) {
+            EXPECT_TRUE(effects().empty());
+            EXPECT_EQ(ParentsGate::current(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_common.mp3"});
+        ParentsGate* gate = ParentsGate::current();
+        ASSERT_NE(gate, nullptr);
+        EXPECT_EQ(countLog("CrossPromoService::show animation 2"), 0);
+        passGate(gate);
+        EXPECT_EQ(countLog("CrossPromoService::show animation 2"), 1);
+    }
+    CrossPromoService::getInstance()->setPage("");
 }
 
 TEST_F(FrontScreensTest, PlayGoesToTheSelectionAndTheNewsPopUpComesOnlyOnce) {
@@ -138,7 +162,7 @@ TEST_F(FrontScreensTest, TwoBackPressesOpenOneExitDialogAndNoKeepsTheGame) {
     EXPECT_EQ(dialog->getTag(), 0);
     EXPECT_EQ(dialog->getLocalZOrder(), 9909);
     EXPECT_EQ(dialog->getTextWidget()->getString(), " Are you sure you want to exit the game?");
-    driver->advance(0.4f);
+    driver->advance(TapGuard::kSeconds);
 
     driver->tap(worldCentre(noOf(dialog)));
     driver->advance(0.4f);
@@ -161,7 +185,7 @@ TEST_F(FrontScreensTest, TheExitDialogHoldsEveryTouchFromTheFrameItOpens) {
     };
     const Case cases[] = {
         {"tap on play 0.05 s after it opens", "", false},
-        {"tap on more games 0.05 s after it opens", "public_btn_more", false},
+        {"tap on settings 0.05 s after it opens", "public_btn_set", false},
         {"finger held on play, lifted after it opens", "", true},
         {"finger held on settings, lifted after it opens", "public_btn_set", true},
     };
@@ -245,7 +269,7 @@ TEST_F(FrontScreensTest, YesPastTheGateWritesTheSettingsAndEndsWithStatusZero) {
     // A value set but not yet written must reach the disk before the game ends.
     eng::UserDefault::getInstance()->setIntegerForKey("unsaved_probe", 7);
     driver->pressBack();
-    driver->advance(0.4f);
+    driver->advance(TapGuard::kSeconds);
     kids::KDDialog* dialog = HomeLayerBase::s_pExitDialog;
     ASSERT_NE(dialog, nullptr);
     driver->tap(worldCentre(yesOf(dialog)));

@@ -240,6 +240,9 @@ TEST_F(ResizeTest, AnOpenDialogStaysInTheMiddleAndCoversTheNewScreen) {
     // Its buttons answer where they are drawn now.
     eng::ui::Widget* no =
         eng::ui::Helper::seekWidgetByName(dialog->getStudioRoot(), "popup_btn_no");
+    for (int i = 0; i < 120 && dialog->isTapGuarded(); ++i) {
+        driver->stepFrame();
+    }
     driver->tap(worldCentre(no));
     driver->advance(0.4f);
     EXPECT_EQ(HomeLayerBase::s_pExitDialog, nullptr);

@@ -3,6 +3,7 @@
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/base/CoverLayer.h"
 #include "Classes/base/LayerBase.h"
+#include "Classes/Depends/extend/TapGuard.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Text.h"
@@ -163,7 +164,7 @@ TEST_F(ScreenBaseTest, AnswerArrivesAfterThePopOutAndDismissFollows) {
         ASSERT_NE(dialog, nullptr);
         dialog->setTag(7);
         dialog->setDelegate(screen);
-        driver->advance(0.4f);  // popped in
+        driver->advance(TapGuard::kSeconds);  // popped in
         events.clear();
         eng::ui::Button* button = dialogButton(dialog, c.button);
         ASSERT_NE(button, nullptr);
@@ -191,7 +192,7 @@ TEST_F(ScreenBaseTest, TheAnswerButtonsLieInsideTheBox) {
         SCOPED_TRACE(*negative ? "two buttons" : "one button");
         kids::KDDialog* dialog = kids::KDDialog::show(screen, "Really?", "YES", negative, 9909);
         ASSERT_NE(dialog, nullptr);
-        driver->advance(0.4f);
+        driver->advance(TapGuard::kSeconds);
         auto* panel = eng::ui::Helper::seekWidgetByName(dialog->getStudioRoot(), "popup_box");
         ASSERT_NE(panel, nullptr);
         const eng::Rect frame = box(panel);
@@ -215,7 +216,7 @@ TEST_F(ScreenBaseTest, ATapAfterDismissIsNotAnAnswer) {
     ASSERT_NE(dialog, nullptr);
     dialog->setTag(7);
     dialog->setDelegate(screen);
-    driver->advance(0.4f);
+    driver->advance(TapGuard::kSeconds);
     eng::ui::Button* yes = dialogButton(dialog, "popup_btn_yes");
     ASSERT_NE(yes, nullptr);
     const eng::Vec2 where = worldCentre(yes);
@@ -270,7 +271,7 @@ TEST_F(ScreenBaseTest, DialogObserversHearShownAndTheAnswerOnce) {
         ASSERT_NE(dialog, nullptr);
         dialog->setTag(7);
         dialog->setDelegate(screen);
-        driver->advance(0.4f);
+        driver->advance(TapGuard::kSeconds);
         EXPECT_EQ(events, (std::vector<std::string>{std::string("observer:shown:Really?:") +
                                                     (*c.negative ? "two" : "one")}));
         events.clear();
@@ -295,7 +296,7 @@ TEST_F(ScreenBaseTest, DialogObserversHearShownAndTheAnswerOnce) {
     kids::KDDialog* dialog = kids::KDDialog::show(screen, "Again?", "YES", "NO", 9909);
     ASSERT_NE(dialog, nullptr);
     dialog->setDelegate(screen);
-    driver->advance(0.4f);
+    driver->advance(TapGuard::kSeconds);
     dialog->dismiss();
     driver->advance(1.0f);
     EXPECT_EQ(calls, 1);
@@ -305,7 +306,7 @@ TEST_F(ScreenBaseTest, DialogObserversHearShownAndTheAnswerOnce) {
 TEST_F(ScreenBaseTest, ASecondTapDuringThePopOutDoesNotAnswerAgain) {
     kids::KDDialog* dialog = kids::KDDialog::show(screen, "Really?", "YES", "NO", 9909);
     dialog->setDelegate(screen);
-    driver->advance(0.4f);
+    driver->advance(TapGuard::kSeconds);
     eng::Vec2 yes = worldCentre(dialogButton(dialog, "popup_btn_yes"));
     eng::Vec2 no = worldCentre(dialogButton(dialog, "popup_btn_no"));
     events.clear();
@@ -320,7 +321,7 @@ TEST_F(ScreenBaseTest, OneButtonDialogCentresItsButtonUnderTheMessage) {
     kids::KDDialog* dialog = kids::KDDialog::show(screen, "Saved!", "OK", "", 9909);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getType(), kids::KDDialogTypeOneButton);
-    driver->advance(0.4f);
+    driver->advance(TapGuard::kSeconds);
     eng::ui::Button* yes = dialogButton(dialog, "popup_btn_yes");
     eng::ui::Button* no = dialogButton(dialog, "popup_btn_no");
     ASSERT_NE(yes, nullptr);

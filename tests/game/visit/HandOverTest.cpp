@@ -29,7 +29,10 @@ protected:
     void answer(const char* button) {
         kids::KDDialog* dialog = backDialog();
         ASSERT_NE(dialog, nullptr);
-        driver->advance(0.4f);  // popped in
+        // Popped in, and its buttons take taps once its guard is over.
+        for (int i = 0; i < 120 && dialog->isTapGuarded(); ++i) {
+            driver->stepFrame();
+        }
         auto* widget =
             eng::ui::Helper::seekWidgetByName<eng::ui::Button>(dialog->getStudioRoot(), button);
         ASSERT_NE(widget, nullptr);
@@ -167,6 +170,7 @@ TEST_F(HandOverTest, AHundredVisitsLeaveAtMostOneSelectionBelow) {
         ASSERT_LE(director->getSceneCount(), 2u) << round;
     }
     // A selection over a waiting one goes home alone: nothing stays below the home screen.
+    driver->advance(0.6f);
     driver->tap(shelltest::worldCentre(find<SelectLayer>()->getPetButton(0)));
     director->replaceScene(SelectLayer::create()->createScene());
     driver->stepFrame();
