@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,35 @@ TEST(Options, UsageNamesEveryFlag) {
                              "--config-dir", "--resources", "--verbose", "--help"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
+}
+
+// The flags' help reads as one column: each flag line starts its help at the same place, and
+// a second line of help starts there too.
+TEST(Options, UsageHelpFormsOneColumn) {
+    std::istringstream usage(kv::usageText("kidsvet"));
+    std::string line;
+    size_t column = 0;
+    int flagLines = 0;
+    while (std::getline(usage, line)) {
+        SCOPED_TRACE(line);
+        if (line.rfind("  --", 0) != 0) {
+            if (flagLines > 0) {
+                // a continuation: indented to the help's column
+                ASSERT_NE(column, 0u);
+                EXPECT_EQ(line.find_first_not_of(' '), column);
+            }
+            continue;
+        }
+        const size_t gap = line.find("  ", 2);
+        ASSERT_NE(gap, std::string::npos);
+        const size_t help = line.find_first_not_of(' ', gap);
+        if (column == 0) {
+            column = help;
+        }
+        EXPECT_EQ(help, column);
+        ++flagLines;
+    }
+    EXPECT_GT(flagLines, 0);
 }
 
 }  // namespace
