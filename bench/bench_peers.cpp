@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Render.h"
 
 namespace {

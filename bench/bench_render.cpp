@@ -19,6 +19,7 @@
 #include "bench/BenchSupport.h"
 #include "engine/core/Core.h"
 #include "engine/render/Raster.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Render.h"
 
 namespace {

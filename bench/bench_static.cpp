@@ -21,6 +21,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/platform/HeadlessDriver.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Render.h"
 
 namespace {

@@ -7,7 +7,6 @@
 
 namespace {
 
-const char* const kFlushKey = "WriteNode::flush";
 const char* const kBackground = "event_come_to_background";
 const char* const kForeground = "event_come_to_foreground";
 // Larger pictures than this are not a screen; refusing them keeps a bad size from allocating
@@ -51,8 +50,6 @@ bool WriteNode::init(const eng::Size& size) {
     if (!addCanvas()) {
         return false;
     }
-    // Stamps rendered into the pictures show on the next frame.
-    schedule([this](float) { flushDrawing(); }, kFlushKey);
     return true;
 }
 
@@ -178,7 +175,6 @@ void WriteNode::touchMoved(const eng::Vec2& point, const eng::Vec2& previousPoin
             }
         }
     }
-    flushDrawing();
 }
 
 void WriteNode::touchEnded(const eng::Vec2& /*point*/) {
@@ -205,7 +201,6 @@ void WriteNode::flattenStroke() {
     colour->setPosition(centre);
     m_pCanvas->drawNode(colour);
     m_pCanvas->end();
-    flushDrawing();
     if (m_pStrokeBrush) {
         outline->setPosition(eng::Vec2(0.f, 0.f));
         m_pStrokeCanvas->clear(0, 0, 0, 0);
@@ -261,11 +256,4 @@ void WriteNode::draw(eng::Sprite* brush, eng::RenderTexture* canvas,
     canvas->begin();
     canvas->drawStamps(brush, points);
     canvas->end();
-}
-
-void WriteNode::flushDrawing() {
-    eng::RenderTexture::getOffscreenRenderer().flush();
-    if (eng::Renderer* renderer = eng::Director::getInstance()->getRenderer()) {
-        renderer->flush();
-    }
 }

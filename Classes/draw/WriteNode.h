@@ -98,8 +98,6 @@ protected:
     virtual bool addCanvas();
     // Moves the two layers into the base and empties them; tells the stroke's end.
     void flattenStroke();
-    // Has the renderer execute whatever drawing is queued.
-    void flushDrawing();
 
     PenType m_ePenType = PenTypeNone;
     eng::RefPtr<eng::Sprite> m_pBrush;

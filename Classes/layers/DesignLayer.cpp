@@ -30,14 +30,6 @@ const char* const DesignLayer::kSaveFailedMessage =
 
 namespace {
 
-// Has the renderers execute whatever drawing is queued, so the picture is complete now.
-void flushDrawing() {
-    eng::RenderTexture::getOffscreenRenderer().flush();
-    if (eng::Renderer* renderer = eng::Director::getInstance()->getRenderer()) {
-        renderer->flush();
-    }
-}
-
 const char* const kSaveDialogName = "saveImage";
 
 // Photo and frame in the design frame's units: the photo window is 470 x 310, turned 32
@@ -493,7 +485,6 @@ eng::Image* DesignLayer::renderPicture() {
     m_pPictureNode->visit(renderer, view, eng::RenderState());
     m_pWriteNode->visit(renderer, view, eng::RenderState());
     target->end();
-    flushDrawing();
     return target->newImage(true);
 }
 

@@ -30,14 +30,6 @@ const char* const DressLayer::kFeedSound = "dress/feed.mp3";
 
 namespace {
 
-// Has the renderers execute whatever drawing is queued, so the picture is complete now.
-void flushDrawing() {
-    eng::RenderTexture::getOffscreenRenderer().flush();
-    if (eng::Renderer* renderer = eng::Director::getInstance()->getRenderer()) {
-        renderer->flush();
-    }
-}
-
 const char* const kDecorationType = "decoration";
 const char* const kDeleteButton = "public_btn_delete";
 // The part of a sticker (own coordinates) that must touch the delete button.
@@ -322,7 +314,6 @@ eng::RenderTexture* DressLayer::takePhoto() {
     if (m_pSelectLayer != nullptr) {
         m_pSelectLayer->setVisible(pickerShown);
     }
-    flushDrawing();
     if (m_pUIRoot != nullptr) {
         m_pUIRoot->setVisible(true);
     }

@@ -115,9 +115,6 @@ public:
 
     // Replaces every pixel of the current target with `color`.
     virtual void clearTarget(const Color4B& color) = 0;
-
-    // Executes whatever drawing is still queued. An immediate renderer has nothing to do.
-    virtual void flush() {}
 };
 
 }  // namespace eng

@@ -6,7 +6,7 @@
 //
 // The frame is frameWidth × frameHeight pixels; world coordinates (design units, y up) are
 // scaled by the design scale. Drawing is immediate: every call lands in the current target at
-// once, so flush() has nothing to do. Work is bounded by what is drawn: a quad costs the
+// once. Work is bounded by what is drawn: a quad costs the
 // pixels it covers, a clipped group its stencil's bounding box.
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <pixman.h>
 #ifdef KV_HAVE_HARFBUZZ
 #include <hb-ft.h>
 #include <hb.h>

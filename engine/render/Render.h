@@ -1,9 +1,9 @@
 #pragma once
 // Everything the game draws: pictures and their codecs, textures and sprite frames with their
 // caches, sprites, colour layers, labels, off-screen pictures, clipping, particles, the lens
-// grid, and the software renderer behind the Renderer interface. Depends on engine/core.
+// grid. Depends on engine/core. The game draws through the Renderer interface only: the
+// software renderer behind it (CairoRenderer.h) is for the program and the engine's backends.
 
-#include "engine/render/CairoRenderer.h"
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"

@@ -6,9 +6,9 @@
 //   rt->end();
 //
 // Targets nest: begin() on a second target while one is open sends drawing to the innermost
-// until its end(). Drawing is immediate, so the picture is complete when end() returns and
-// Renderer::flush() has nothing left to do. In the scene the node shows its picture through
-// getSprite(), centred on the node's position, like a sprite child.
+// until its end(). Drawing is immediate, so the picture is complete when end() returns. In the
+// scene the node shows its picture through getSprite(), centred on the node's position, like a
+// sprite child.
 
 #include <string>
 #include <vector>

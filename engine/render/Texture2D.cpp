@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cairo.h>
+#include <pixman.h>
 
 #include "engine/core/Color.h"
 #include "engine/render/Image.h"

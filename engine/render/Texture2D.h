@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <pixman.h>
-
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
 
+// The pixel libraries' handles, declared here so that users of textures need neither header.
 typedef struct _cairo_surface cairo_surface_t;
+typedef union pixman_image pixman_image_t;
 
 namespace eng {
 

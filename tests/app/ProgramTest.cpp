@@ -54,9 +54,6 @@ public:
         DeviceServices::getInstance()->saveToAlbum(picture, nullptr, "Mellowby");
         DeviceServices::getInstance()->m_fTimeStamp = nullptr;
         eng::AudioEngine::getInstance()->playEffect("model/animal_cat_meow1.mp3");
-        // Games ask the renderer for pending drawing before reading pictures back; a headless
-        // run has one too.
-        eng::Director::getInstance()->getRenderer()->flush();
         eng::Director::getInstance()->popScene();
     }
 };

@@ -179,7 +179,6 @@ TEST_F(DriverTest, TheDirectorHasARendererForDrawingAtOnce) {
         green->visit(RenderTexture::getOffscreenRenderer(), AffineTransform::IDENTITY,
                      RenderState());
         rt->end();
-        Director::getInstance()->getRenderer()->flush();
         RefPtr<Image> image(rt->newImage());
         image->release();
         drawn = image->getPixel(4, 4);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Render.h"
 
 namespace rt {

@@ -29,6 +29,7 @@
 #include "engine/anim/Anim.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 
