@@ -302,6 +302,27 @@ void CairoRenderer::popTarget() {
             }
             if (whole) {
                 texture->markChanged();
+                // Drawn anew over a clear: after a transparent one only the calls' boxes hold
+                // paint.
+                bool known = false;
+                Texture2D::PixelBox painted;
+                for (const FrameItem& item : memory->items) {
+                    const PixelRect& b = item.box;
+                    if (item.kind == FrameItem::Kind::Clear) {
+                        known = item.color.a == 0;
+                        painted = {};
+                    } else if (item.paints() && b.x0 < b.x1 && b.y0 < b.y1) {
+                        const bool none = painted.x0 >= painted.x1 || painted.y0 >= painted.y1;
+                        painted = none
+                                      ? Texture2D::PixelBox{b.x0, b.y0, b.x1, b.y1}
+                                      : Texture2D::PixelBox{
+                                            std::min(painted.x0, b.x0), std::min(painted.y0, b.y0),
+                                            std::max(painted.x1, b.x1), std::max(painted.y1, b.y1)};
+                    }
+                }
+                if (known) {
+                    texture->setPaintedBox(painted);
+                }
             } else {
                 texture->markChanged(boxes.data(), static_cast<int>(boxes.size()));
             }
@@ -367,7 +388,11 @@ void CairoRenderer::drawRecordedStencil() {
     std::vector<StencilDraw> draws;
     draws.swap(_stencilDraws);
     for (const StencilDraw& d : draws) {
-        drawTexture(*d.texture, d.source, d.dest, d.world, d.color, d.options);
+        if (d.texture) {
+            drawTexture(*d.texture, d.source, d.dest, d.world, d.color, d.options);
+        } else {
+            drawSolidRect(d.dest, d.world, d.color);
+        }
     }
 }
 

@@ -95,6 +95,10 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
     if (!planQuad(texture, sourceInContent, dest, world, color, options, top(), plan)) {
         return;
     }
+    if (!plan.paint.replace && !narrowToPainted(texture, plan)) {
+        ensureCleared(false);
+        return;  // nothing but transparent texels: blending them changes nothing
+    }
     // A view on the sub-rectangle: sampling past its edge sees transparency (or its own edge
     // pixels), never the neighbours in the sheet.
     Layer& layer = top();
@@ -219,6 +223,54 @@ bool CairoRenderer::planQuad(const Texture2D& texture, const Rect& sourceInConte
     return true;
 }
 
+bool CairoRenderer::narrowToPainted(const Texture2D& texture, QuadPlan& plan) const {
+    Texture2D::PixelBox painted;
+    if (!texture.paintedBox(painted)) {
+        return true;
+    }
+    // The painted texels of those drawn, widened by the filter's reach (a tap is at most a
+    // texel from its sample, and an upright quad's edge repeats its edge texels).
+    constexpr int kReach = 2;
+    const int tx0 = std::max(painted.x0 - kReach, plan.sx) - plan.sx;
+    const int ty0 = std::max(painted.y0 - kReach, plan.sy) - plan.sy;
+    const int tx1 = std::min(painted.x1 + kReach, plan.sx + plan.sw) - plan.sx;
+    const int ty1 = std::min(painted.y1 + kReach, plan.sy + plan.sh) - plan.sy;
+    if (tx0 >= tx1 || ty0 >= ty1) {
+        return false;
+    }
+    if (tx0 == 0 && ty0 == 0 && tx1 == plan.sw && ty1 == plan.sh) {
+        return true;
+    }
+    Matrix toPixels;
+    if (!inverse(plan.toTexel, toPixels)) {
+        return true;
+    }
+    double px0 = 1e18, py0 = 1e18, px1 = -1e18, py1 = -1e18;
+    for (const double u : {double(tx0), double(tx1)}) {
+        for (const double v : {double(ty0), double(ty1)}) {
+            double x, y;
+            applyTo(toPixels, u, v, x, y);
+            px0 = std::min(px0, x);
+            py0 = std::min(py0, y);
+            px1 = std::max(px1, x);
+            py1 = std::max(py1, y);
+        }
+    }
+    // A pixel shows the texels around the point its centre maps to: one pixel of slack. Only
+    // rows are left out: a row's samples step from its first pixel, and a later first pixel
+    // could round them differently.
+    PixelRect& r = plan.pixels;
+    const auto clampInt = [](double v) {
+        return static_cast<int>(std::max(-1e9, std::min(1e9, v)));
+    };
+    if (clampInt(std::floor(px0)) - 1 >= r.x1 || clampInt(std::ceil(px1)) + 1 <= r.x0) {
+        return false;
+    }
+    r.y0 = std::max(r.y0, clampInt(std::floor(py0)) - 1);
+    r.y1 = std::min(r.y1, clampInt(std::ceil(py1)) + 1);
+    return r.y0 < r.y1;
+}
+
 bool CairoRenderer::drawResampled(const Texture2D& texture, const raster::Source& source,
                                   const raster::Target& target, const QuadPlan& plan) {
     // What the quad can touch in the layer: of a picture larger than the layer (a zoomed
@@ -276,8 +328,8 @@ bool CairoRenderer::drawResampled(const Texture2D& texture, const raster::Source
         raster::blit(target, box.x0, box.y0, from, 0, 0, w, h, paint);
         return true;
     }
-    // Only the stretch of each row that holds anything (source over and adding leave the rest
-    // as it is), its opaque middle stored where the paint allows.
+    // Only the runs of each row that hold anything (source over and adding leave the rest as
+    // it is), opaque ones stored where the paint allows.
     raster::Paint store = plan.paint;
     store.replace = !plan.paint.additive && plan.paint.a == 255;
     int y0 = box.y0, y1 = box.y1;
@@ -287,16 +339,13 @@ bool CairoRenderer::drawResampled(const Texture2D& texture, const raster::Source
     }
     for (int y = y0; y < y1; ++y) {
         const int row = y - box.y0;
-        const int* span = &picture->spans[static_cast<size_t>(row) * 4];
-        const auto draw = [&](int a, int b, const raster::Paint& how) {
-            if (a < b) {
-                raster::blit(target, box.x0 + a, y, from, a, row, b - a, 1, how);
-            }
-        };
-        const raster::Paint& middle = store.replace ? store : paint;
-        draw(span[0], span[1], paint);
-        draw(span[1], span[2], middle);
-        draw(span[2], span[3], paint);
+        const uint32_t first = picture->rows[static_cast<size_t>(row)];
+        const uint32_t last = picture->rows[static_cast<size_t>(row) + 1];
+        for (uint32_t i = first; i < last; ++i) {
+            const ResampledPictures::Run& run = picture->runs[i];
+            raster::blit(target, box.x0 + run.from, y, from, run.from, row, run.to - run.from, 1,
+                         run.opaque && store.replace ? store : paint);
+        }
     }
     return true;
 }
@@ -712,7 +761,11 @@ void CairoRenderer::drawSolidRect(const Rect& rect, const AffineTransform& world
         return;
     }
     if (!_stack.empty() && top().recording) {
-        drawRecordedStencil();
+        // A mask's stencil of rectangles is kept like one of pictures.
+        if (!top().empty && color.a != 0) {
+            _stencilDraws.push_back({nullptr, 0, Rect(), rect, world, color, QuadOptions()});
+        }
+        return;
     }
     if (_stack.empty() || top().empty || color.a == 0) {
         return;

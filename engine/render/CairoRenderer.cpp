@@ -323,6 +323,35 @@ std::vector<CairoRenderer::Hider> CairoRenderer::findHiders(pixman_region32_t* r
     return hiders;
 }
 
+size_t CairoRenderer::rectangleStencil(size_t begin) const {
+    const FrameItem& group = _items[begin];
+    const auto end = static_cast<size_t>(group.end);
+    if (group.kind != FrameItem::Kind::ClipBegin || group.end <= static_cast<int>(begin) ||
+        end >= _items.size()) {
+        return 0;
+    }
+    size_t stencil = 0;
+    for (size_t i = begin + 1; i < end; ++i) {
+        const FrameItem& item = _items[i];
+        if (item.isGroupStart() && item.end > static_cast<int>(i)) {
+            i = static_cast<size_t>(item.end);  // a group inside keeps to itself
+            continue;
+        }
+        if (item.kind == FrameItem::Kind::ClipStencil) {
+            stencil = i;
+            break;
+        }
+        // Adding light over a clear is not adding it over what lies below.
+        if (item.paints() && item.options.blend == BlendMode::Additive) {
+            return 0;
+        }
+    }
+    if (stencil == 0 || stencil + 2 != end || _items[stencil + 1].kind != FrameItem::Kind::Solid) {
+        return 0;
+    }
+    return stencil;
+}
+
 void CairoRenderer::drawRange(size_t from, size_t to) {
     const pixman_box32_t* extents = pixman_region32_extents(&_dirty->region);
     for (size_t i = from; i < to; ++i) {
@@ -333,6 +362,19 @@ void CairoRenderer::drawRange(size_t from, size_t to) {
                 continue;
             }
             if (item.paints()) {
+                continue;
+            }
+        }
+        // A clip to a rectangle (a scroll view, a panel) is drawn as a mask: its content goes
+        // straight into the frame through the rectangle's runs, instead of into a cleared
+        // layer of its own that is then blended through a mask of the stencil.
+        if (const size_t stencil = rectangleStencil(i)) {
+            if (beginMask(item.dest, item.inverted)) {
+                replay(_items[stencil + 1]);
+                beginMaskedContent(_items[static_cast<size_t>(item.end)].threshold);
+                drawRange(i + 1, stencil);
+                endMask();
+                i = static_cast<size_t>(item.end);
                 continue;
             }
         }

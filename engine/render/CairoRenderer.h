@@ -377,6 +377,13 @@ private:
         // Every pixel it draws is replaced by an opaque one.
         bool fills() const { return paint.replace && (upright || unitScale); }
     };
+    // Narrows the plan's pixels to those that can show a drawn target's painted texels; false
+    // when none can. Pictures whose painted box is not known keep their plan.
+    bool narrowToPainted(const Texture2D& texture, QuadPlan& plan) const;
+    // For a clip group starting at item `begin` whose stencil is one rectangle and whose
+    // content blends as it would straight over the frame: the index of its ClipStencil item,
+    // else 0.
+    size_t rectangleStencil(size_t begin) const;
     bool planQuad(const Texture2D& texture, const Rect& sourceInContent, const Rect& dest,
                   const AffineTransform& world, const Color4B& color, const QuadOptions& options,
                   const Layer& layer, QuadPlan& plan) const;

@@ -30,7 +30,7 @@ constexpr size_t kCellMaps = 6;     // two a turning picture, a few pictures
 constexpr int64_t kEmptyShare = 4;  // at least 1 / kEmptyShare of the tiles empty
 // Upright pictures resampled once for their placement take at most kResampledFrames frames'
 // worth of bytes, and go when no frame asked for them in kResampledIdleFrames.
-constexpr size_t kResampledFrames = 4;
+constexpr size_t kResampledFrames = 6;
 constexpr uint64_t kResampledIdleFrames = 90;
 
 // a then b, like AffineTransform::concat.

@@ -24,14 +24,30 @@ bool ResampledPictures::seenBefore(const Key& key) {
     return false;
 }
 
-void ResampledPictures::makeRoom(size_t size) {
+bool ResampledPictures::makeRoom(size_t size) {
+    size_t spare = _budget >= _bytes ? _budget - _bytes : 0;
+    for (const auto& p : _pictures) {
+        if (spare >= size) {
+            break;
+        }
+        if (p->lastFrame != _frame) {
+            spare += p->pixels.size() * 4;
+        }
+    }
+    if (spare < size) {
+        return false;
+    }
     while (!_pictures.empty() && _bytes + size > _budget) {
         const auto oldest =
-            std::min_element(_pictures.begin(), _pictures.end(),
-                             [](const auto& l, const auto& r) { return l->lastUse < r->lastUse; });
+            std::min_element(_pictures.begin(), _pictures.end(), [&](const auto& l, const auto& r) {
+                // This frame's pictures go last (never, as the count above shows).
+                const bool lNow = l->lastFrame == _frame, rNow = r->lastFrame == _frame;
+                return lNow != rNow ? rNow : l->lastUse < r->lastUse;
+            });
         _bytes -= (*oldest)->pixels.size() * 4;
         _pictures.erase(oldest);
     }
+    return true;
 }
 
 void ResampledPictures::nextFrame(uint64_t idleFrames) {
@@ -56,47 +72,73 @@ void ResampledPictures::clear() {
     _bytes = 0;
 }
 
-void ResampledPictures::findSpans(Picture& picture) {
+void ResampledPictures::findRuns(Picture& picture) {
+    // Transparent gaps shorter than kLeastGap are blended through, and opaque stretches
+    // shorter than kLeastOpaque too: a run costs more than blending a few pixels.
+    constexpr int kLeastGap = 32;
+    constexpr int kLeastOpaque = 16;
     const int w = picture.key.width;
     const int h = picture.key.height;
-    picture.spans.assign(static_cast<size_t>(h) * 4, 0);
+    picture.runs.clear();
+    picture.rows.assign(static_cast<size_t>(h) + 1, 0);
     for (int y = 0; y < h; ++y) {
-        const uint32_t* row = picture.pixels.data() + static_cast<size_t>(y) * w;
-        int* span = &picture.spans[static_cast<size_t>(y) * 4];
+        picture.rows[static_cast<size_t>(y)] = static_cast<uint32_t>(picture.runs.size());
         if (picture.opaque) {
-            span[0] = span[1] = 0;
-            span[2] = span[3] = w;
+            picture.runs.push_back({0, w, true});
             continue;
         }
-        int first = 0;
-        int last = w;
-        while (first < w && row[first] == 0) {
-            ++first;
-        }
-        while (last > first && row[last - 1] == 0) {
-            --last;
-        }
-        // The longest run of opaque pixels in between.
-        int bestFrom = first, bestTo = first;
-        for (int x = first; x < last;) {
-            if ((row[x] >> 24) != 0xff) {
+        const uint32_t* row = picture.pixels.data() + static_cast<size_t>(y) * w;
+        int x = 0;
+        while (x < w) {
+            while (x < w && row[x] == 0) {
                 ++x;
-                continue;
             }
+            if (x == w) {
+                break;
+            }
+            // A stretch of paint up to the next long enough gap.
             const int from = x;
-            while (x < last && (row[x] >> 24) == 0xff) {
-                ++x;
+            int to = x;
+            while (x < w) {
+                if (row[x] != 0) {
+                    to = ++x;
+                    continue;
+                }
+                int gap = x;
+                while (gap < w && row[gap] == 0) {
+                    ++gap;
+                }
+                if (gap == w || gap - x >= kLeastGap) {
+                    break;
+                }
+                x = gap;
             }
-            if (x - from > bestTo - bestFrom) {
-                bestFrom = from;
-                bestTo = x;
+            x = to;
+            // Its long opaque stretches apart.
+            int pending = from;
+            for (int i = from; i < to;) {
+                if ((row[i] >> 24) != 0xff) {
+                    ++i;
+                    continue;
+                }
+                const int start = i;
+                while (i < to && (row[i] >> 24) == 0xff) {
+                    ++i;
+                }
+                if (i - start >= kLeastOpaque) {
+                    if (pending < start) {
+                        picture.runs.push_back({pending, start, false});
+                    }
+                    picture.runs.push_back({start, i, true});
+                    pending = i;
+                }
+            }
+            if (pending < to) {
+                picture.runs.push_back({pending, to, false});
             }
         }
-        span[0] = first;
-        span[1] = bestFrom;
-        span[2] = bestTo;
-        span[3] = last;
     }
+    picture.rows[static_cast<size_t>(h)] = static_cast<uint32_t>(picture.runs.size());
 }
 
 }  // namespace eng

@@ -35,13 +35,20 @@ public:
                    v0 == o.v0 && width == o.width && height == o.height;
         }
     };
+    // A stretch of a row of a picture: pixels [from, to), every one fully opaque, or some not.
+    struct Run {
+        int from = 0, to = 0;
+        bool opaque = false;
+    };
     // A resampled picture: width × height pixels, the first at the first pixel of the
-    // placement that made it. Row j holds non-zero pixels only in [spans[4j], spans[4j + 3]),
-    // and opaque ones all through [spans[4j + 1], spans[4j + 2]).
+    // placement that made it. Row j's pixels that are not fully transparent lie in
+    // runs[rows[j]] up to runs[rows[j + 1]], left to right (a frame's empty middle, the room
+    // between a canvas's strokes, costs nothing to draw).
     struct Picture {
         Key key;
         std::vector<uint32_t> pixels;
-        std::vector<int> spans;
+        std::vector<Run> runs;
+        std::vector<uint32_t> rows;
         bool opaque = false;
         uint64_t lastUse = 0;
         uint64_t lastFrame = 0;
@@ -55,7 +62,7 @@ public:
     size_t count() const { return _pictures.size(); }
 
     // The kept picture for `key`; when there is none and `key` was asked for before, `make`
-    // fills a new one (its pixels and opacity; the spans are found here) and it is kept.
+    // fills a new one (its pixels and opacity; the runs are found here) and it is kept.
     // Null when the caller should draw directly.
     template <typename Make>
     const Picture* find(const Key& key, Make&& make) {
@@ -74,12 +81,14 @@ public:
         if (size > _budget) {
             return nullptr;
         }
-        makeRoom(size);
+        if (!makeRoom(size)) {
+            return nullptr;
+        }
         auto picture = std::make_unique<Picture>();
         picture->key = key;
         picture->pixels.assign(static_cast<size_t>(key.width) * key.height, 0u);
         make(*picture);
-        findSpans(*picture);
+        findRuns(*picture);
         picture->lastUse = _clock;
         picture->lastFrame = _frame;
         _bytes += size;
@@ -95,8 +104,11 @@ public:
 
 private:
     bool seenBefore(const Key& key);
-    void makeRoom(size_t size);
-    static void findSpans(Picture& picture);
+    // Drops the least recently used pictures until `size` more bytes fit; false (nothing
+    // dropped) when only pictures this frame drew could go: a screen whose pictures outgrow
+    // the budget keeps those that fit instead of making every one anew each frame.
+    bool makeRoom(size_t size);
+    static void findRuns(Picture& picture);
 
     std::vector<std::unique_ptr<Picture>> _pictures;
     std::vector<Key> _asked;  // recent requests not kept yet, oldest first

@@ -86,6 +86,7 @@ bool Texture2D::initWithImage(const Image& image) {
     _opaque = opaque;
     _generation = nextGeneration();
     _changes.clear();
+    _paintedKnown = false;
     return true;
 }
 
@@ -96,6 +97,8 @@ bool Texture2D::initWithSize(int width, int height) {
     _opaque = false;
     _generation = nextGeneration();
     _changes.clear();
+    _paintedKnown = true;
+    _painted = {};
     return true;  // cairo hands out zeroed (transparent) pixels
 }
 
@@ -106,6 +109,16 @@ void Texture2D::markChanged() {
     _opaque = false;
     _generation = nextGeneration();
     _changes.clear();
+    _paintedKnown = false;
+}
+
+void Texture2D::setPaintedBox(const PixelBox& box) {
+    _paintedKnown = true;
+    _painted = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, _width),
+                std::min(box.y1, _height)};
+    if (_painted.x0 >= _painted.x1 || _painted.y0 >= _painted.y1) {
+        _painted = {};
+    }
 }
 
 void Texture2D::markChanged(const PixelBox* boxes, int count) {
@@ -130,6 +143,16 @@ void Texture2D::markChanged(const PixelBox* boxes, int count) {
         b.y1 = std::min(b.y1, _height);
         return b;
     };
+    for (int i = 0; i < count && _paintedKnown; ++i) {
+        const PixelBox b = clamped(boxes[i]);
+        if (b.x0 >= b.x1 || b.y0 >= b.y1) {
+            continue;
+        }
+        const bool none = _painted.x0 >= _painted.x1 || _painted.y0 >= _painted.y1;
+        _painted = none ? b
+                        : PixelBox{std::min(_painted.x0, b.x0), std::min(_painted.y0, b.y0),
+                                   std::max(_painted.x1, b.x1), std::max(_painted.y1, b.y1)};
+    }
     if (count > kMostBoxes) {
         PixelBox all = boxes[0];
         for (int i = 1; i < count; ++i) {
@@ -189,6 +212,9 @@ void Texture2D::clear(const Color4B& color) {
     pixman_fill(reinterpret_cast<uint32_t*>(base), stride / 4, 32, 0, 0, _width, _height, pixel);
     markChanged();
     _opaque = a == 255;
+    if (a == 0) {
+        setPaintedBox({});
+    }
 }
 
 Image* Texture2D::newImage() const {

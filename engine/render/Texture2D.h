@@ -56,6 +56,16 @@ public:
     // that is not known (a change of the whole, or too long ago), else the boxes of every
     // change since (none when there was none).
     bool changedSince(uint32_t since, std::vector<PixelBox>& boxes) const;
+    // Where the pixels hold anything not fully transparent: false when that is not known (a
+    // picture from a file, a change of unknown extent), else that box, empty when every pixel
+    // is transparent. A drawn target (a canvas with a few strokes) is then drawn only there.
+    bool paintedBox(PixelBox& box) const {
+        box = _painted;
+        return _paintedKnown;
+    }
+    // From the renderer, after a target was drawn anew from a transparent clear: no pixel
+    // outside `box` holds paint.
+    void setPaintedBox(const PixelBox& box);
     // After markChanged, from a caller that knows no pixel is left see-through (the renderer,
     // for a target an opaque picture was drawn over whole).
     void markOpaque() { _opaque = true; }
@@ -95,6 +105,8 @@ private:
         PixelBox box;
     };
     std::vector<Change> _changes;
+    bool _paintedKnown = false;
+    PixelBox _painted;
     std::string _path;
 };
 

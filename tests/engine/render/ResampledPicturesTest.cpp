@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "engine/render/ResampledPictures.h"
 
 namespace {
 
@@ -200,6 +201,46 @@ TEST_F(ResampledPicturesTest, ChangedPicturesAreResampledAnew) {
     EXPECT_TRUE(rt::near(at(35.f, 26.f), {200, 30, 30, 255}, 1));  // the frame not drawn yet
     keptFrame();
     EXPECT_TRUE(rt::near(at(35.f, 26.f), {30, 200, 30, 255}, 1)) << rt::str(at(35.f, 26.f));
+}
+
+TEST(ResampledPictureBudget, AScreenTooLargeForTheBudgetKeepsWhatFitsInsteadOfRemakingAll) {
+    // Three pictures a frame, room for two: the two kept stay kept, the third is drawn
+    // directly every frame; nothing is made anew once the frames settle.
+    eng::ResampledPictures kept;
+    kept.setBudget(2 * 10 * 10 * 4);
+    int made = 0;
+    const auto ask = [&](uint32_t generation) {
+        eng::ResampledPictures::Key key;
+        key.generation = generation;
+        key.width = 10;
+        key.height = 10;
+        return kept.find(key, [&](eng::ResampledPictures::Picture& p) {
+            ++made;
+            std::fill(p.pixels.begin(), p.pixels.end(), 0xff808080u);
+            p.opaque = true;
+        });
+    };
+    int direct = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        kept.nextFrame(90);
+        const int madeBefore = made;
+        direct = 0;
+        for (uint32_t g : {1u, 2u, 3u}) {
+            direct += ask(g) == nullptr ? 1 : 0;
+        }
+        if (frame >= 2) {
+            EXPECT_EQ(made, madeBefore) << "frame " << frame << " made pictures anew";
+        }
+    }
+    EXPECT_EQ(direct, 1);
+    EXPECT_EQ(kept.bytes(), size_t(2 * 10 * 10 * 4));
+    // A picture no longer shown gives its room to a new one.
+    for (int frame = 0; frame < 3; ++frame) {
+        kept.nextFrame(90);
+        ask(1);
+        ask(4);
+    }
+    EXPECT_NE(ask(4), nullptr);
 }
 
 }  // namespace
