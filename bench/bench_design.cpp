@@ -23,37 +23,10 @@
 
 namespace {
 
-// Runs `body` with a launched game at width x height and the dress-up screen of Rover in
-// an outfit with three stickers on the stage.
-template <typename Body>
-void withDressUp(int width, int height, Body body) {
-    eng::Log::setSink([](eng::LogLevel, const std::string&) {});
-    eng::FileUtils::getInstance()->setResourceRoot(KV_SOURCE_RESOURCE_DIR);
-    eng::RecordingAudio::install();
-    {
-        eng::HeadlessDriver driver(static_cast<float>(width), static_cast<float>(height));
-        AppDelegate app;
-        app.setCurrentLanguageCode("en");
-        driver.launch(app);
-        DressLayer* dress = DressLayer::create("config/dressup.json", MODEL_DOG1);
-        eng::Director::getInstance()->replaceScene(dress->createScene());
-        driver.stepFrame();
-        dress->onGridItemClick("clothes1", 3);
-        for (int i : {0, 5, 11}) {
-            dress->onGridItemClick("decoration", i);
-        }
-        driver.advance(0.5f);
-        body(driver, dress);
-        eng::Director::getInstance()->reset();
-    }
-    eng::AudioEngine::setInstance(nullptr);
-    eng::Log::setSink(nullptr);
-}
-
 void BM_DressPhoto(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    withDressUp(width, height, [&](eng::HeadlessDriver&, DressLayer* dress) {
+    benchsupport::withDressUp(width, height, [&](eng::HeadlessDriver&, DressLayer* dress) {
         const size_t bytes =
             static_cast<size_t>(SCREEN_SIZE.width) * static_cast<size_t>(SCREEN_SIZE.height) * 4;
         benchsupport::timeAgainstCopy(state, "picture_ms", bytes, [&] {
@@ -66,10 +39,7 @@ void BM_DressPhoto(benchmark::State& state) {
 void BM_DesignSavedPicture(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    withDressUp(width, height, [&](eng::HeadlessDriver& driver, DressLayer* dress) {
-        DesignLayer* design = DesignLayer::create("config/design.json", dress->takePhoto());
-        eng::Director::getInstance()->replaceScene(design->createScene());
-        driver.stepFrame();
+    benchsupport::withDesignScreen(width, height, [&](eng::HeadlessDriver&, DesignLayer* design) {
         WriteTouchNode* canvas = design->getWriteNode();
         canvas->setPenType(WriteNode::PenTypeHighlighter);
         canvas->setPenColor(eng::Color4B(240, 120, 40, 255));

@@ -166,84 +166,69 @@ void BM_EveryScreen(benchmark::State& state) {
 void BM_StrokeFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    eng::Log::setSink([](eng::LogLevel, const std::string&) {});
-    eng::FileUtils::getInstance()->setResourceRoot(KV_SOURCE_RESOURCE_DIR);
-    eng::RecordingAudio::install()->setHistoryLimit(0);
     double strokeMs = 0, wholeMs = 0, changed = 0;
-    {
-        eng::HeadlessDriver driver(static_cast<float>(width), static_cast<float>(height));
-        AppDelegate app;
-        app.setCurrentLanguageCode("en");
-        driver.launch(app);
-        DressLayer* dress = DressLayer::create("config/dressup.json", MODEL_DOG1);
-        eng::Director::getInstance()->replaceScene(dress->createScene());
-        driver.advance(0.5f);
-        DesignLayer* design = DesignLayer::create("config/design.json", dress->takePhoto());
-        eng::Director* director = eng::Director::getInstance();
-        director->replaceScene(design->createScene());
-        driver.advance(1.0f);  // past the screen's entrance
-        // The window's renderer, which redraws what changed, and one that draws every frame
-        // whole, each keeping its own last frame.
-        eng::CairoRenderer& partial = *driver.getRenderer();
-        partial.setFrameFromView();
-        partial.setPartialRedraw(true);
-        eng::CairoRenderer whole;
-        whole.setFrameFromView();
-        whole.setPartialRedraw(false);
-        WriteTouchNode* canvas = design->getWriteNode();
-        canvas->setPenType(WriteNode::PenTypeHighlighter);
-        canvas->setPenColor(eng::Color4B(240, 120, 40, 255));
-        const eng::Vec2 from(SCREEN_SIZE.width * 0.3f, SCREEN_SIZE.height * 0.3f);
-        eng::Vec2 last = from;
-        int step = 0;
-        const auto timed = [&](eng::CairoRenderer& renderer) {
-            const auto start = std::chrono::steady_clock::now();
-            renderer.renderScene(director->getRunningScene());
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                             start)
-                .count();
-        };
-        // One frame of the stroke: the finger moves on, the scene steps, both draw the frame.
-        const auto strokeFrame = [&](bool count) {
-            ++step;
-            const eng::Vec2 p = from + eng::Vec2(static_cast<float>(step % 200) * 2.0f,
-                                                 30.0f * std::sin(step * 0.1f));
-            canvas->touchMoved(p, last);
-            last = p;
-            director->getScheduler()->update(1.0f / 60);
-            const double partMs = timed(partial);
-            const double allMs = timed(whole);
-            if (count) {
-                strokeMs += partMs;
-                wholeMs += allMs;
-                int64_t area = 0;
-                for (const auto& r : partial.getChangedRects()) {
-                    area += int64_t(r.x1 - r.x0) * (r.y1 - r.y0);
+    benchsupport::withDesignScreen(
+        width, height, [&](eng::HeadlessDriver& driver, DesignLayer* design) {
+            eng::Director* director = eng::Director::getInstance();
+            // The window's renderer, which redraws what changed, and one that draws every frame
+            // whole, each keeping its own last frame.
+            eng::CairoRenderer& partial = *driver.getRenderer();
+            partial.setFrameFromView();
+            partial.setPartialRedraw(true);
+            eng::CairoRenderer whole;
+            whole.setFrameFromView();
+            whole.setPartialRedraw(false);
+            WriteTouchNode* canvas = design->getWriteNode();
+            canvas->setPenType(WriteNode::PenTypeHighlighter);
+            canvas->setPenColor(eng::Color4B(240, 120, 40, 255));
+            const eng::Vec2 from(SCREEN_SIZE.width * 0.3f, SCREEN_SIZE.height * 0.3f);
+            eng::Vec2 last = from;
+            int step = 0;
+            const auto timed = [&](eng::CairoRenderer& renderer) {
+                const auto start = std::chrono::steady_clock::now();
+                renderer.renderScene(director->getRunningScene());
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                 start)
+                    .count();
+            };
+            // One frame of the stroke: the finger moves on, the scene steps, both draw the frame.
+            const auto strokeFrame = [&](bool count) {
+                ++step;
+                const eng::Vec2 p = from + eng::Vec2(static_cast<float>(step % 200) * 2.0f,
+                                                     30.0f * std::sin(step * 0.1f));
+                canvas->touchMoved(p, last);
+                last = p;
+                director->getScheduler()->update(1.0f / 60);
+                const double partMs = timed(partial);
+                const double allMs = timed(whole);
+                if (count) {
+                    strokeMs += partMs;
+                    wholeMs += allMs;
+                    int64_t area = 0;
+                    for (const auto& r : partial.getChangedRects()) {
+                        area += int64_t(r.x1 - r.x0) * (r.y1 - r.y0);
+                    }
+                    changed += double(area) / (double(width) * height);
                 }
-                changed += double(area) / (double(width) * height);
+            };
+            canvas->touchBegan(from);
+            for (int i = 0; i < 5; ++i) {
+                strokeFrame(false);
             }
-        };
-        canvas->touchBegan(from);
-        for (int i = 0; i < 5; ++i) {
-            strokeFrame(false);
-        }
-        int rounds = 0;
-        for (auto _ : state) {
-            strokeFrame(true);
-            ++rounds;
-        }
-        canvas->touchEnded(last);
-        strokeMs /= std::max(1, rounds);
-        wholeMs /= std::max(1, rounds);
-        changed /= std::max(1, rounds);
-        director->reset();
-    }
+            int rounds = 0;
+            for (auto _ : state) {
+                strokeFrame(true);
+                ++rounds;
+            }
+            canvas->touchEnded(last);
+            strokeMs /= std::max(1, rounds);
+            wholeMs /= std::max(1, rounds);
+            changed /= std::max(1, rounds);
+        });
     state.counters["stroke_ms"] = strokeMs;
     state.counters["whole_ms"] = wholeMs;
     state.counters["stroke_frame_ratio"] = strokeMs / wholeMs;
     state.counters["changed_share"] = changed;
-    eng::AudioEngine::setInstance(nullptr);
-    eng::Log::setSink(nullptr);
 }
 
 }  // namespace
