@@ -122,13 +122,13 @@ int Session::run(const ProgramContext& context) {
     if (std::optional<int> status = prepareFiles(context, script)) {
         return *status;
     }
-    // Script and live mode keep standard output for their answers alone.
-    if (!_options.script.empty()) {
-        DeviceServices::getInstance()->setStampSink([this](const std::string& stamp) {
-            _err << stamp << "\n";
-            _err.flush();
-        });
-    }
+    // A save's time stamp goes on standard output in the window; script and live mode keep it
+    // for their answers alone.
+    std::ostream* stamps = _options.script.empty() ? &_out : &_err;
+    DeviceServices::getInstance()->setStampSink([stamps](const std::string& stamp) {
+        *stamps << stamp << "\n";
+        stamps->flush();
+    });
     const int status = play(context, script);
     if (!_trace.close() && status == kExitOk) {
         return kExitFailure;  // the handler said why

@@ -14,8 +14,7 @@ bool StudioLayer::initWithFile(const std::string& layoutFile) {
     }
     m_pUIRoot = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
     if (m_pUIRoot == nullptr) {
-        eng::log("StudioLayer::initWithFile failed by file : %s", layoutFile.c_str());
-        return false;
+        return false;  // the reader has said which file and why
     }
     addChild(m_pUIRoot, kZLayout);
     return true;

@@ -254,11 +254,9 @@ void DeviceServices::saveToAlbum(const eng::Image& image, const std::function<vo
     createDirectory(dir);  // a failure shows as a failed write below
 
     std::string name = m_fTimeStamp ? m_fTimeStamp() : localTimeStamp();
+    // Without a sink the log line below names the picture.
     if (m_fStampSink) {
         m_fStampSink(name);
-    } else {
-        std::printf("%s\n", name.c_str());
-        std::fflush(stdout);
     }
     std::string file = dir + "/" + name + ".jpg";
     const bool ok = writePicture(image, dir, name, &file);

@@ -59,15 +59,16 @@ public:
     // Writes the picture as a JPEG named by the local time ("2027-01-01 01-40-28.jpg", then
     // " (2)", " (3)"... in the same second) into <storage>/<albumName> and calls
     // done(success) before returning. Never replaces a picture, even one another game saves
-    // into the same folder at the same moment. The time stamp goes to the stamp sink.
+    // into the same folder at the same moment. The time stamp goes to the stamp sink; the
+    // picture, saved or failed, to the log.
 
     void saveToAlbum(const eng::Image& image, const std::function<void(bool)>& done,
                      const std::string& albumName);
 
     // Removes the unfinished pictures a killed game left in <storage>/<albumName>.
     void removeStaleTemporaries(const std::string& albumName);
-    // Where each save's time stamp goes instead of a line on standard output (nullptr:
-    // standard output again).
+    // Told each save's time stamp, for the program to print where its user looks (nullptr:
+    // nobody; the log line of the save names the picture either way).
     void setStampSink(std::function<void(const std::string&)> sink) {
         m_fStampSink = std::move(sink);
     }

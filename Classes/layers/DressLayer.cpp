@@ -86,8 +86,7 @@ bool DressLayer::initWithFile(const std::string& layoutFile, ModelName model) {
     m_eModelName = model;
     m_pModelLayer = ModelLayer::create(model);
     if (m_pModelLayer == nullptr) {
-        eng::logWarning("DressLayer::initWithFile: no pet for model %d", static_cast<int>(model));
-        return false;
+        return false;  // the pet's loader has said why
     }
     m_pModelLayer->actionRandom();
     m_pModelLayer->hideBone();
@@ -328,7 +327,11 @@ void DressLayer::gotoDesign() {
     DesignLayer* design =
         photo != nullptr ? DesignLayer::create("config/design.json", photo) : nullptr;
     if (design == nullptr) {
-        eng::logWarning("DressLayer: the design screen could not be built; staying here");
+        // The cause is logged where it was found, once: the photo button goes away rather than
+        // answer every later tap with nothing. The visit stays here, back still works.
+        if (eng::ui::Widget* button = getUIChildByName("public_btn_photo")) {
+            button->setVisible(false);
+        }
         return;
     }
     eng::Director::getInstance()->replaceScene(design->createScene());

@@ -33,9 +33,7 @@ std::function<void(ModelName)> GameLayer::s_fOpenDressLayer = &GameLayer::openDr
 void GameLayer::openDressLayer(ModelName model) {
     DressLayer* dress = DressLayer::create("config/dressup.json", model);
     if (dress == nullptr) {
-        eng::logWarning("GameLayer::gotoDressLayer: no dress-up screen for model %d; staying",
-                        static_cast<int>(model));
-        return;
+        return;  // its layout's or its pet's loader has said why; the visit stays here
     }
     eng::Director::getInstance()->replaceScene(dress->createScene());
 }
@@ -99,9 +97,8 @@ void GameLayer::buildModelByIndex(ModelName model) {
         // Measured while every body area is still displayed.
         m_pModelLayer->initBonesRect();
         m_pModelLayer->hideBone();
-    } else {
-        eng::log("GameLayer::buildModelByIndex: no pet for model %d", static_cast<int>(model));
     }
+    // Without a pet (its file logged) the visit stops at the search; back still leaves.
 
     DoctorTipLayer* tip = DoctorTipLayer::create(model);
     tip->m_fCloseCallback = [this](CoverLayer* cover) { doctorTipLayerCloseCallback(cover); };
@@ -342,7 +339,8 @@ void GameLayer::addBodyAreaTarget(kids::KDTargetRectSprite* tool, const std::str
         tool->addTargetRect(manager->getBoneRect(area));
         return;
     }
-    if (m_missingAreas.insert(area).second) {
+    // Without a pet at all its loader has said why, once.
+    if (m_pModelLayer != nullptr && m_missingAreas.insert(area).second) {
         eng::log("GameLayer: the pet has no rectangle for body area %s; nothing can be found there",
                  area.c_str());
     }

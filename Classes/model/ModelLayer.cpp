@@ -67,12 +67,14 @@ bool ModelLayer::init(ModelName model) {
         return false;
     }
     const PetFile& pet = kPets[static_cast<int>(model)];
-    if (eng::ArmatureDataManager::getInstance()->addArmatureFileInfo(pet.file)) {
-        m_strModelFile = pet.file;
+    // A missing or broken file: the cache says so once, however many screens ask for the pet.
+    if (!eng::ArmatureDataManager::getInstance()->addArmatureFileInfo(pet.file)) {
+        return false;
     }
+    m_strModelFile = pet.file;
     m_pModel = eng::Armature::create(pet.name);
     if (m_pModel == nullptr) {
-        return false;  // the cache has logged the file's fault
+        return false;  // the file holds another armature; the cache has said which
     }
     m_pModel->setName(pet.name);
     m_pModel->setPosition(CFVec2InDesignFrame(pet.x, pet.y));

@@ -9,6 +9,16 @@ namespace eng {
 
 namespace {
 ArmatureDataManager* s_instance = nullptr;
+}  // namespace
+
+bool ArmatureDataManager::refuse(const std::string& path, const std::string& fault) {
+    auto it = _refused.find(path);
+    if (it != _refused.end() && it->second == fault) {
+        return false;  // told already
+    }
+    _refused[path] = fault;
+    logWarning("armature file \"%s\" %s", path.c_str(), fault.c_str());
+    return false;
 }
 
 ArmatureDataManager* ArmatureDataManager::getInstance() {
@@ -26,8 +36,7 @@ void ArmatureDataManager::destroyInstance() {
 bool ArmatureDataManager::addArmatureFileInfo(const std::string& path) {
     FileUtils* files = FileUtils::getInstance();
     if (path.empty() || !files->isFileExist(path)) {
-        logWarning("armature file \"%s\" not found", path.c_str());
-        return false;
+        return refuse(path, "not found");
     }
     std::string full = files->fullPathForFilename(path);
     if (_fileToArmature.count(full)) {
@@ -42,9 +51,9 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& path) {
         data = ArmatureData::parse(text, dir, error);
     }
     if (!data) {
-        logWarning("armature file \"%s\" rejected: %s", path.c_str(), error.c_str());
-        return false;
+        return refuse(path, "rejected: " + error);
     }
+    _refused.erase(path);
     data->sourcePath = full;
 
     // A missing picture only blanks the displays that use it.
@@ -104,6 +113,7 @@ bool ArmatureDataManager::isFileLoaded(const std::string& path) const {
 }
 
 void ArmatureDataManager::clear() {
+    _refused.clear();
     _fileToArmature.clear();
     _armatures.clear();
 }

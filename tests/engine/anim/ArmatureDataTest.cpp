@@ -90,6 +90,33 @@ TEST_F(AnimTest, BrokenFilesLogOneLineAndAddNothing) {
         EXPECT_NE(warnings[0].find(c.problem), std::string::npos) << warnings[0];
         EXPECT_FALSE(cache->isFileLoaded(c.file));
         EXPECT_EQ(cache->getArmatureData("x"), nullptr);
+        // Every screen showing the same pet asks again: the fault was told.
+        EXPECT_FALSE(cache->addArmatureFileInfo(c.file));
+        EXPECT_EQ(warnings.size(), 1u);
+    }
+}
+
+TEST_F(AnimTest, AFaultIsToldAgainOnceTheFileLoadedInBetweenOrTheCacheWasCleared) {
+    auto* cache = ArmatureDataManager::getInstance();
+    auto* files = eng::FileUtils::getInstance();
+    const std::string bad = std::string(KV_TEST_FIXTURES) + "/bad";
+    files->setSearchPaths({bad});
+    EXPECT_FALSE(cache->addArmatureFileInfo("puppet/puppet.ExportJson"));
+    EXPECT_FALSE(cache->addArmatureFileInfo("puppet/puppet.ExportJson"));
+    EXPECT_EQ(warnings.size(), 1u);
+
+    files->setSearchPaths({KV_TEST_FIXTURES});
+    EXPECT_TRUE(cache->addArmatureFileInfo("puppet/puppet.ExportJson"));
+    cache->removeArmatureFileInfo("puppet/puppet.ExportJson");
+    files->setSearchPaths({bad});
+    EXPECT_FALSE(cache->addArmatureFileInfo("puppet/puppet.ExportJson"));
+    EXPECT_EQ(warnings.size(), 2u);
+
+    cache->clear();
+    EXPECT_FALSE(cache->addArmatureFileInfo("puppet/puppet.ExportJson"));
+    EXPECT_EQ(warnings.size(), 3u);
+    for (const std::string& line : warnings) {
+        EXPECT_NE(line.find("\"puppet/puppet.ExportJson\" not found"), std::string::npos) << line;
     }
 }
 

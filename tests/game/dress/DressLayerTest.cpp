@@ -2,6 +2,7 @@
 // plate animation, the photo, and the leave confirmation.
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
@@ -17,6 +18,7 @@
 #include "engine/render/Render.h"
 #include "engine/ui/MenuItem.h"
 #include "tests/game/dress/DressFixture.h"
+#include "tests/support/ResourceMirror.h"
 
 namespace dresstest {
 namespace {
@@ -565,6 +567,68 @@ TEST_F(DressLayerTest, ALayoutThatCannotBeLoadedGivesNoScreen) {
     EXPECT_EQ(DesignLayer::create("config/no_such_layout.json", nullptr), nullptr);
     EXPECT_GE(countLog("no_such_layout.json"), 2);
 }
+
+struct LayoutFault {
+    const char* name;
+    std::optional<std::string> contents;  // none: the file is missing
+};
+
+// The design screen's layout missing or broken: the first photo tap says so in one line, the
+// photo button goes so later taps meet nothing, and the dress-up screen goes on, back included.
+class DesignLayoutFaultTest : public DressTest, public ::testing::WithParamInterface<LayoutFault> {
+protected:
+    void SetUp() override {
+        DressTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(supporttest::mirrorResources(KV_SOURCE_RESOURCE_DIR, tmpDir / "resources",
+                                                 "res-normal/config/design.json",
+                                                 GetParam().contents, &error))
+            << error;
+        eng::FileUtils::getInstance()->setResourceRoot((tmpDir / "resources").string());
+        launch(1136, 640);
+    }
+    void TearDown() override {
+        eng::FileUtils::getInstance()->setResourceRoot(KV_SOURCE_RESOURCE_DIR);
+        DressTest::TearDown();
+    }
+};
+
+TEST_P(DesignLayoutFaultTest, ThePhotoSaysSoOnceAndTheDressUpGoesOn) {
+    DressLayer* dress = openDress(MODEL_DOG1);
+    ASSERT_NE(dress, nullptr);
+    eng::ui::Widget* photo = dress->getUIChildByName("public_btn_photo");
+    ASSERT_NE(photo, nullptr);
+    const eng::Vec2 at = worldCentre(photo);
+    logLines.clear();
+    for (int tap = 0; tap < 3; ++tap) {
+        driver->tap(at);
+        driver->advance(0.6f);
+    }
+    EXPECT_EQ(countLog("config/design.json"), 1);
+    EXPECT_EQ(countLog("design screen"), 0);
+    EXPECT_EQ(screen<DressLayer>(), dress);
+    EXPECT_EQ(screen<DesignLayer>(), nullptr);
+    EXPECT_FALSE(photo->isVisible());
+    EXPECT_EQ(eventsNamed("photo_taken").size(), 1u);
+
+    // The rest of the screen still answers: a sticker, then back and yes.
+    tapWidget(dress->getUIRoot(), "accessories_1");
+    driver->advance(0.6f);
+    pickDressItem(dress, 2);
+    EXPECT_EQ(stickers(dress).size(), 1u);
+    tapWidget(dress->getUIRoot(), "public_btn_back");
+    driver->advance(0.6f);
+    answer(dynamic_cast<kids::KDDialog*>(dress->getChildByName("back")), "popup_btn_yes");
+    driver->stepFrames(2);
+    EXPECT_NE(screen<SelectLayer>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DesignLayoutFaultTest,
+    ::testing::Values(LayoutFault{"Missing", std::nullopt},
+                      LayoutFault{"NotJson", std::string(R"({"format": 1, "root": )")},
+                      LayoutFault{"NoRoot", std::string(R"({"format": 1})")}),
+    [](const ::testing::TestParamInfo<LayoutFault>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace dresstest

@@ -100,6 +100,30 @@ TEST_F(AlbumTest, SavesAJpegNamedByTheLocalTimeIntoTheAlbumFolder) {
     EXPECT_EQ(filesIn(album).size(), 2u);
 }
 
+// The game itself never prints: the stamp goes to whoever asked for it (the program prints
+// it where its user looks), the picture's path to the log.
+TEST_F(AlbumTest, TheTimeStampGoesToItsSinkAndTheLogNeverToStandardOutput) {
+    services->m_fTimeStamp = [] { return std::string("2030-05-06 07-08-09"); };
+    const std::string album = tmp.str("storage") + "/Mellowby";
+    std::vector<std::string> stamps;
+    for (bool withSink : {false, true}) {
+        SCOPED_TRACE(withSink ? "with a sink" : "without a sink");
+        logLines.clear();
+        if (withSink) {
+            services->setStampSink([&](const std::string& stamp) { stamps.push_back(stamp); });
+        }
+        ::testing::internal::CaptureStdout();
+        const bool saved = save(picture);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        services->setStampSink(nullptr);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(printed, "");
+        const std::string file = withSink ? " (2).jpg" : ".jpg";
+        EXPECT_EQ(countLog("saveToAlbum " + album + "/2030-05-06 07-08-09" + file + " saved"), 1);
+    }
+    EXPECT_EQ(stamps, std::vector<std::string>{"2030-05-06 07-08-09"});
+}
+
 TEST_F(AlbumTest, TwoSavesInTheSameSecondKeepBothPictures) {
     services->m_fTimeStamp = [] { return std::string("2030-05-06 07-08-09"); };
     ASSERT_TRUE(save(picture));

@@ -1,9 +1,17 @@
 // An examination whose pictures, layout and animations cannot be found: every stage still
-// runs without a crash, with log lines naming what is missing.
+// runs without a crash, with log lines naming what is missing. A pet whose animation file alone
+// is missing or broken: every screen that shows the pet says so once, and back still leaves.
+#include <optional>
+
+#include "Classes/layers/DressLayer.h"
+#include "Classes/layers/HomeLayer.h"
+#include "Classes/layers/SelectLayer.h"
+#include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/DesignSpace.h"
 #include "Classes/model/InjureManger.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
+#include "tests/support/ResourceMirror.h"
 #include "tests/support/VisitFixture.h"
 
 namespace visittest {
@@ -25,7 +33,7 @@ TEST_F(VisitTest, AVisitWithoutItsResourcesLogsAndGoesOn) {
     EXPECT_EQ(countLog("no background content/bg/bg_game.jpg"), 1);
     EXPECT_EQ(countLog("cannot read config/game.json"), 1);
     EXPECT_EQ(g->getModelLayer(), nullptr);
-    EXPECT_EQ(countLog("no pet for model 1"), 1);
+    EXPECT_EQ(countLog("armature file \"ani/cat2/cat2.ExportJson\" not found"), 1);
 
     // No doctor to wait for: the first tap closes the tip; no tool pictures, no tools.
     ASSERT_NE(tip(), nullptr);
@@ -46,6 +54,88 @@ TEST_F(VisitTest, AVisitWithoutItsResourcesLogsAndGoesOn) {
 
     files->setSearchPaths(paths);
 }
+
+struct PetFileFault {
+    const char* name;
+    std::optional<std::string> contents;  // none: the file is missing
+    const char* told;                     // part of the one log line
+};
+
+class BrokenPetTest : public VisitTest, public ::testing::WithParamInterface<PetFileFault> {
+protected:
+    static constexpr const char* kPetFile = "ani/dog1/dog1.ExportJson";
+
+    // The shipped resources with the dog's animation file missing or broken.
+    void SetUp() override {
+        VisitTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(supporttest::mirrorResources(KV_SOURCE_RESOURCE_DIR, tmp->str("resources"),
+                                                 std::string("res-normal/") + kPetFile,
+                                                 GetParam().contents, &error))
+            << error;
+        eng::FileUtils::getInstance()->setResourceRoot(tmp->str("resources"));
+        eng::ArmatureDataManager::getInstance()->clear();
+        logLines.clear();
+    }
+    void TearDown() override {
+        eng::FileUtils::getInstance()->setResourceRoot(KV_SOURCE_RESOURCE_DIR);
+        eng::ArmatureDataManager::getInstance()->clear();
+        VisitTest::TearDown();
+    }
+    // The one line about the pet's file: it names the file and its fault.
+    void expectToldOnce() {
+        EXPECT_EQ(countLog("armature"), 1);
+        EXPECT_EQ(countLog(std::string("armature file \"") + kPetFile + "\" " + GetParam().told),
+                  1);
+        EXPECT_EQ(countLog("body area"), 0);
+    }
+    // Back, then yes: the pet selection.
+    void leaveByBack(eng::Node* screen) {
+        driver->advance(0.6f);
+        tapWidget(screen, "public_btn_back");
+        driver->advance(0.6f);
+        auto* dialog = find<kids::KDDialog>();
+        ASSERT_NE(dialog, nullptr);
+        tapWidget(dialog->getStudioRoot(), "popup_btn_yes");
+        driver->advance(0.6f);
+        EXPECT_NE(find<SelectLayer>(), nullptr);
+    }
+};
+
+TEST_P(BrokenPetTest, TheExaminationSaysSoOnceAndBackStillLeaves) {
+    GameLayer* g = startVisit(MODEL_DOG1, INJURE_FEVER);
+    ASSERT_NE(g, nullptr);
+    driver->stepFrame();
+    EXPECT_EQ(g->getModelLayer(), nullptr);
+    // The outer injuries are still treated; the instruments come, with no pet to search (the
+    // x-ray and the magnifier ask for it again).
+    closeTip();
+    treatOuterInjuries();
+    ASSERT_NE(g->getXrayTool(), nullptr);
+    ASSERT_NE(g->getMagnifierTool(), nullptr);
+    expectToldOnce();
+    leaveByBack(g->getUIRoot());
+    expectToldOnce();
+}
+
+TEST_P(BrokenPetTest, TheDressUpScreenSaysSoOnceAndTheVisitStays) {
+    HomeLayer* home = find<HomeLayer>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(DressLayer::create("config/dressup.json", MODEL_DOG1), nullptr);
+    GameLayer::openDressLayer(MODEL_DOG1);
+    driver->stepFrames(2);
+    EXPECT_EQ(find<HomeLayer>(), home);
+    expectToldOnce();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenPetTest,
+    ::testing::Values(
+        PetFileFault{"Missing", std::nullopt, "not found"},
+        PetFileFault{"Truncated", std::string(R"({"format": 1, "armature": "dog1", )"),
+                     "rejected: not valid JSON"},
+        PetFileFault{"NotAnArmature", std::string(R"({"format": 1, "bones": 3})"), "rejected"}),
+    [](const ::testing::TestParamInfo<PetFileFault>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace visittest
