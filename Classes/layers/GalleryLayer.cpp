@@ -36,8 +36,6 @@ const char* const kDeletePicture = "config/studio_ui/public/btn_delete.png";
 const char* const kPlayPicture = "config/studio_ui/home/home_play_1.png";
 const char* const kEmptyPicture = "content/gallery/empty.png";
 const char* const kHandPicture = "content/select/hand.png";
-const char* const kDotOn = "content/select/page_on.png";
-const char* const kDotOff = "content/select/page_off.png";
 const int kFrameCount = 4;
 // The frame picture's size, and the mat inside it where the picture sits (y up).
 const eng::Size kFrameSize(300, 220);
@@ -376,7 +374,9 @@ void GalleryLayer::build() {
         if (m_pPageView != nullptr && page > 0) {
             m_pPageView->setCurPageIndex(
                 std::min(page, static_cast<int>(m_pPageView->getPages().size()) - 1));
-            showPageDot();
+            if (m_pPageDots != nullptr) {
+                m_pPageDots->showPage();
+            }
         }
     }
 }
@@ -445,63 +445,22 @@ void GalleryLayer::buildPages() {
             page->addChild(thumb);
         }
     }
-    m_pPageView->addEventListener(
-        [this](eng::Ref*, eng::ui::PageView::EventType) { showPageDot(); });
-
-    const int pages = static_cast<int>(m_pPageView->getPages().size());
-    if (pages < 2) {
+    m_pPageView->addEventListener([this](eng::Ref*, eng::ui::PageView::EventType) {
+        if (m_pPageDots != nullptr) {
+            m_pPageDots->showPage();
+        }
+    });
+    m_pPageDots = PageDots::create(m_pPageView, "gallery_page_dot_", "GalleryLayer");
+    if (m_pPageDots == nullptr) {
         return;
     }
-    m_pPageDots = eng::Node::create();
     m_pPageDots->setName("gallery_page_dots");
     m_pPageDots->setPosition(w / 2, 48);
     m_pContent->addChild(m_pPageDots, 2);
-    const float gap = 44.0f;
-    for (int i = 0; i < pages; ++i) {
-        eng::Sprite* dot = eng::Sprite::create(kDotOff);
-        if (dot == nullptr) {
-            eng::log("GalleryLayer: no picture %s", kDotOff);
-            m_pPageDots->removeFromParent();
-            m_pPageDots = nullptr;
-            return;
-        }
-        dot->setName("gallery_page_dot_" + std::to_string(i + 1));
-        dot->setPosition((static_cast<float>(i) - (pages - 1) * 0.5f) * gap, 0.0f);
-        m_pPageDots->addChild(dot);
-    }
-    showPageDot();
-}
-
-void GalleryLayer::showPageDot() {
-    if (m_pPageDots == nullptr || m_pPageView == nullptr) {
-        return;
-    }
-    const int shown = m_pPageView->getCurPageIndex();
-    int i = 0;
-    for (eng::Node* node : m_pPageDots->getChildren()) {
-        if (auto* dot = dynamic_cast<eng::Sprite*>(node)) {
-            if (eng::Sprite* picture = eng::Sprite::create(i == shown ? kDotOn : kDotOff)) {
-                dot->setSpriteFrame(picture->getSpriteFrame());
-            }
-        }
-        ++i;
-    }
 }
 
 int GalleryLayer::getShownPageDot() const {
-    if (m_pPageDots == nullptr) {
-        return -1;
-    }
-    int i = 0;
-    for (eng::Node* node : m_pPageDots->getChildren()) {
-        auto* dot = dynamic_cast<eng::Sprite*>(node);
-        if (dot != nullptr && dot->getTexture() != nullptr &&
-            dot->getTexture()->getPath().find(kDotOn) != std::string::npos) {
-            return i;
-        }
-        ++i;
-    }
-    return -1;
+    return m_pPageDots != nullptr ? m_pPageDots->getShownDot() : -1;
 }
 
 void GalleryLayer::buildEmpty() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Classes/base/LayerBase.h"
+#include "Classes/views/PageDots.h"
 #include "engine/core/RefPtr.h"
 #include "engine/ui/UI.h"
 
@@ -69,7 +70,7 @@ public:
     // The thumbnail of picture `index` ("gallery_thumb_N"), null when none.
     eng::ui::Widget* getThumb(int index) const;
     // The row of page dots (null with fewer than two pages) and the one lit (-1 for none).
-    eng::Node* getPageDots() const { return m_pPageDots; }
+    PageDots* getPageDots() const { return m_pPageDots; }
     int getShownPageDot() const;
     // The empty frame and its play button, shown only without pictures.
     eng::Node* getEmptyFrame() const { return m_pEmpty; }
@@ -103,7 +104,6 @@ private:
     void buildPages();
     void buildEmpty();
     void buildViewer();
-    void showPageDot();
     eng::ui::Widget* makeThumb(int index, float scale);
 
     std::vector<Picture> m_pictures;
@@ -113,7 +113,7 @@ private:
     int m_iOpen = -1;
     eng::Node* m_pContent = nullptr;  // everything but the background, rebuilt on relayout
     eng::ui::PageView* m_pPageView = nullptr;
-    eng::Node* m_pPageDots = nullptr;
+    PageDots* m_pPageDots = nullptr;
     eng::Node* m_pEmpty = nullptr;
     eng::Node* m_pPlay = nullptr;
     eng::Node* m_pBack = nullptr;

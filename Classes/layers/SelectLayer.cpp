@@ -12,8 +12,6 @@
 const char* const SelectLayer::kPetButtons[4] = {"select_1", "select_2", "select_3", "select_4"};
 const char* const SelectLayer::kHandName = "hand";
 const char* const SelectLayer::kPageDotsName = "select_page_dots";
-const char* const SelectLayer::kPageDotOn = "content/select/page_on.png";
-const char* const SelectLayer::kPageDotOff = "content/select/page_off.png";
 
 std::function<void(ModelName)> SelectLayer::s_fOpenExamination = &SelectLayer::openExamination;
 SelectLayer* SelectLayer::s_pWaitingSelection = nullptr;
@@ -168,66 +166,23 @@ bool SelectLayer::configStudio() {
 }
 
 void SelectLayer::addPageDots() {
-    const int pages = m_pPageView != nullptr ? static_cast<int>(m_pPageView->getPages().size()) : 0;
-    if (pages < 2) {
+    // A row of dots under the cards: which page, and that more pets wait on the others.
+    m_pPageDots = PageDots::create(m_pPageView, "select_page_dot_", "SelectLayer::addPageDots");
+    if (m_pPageDots == nullptr) {
         return;
     }
-    // A row of dots under the cards: which page, and that more pets wait on the others.
-    m_pPageDots = eng::Node::create();
     m_pPageDots->setName(kPageDotsName);
     m_pPageDots->setPosition(CFVec2InDesignFrame(480, 36));
     addChild(m_pPageDots, kZLayout);
-    const float gap = 44.0f;
-    for (int i = 0; i < pages; ++i) {
-        eng::Sprite* dot = eng::Sprite::create(kPageDotOff);
-        if (dot == nullptr) {
-            eng::log("SelectLayer::addPageDots: no picture %s", kPageDotOff);
-            m_pPageDots->removeFromParent();
-            m_pPageDots = nullptr;
-            return;
-        }
-        dot->setName("select_page_dot_" + std::to_string(i + 1));
-        dot->setPosition((static_cast<float>(i) - (pages - 1) * 0.5f) * gap, 0.0f);
-        m_pPageDots->addChild(dot);
-    }
     // They come once the layout has landed.
     m_pPageDots->setOpacity(0);
     m_pPageDots->setCascadeOpacityEnabled(true);
     m_pPageDots->runAction(
         eng::Sequence::create(eng::DelayTime::create(0.4f), eng::FadeIn::create(0.2f), nullptr));
-    showPageDot();
-}
-
-void SelectLayer::showPageDot() {
-    if (m_pPageDots == nullptr || m_pPageView == nullptr) {
-        return;
-    }
-    const int shown = m_pPageView->getCurPageIndex();
-    int i = 0;
-    for (eng::Node* node : m_pPageDots->getChildren()) {
-        if (auto* dot = dynamic_cast<eng::Sprite*>(node)) {
-            if (eng::Sprite* picture = eng::Sprite::create(i == shown ? kPageDotOn : kPageDotOff)) {
-                dot->setSpriteFrame(picture->getSpriteFrame());
-            }
-        }
-        ++i;
-    }
 }
 
 int SelectLayer::getShownPageDot() const {
-    if (m_pPageDots == nullptr) {
-        return -1;
-    }
-    int i = 0;
-    for (eng::Node* node : m_pPageDots->getChildren()) {
-        auto* dot = dynamic_cast<eng::Sprite*>(node);
-        if (dot != nullptr && dot->getTexture() != nullptr &&
-            dot->getTexture()->getPath().find(kPageDotOn) != std::string::npos) {
-            return i;
-        }
-        ++i;
-    }
-    return -1;
+    return m_pPageDots != nullptr ? m_pPageDots->getShownDot() : -1;
 }
 
 void SelectLayer::startHand(eng::Node* hand) {
@@ -283,7 +238,9 @@ void SelectLayer::pageViewCallBack(eng::Ref* /*sender*/, eng::ui::PageView::Even
         if (eng::Node* hand = getChildByName(kHandName)) {
             hand->removeFromParentAndCleanup(true);
         }
-        showPageDot();
+        if (m_pPageDots != nullptr) {
+            m_pPageDots->showPage();
+        }
     }
 }
 

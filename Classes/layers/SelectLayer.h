@@ -5,6 +5,7 @@
 
 #include "Classes/ModelName.h"
 #include "Classes/base/StudioLayer.h"
+#include "Classes/views/PageDots.h"
 #include "engine/ui/UI.h"
 
 namespace eng {
@@ -24,11 +25,8 @@ public:
     static const char* const kHandName;
     // Height of the swipe hand in the design frame: over the cards' lower part, below the faces.
     static constexpr float kHandHeight = 150.0f;
-    // Name of the row of page dots, and the pictures of the dot of the page shown and of
-    // the others.
+    // Name of the row of page dots.
     static const char* const kPageDotsName;
-    static const char* const kPageDotOn;
-    static const char* const kPageDotOff;
 
     // Opens the examination of the chosen pet (openExamination); tests may replace it to see
     // the choice.
@@ -76,7 +74,7 @@ public:
     eng::ui::Button* getPetButton(int index) const;
     // The row of page dots (null with fewer than two pages), and which of them shows the
     // page turned to (-1 when none).
-    eng::Node* getPageDots() const { return m_pPageDots; }
+    PageDots* getPageDots() const { return m_pPageDots; }
     int getShownPageDot() const;
 
 protected:
@@ -88,9 +86,8 @@ protected:
     void startHand(eng::Node* hand);
     // One dot per page under the cards; the page shown has the big one.
     void addPageDots();
-    void showPageDot();
 
-    eng::Node* m_pPageDots = nullptr;
+    PageDots* m_pPageDots = nullptr;
     eng::Vec2 m_selectRootHome;  // where the layout rests once it has dropped in
 
     eng::ui::Widget* m_pSelectRoot = nullptr;
