@@ -331,6 +331,34 @@ TEST_F(DrawTest, LosingFocusEndsTheStrokeAndTheSameFingerDrawsNoMore) {
     EXPECT_EQ(base.at(280, 200).a, 0);
 }
 
+// Off the screen (the design screen gone, the canvas still held) the loss of focus is not its
+// business: its stroke stays as it was and nothing is told; back on the screen it listens again.
+TEST_F(DrawTest, ACanvasOffTheScreenNoLongerHearsTheLossOfFocus) {
+    canvas->setPenType(WriteNode::PenTypeNormal, "", "");
+    eng::RefPtr<WriteTouchNode> held(canvas);
+    canvas->touchBegan(eng::Vec2(100, 200));
+    canvas->touchMoved(eng::Vec2(200, 200), eng::Vec2(100, 200));
+    canvas->removeFromParent();
+    eng::NotificationCenter::getInstance()->postNotification(
+        kids::KDSprite::kLoseFocusNotification);
+    EXPECT_TRUE(canvas->getDrawing());
+    EXPECT_TRUE(told("stroke").empty());
+
+    scene->addChild(canvas);
+    eng::NotificationCenter::getInstance()->postNotification(
+        kids::KDSprite::kLoseFocusNotification);
+    EXPECT_FALSE(canvas->getDrawing());
+    EXPECT_EQ(told("stroke").size(), 1u);
+
+    // Gone for good: the notice finds nobody (under the address sanitizer, no freed canvas).
+    canvas->removeFromParent();
+    held.reset();
+    canvas = nullptr;
+    eng::NotificationCenter::getInstance()->postNotification(
+        kids::KDSprite::kLoseFocusNotification);
+    EXPECT_EQ(told("stroke").size(), 1u);
+}
+
 TEST_F(DrawTest, AStrokeThatNeverEndedIsKeptWhenTheNextBegins) {
     // Without the touch front: two touch-downs in a row.
     canvas->setPenType(WriteNode::PenTypeNormal, "", "");

@@ -2,6 +2,7 @@
 // played to its cure by touches only, at both window sizes: one cure, the tray gone, nothing left
 // in the hand.
 #include "Classes/layers/TreatLayer.h"
+#include "engine/render/Render.h"
 #include "Classes/model/InjureInfo.h"
 #include "tests/game/treatments/TreatmentFixture.h"
 
@@ -17,14 +18,37 @@ struct FinishCase {
 class FinishEveryTreatmentTest : public TreatmentTest,
                                  public ::testing::WithParamInterface<FinishCase> {};
 
+// Visible sprites under `node` showing the tray's picture.
+int traysShown(eng::Node* node) {
+    if (node == nullptr || !node->isVisible()) {
+        return 0;
+    }
+    auto* sprite = dynamic_cast<eng::Sprite*>(node);
+    const std::string tray = "content/game/surgicaltray.png";
+    int n = 0;
+    if (sprite != nullptr && sprite->getTexture() != nullptr) {
+        const std::string& path = sprite->getTexture()->getPath();
+        n += path.size() >= tray.size() &&
+             path.compare(path.size() - tray.size(), tray.size(), tray) == 0;
+    }
+    for (eng::Node* child : node->getChildren()) {
+        n += traysShown(child);
+    }
+    return n;
+}
+
 TEST_P(FinishEveryTreatmentTest, PlayedToItsCureOnce) {
     const FinishCase c = GetParam();
     open(c.model, c.kind, c.frame.width, c.frame.height);
+    eng::Node* scene = eng::Director::getInstance()->getRunningScene();
+    ASSERT_EQ(traysShown(scene), 1);
     ASSERT_TRUE(hand().finish(m_screen));
     driver->advance(1.0f);
     EXPECT_EQ(m_cures, 1);
     EXPECT_EQ(m_curedKinds, std::vector<int>{c.kind});
+    // The tray and its tools are gone from the screen with the cure.
     EXPECT_EQ(m_screen->m_pTray, nullptr);
+    EXPECT_EQ(traysShown(scene), 0);
     EXPECT_EQ(childrenAtDepth(m_screen, 200), 0);
 }
 

@@ -1,9 +1,12 @@
 // The injury model and the pet on screen: the hidden ailment's draw, the counted ailment slot,
 // the body-area rectangles, and the pet's bones and idle actions.
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
 #include "Classes/DesignSpace.h"
+#include "Classes/Depends/sprites/KDTargetRectSprite.h"
 #include "Classes/model/InjureBuilder.h"
 #include "Classes/model/InjureManger.h"
 #include "Classes/model/KdToolUtil.h"
@@ -93,6 +96,76 @@ TEST_F(ModelTest, TheAilmentSlotCountsItsReferences) {
     EXPECT_EQ(a->getReferenceCount(), 2u);
     manager->setExternalInjureInfo(nullptr);
     EXPECT_EQ(a->getReferenceCount(), 1u);
+}
+
+// Every shipped body area happens to be square, so a recorded area whose width and height were
+// swapped or made equal would go unseen: a pet with one area four times wider than tall, and a
+// tool held over points that only its real shape tells apart.
+TEST_F(ModelTest, AWideBodyAreaIsRecordedAndHitByItsRealShape) {
+    std::filesystem::create_directories(tmp->path() / "wide");
+    eng::Image picture;
+    ASSERT_TRUE(picture.initWithColor(120, 30, 200, 90, 90, 255));
+    ASSERT_TRUE(picture.saveToFile(tmp->str("wide/wide.png")));
+    {
+        std::ofstream json(tmp->str("wide/wide.ExportJson"));
+        json << R"({"format": 1, "armature": "wide_pet", "images": ["wide.png"],)"
+             << R"( "bones": [{"name": "rash", "displays": [{"image": "wide.png"}]}]})";
+    }
+    auto* files = eng::FileUtils::getInstance();
+    files->addSearchPath(tmp->str(), true);
+    auto* cache = eng::ArmatureDataManager::getInstance();
+    ASSERT_TRUE(cache->addArmatureFileInfo("wide/wide.ExportJson"));
+    eng::Armature* pet = eng::Armature::create("wide_pet");
+    ASSERT_NE(pet, nullptr);
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    pet->setPosition(eng::Vec2(500, 300));
+    scene->addChild(pet, 1000);
+    pet->updateBoneTransforms();
+
+    InjureManger* manager = InjureManger::getInstance();
+    manager->resetBoneRects();
+    manager->addBoneRect(pet, "rash");
+    const eng::Rect area = manager->getBoneRect("rash");
+    EXPECT_FLOAT_EQ(area.size.width, 120);
+    EXPECT_FLOAT_EQ(area.size.height, 30);
+    EXPECT_FLOAT_EQ(area.getMidX(), 500);
+    EXPECT_FLOAT_EQ(area.getMidY(), 300);
+
+    kids::KDTargetRectSprite* tool = kids::KDTargetRectSprite::create("content/game/x_ray.png");
+    ASSERT_NE(tool, nullptr);
+    const eng::Size size = tool->getContentSize();
+    tool->setCollisionRect(eng::Rect(size.width / 2 - 5, size.height / 2 - 5, 10, 10));
+    tool->setTouchable(true);
+    tool->setMovable(true);
+    tool->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
+    tool->setPosition(eng::Vec2(200, 150));
+    tool->setStartLocation(eng::Vec2(200, 150));
+    scene->addChild(tool, 1001);
+    tool->addTargetRect(area);
+    driver->stepFrame();
+
+    const struct {
+        const char* where;
+        eng::Vec2 point;
+        bool hits;
+    } cases[] = {
+        {"near the right end", eng::Vec2(area.getMaxX() - 8, area.getMidY()), true},
+        {"near the left end", eng::Vec2(area.getMinX() + 8, area.getMidY()), true},
+        {"above the middle, within its width", eng::Vec2(area.getMidX(), area.getMaxY() + 30),
+         false},
+        {"below the middle, within its width", eng::Vec2(area.getMidX(), area.getMinY() - 30),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        holdToolOver(tool, c.point);
+        EXPECT_EQ(tool->getCurrentTarget(), c.hits ? 0 : -1);
+        lift(0.5f);
+    }
+    tool->removeFromParent();
+    pet->removeFromParent();
+    cache->removeArmatureFileInfo("wide/wide.ExportJson");
+    manager->resetBoneRects();
 }
 
 TEST_F(ModelTest, BodyAreasAreSnapshotsAndMissingOnesAreZero) {
