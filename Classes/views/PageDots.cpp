@@ -8,11 +8,13 @@ const char* const PageDots::kDotOff = "content/select/page_off.png";
 
 PageDots* PageDots::create(eng::ui::PageView* pages, const std::string& dotPrefix,
                            const char* owner) {
-    return eng::createWith(new PageDots(),
-                           [&](PageDots* dots) { return dots->init(pages, dotPrefix, owner); });
+    return eng::createWith(new PageDots(), [&](PageDots* dots) {
+        return dots->initWithPages(pages, dotPrefix, owner);
+    });
 }
 
-bool PageDots::init(eng::ui::PageView* pages, const std::string& dotPrefix, const char* owner) {
+bool PageDots::initWithPages(eng::ui::PageView* pages, const std::string& dotPrefix,
+                             const char* owner) {
     if (!eng::Node::init() || pages == nullptr) {
         return false;
     }

@@ -33,7 +33,7 @@ protected:
     PageDots() = default;
 
 private:
-    bool init(eng::ui::PageView* pages, const std::string& dotPrefix, const char* owner);
+    bool initWithPages(eng::ui::PageView* pages, const std::string& dotPrefix, const char* owner);
 
     eng::RefPtr<eng::ui::PageView> m_pPages;
 };
