@@ -15,7 +15,8 @@
 //   Rotated    a full-frame background, then 20 sprites of 200 units, turned, bilinear;
 //   GameScreen a background, 8 upright sprites, a 150/255 dimming layer, a dialog box and a
 //              label (its text rasterised once, as a label keeps it);
-//   Stamps     600 soft 40-unit brush stamps at random fractional positions, into a canvas;
+//   Stamps     600 soft 40-unit brush stamps at random fractional positions, into a canvas
+//              (pixman the fast way: the brush's quarter-pixel placements kept as a8 masks);
 //   Magnifier  a full-frame picture at 1.5× clipped to a 300-unit circle (a mask with an alpha
 //              threshold), into a canvas that keeps the screen beneath.
 
@@ -549,23 +550,47 @@ void BM_Stamps(benchmark::State& state) {
         }
         cairo_surface_flush(set.peer.surface);
     };
-    ways.pixman = [&] {
-        // The colour through the brush's alpha, placed at the exact offset.
-        const double k = side / 64;
-        for (const eng::Vec2& o : offsets) {
-            const double cx = o.x, cy = set.height - o.y;
-            setTransform(brush.pix, 1 / k, 0, 0, 1 / k, 32 - cx / k, 32 - cy / k);
+    // pixman's fast way: the brush's 16 quarter-pixel placements kept as a8 masks (made here,
+    // untimed), each stamp the colour through the mask of its placement, at a whole pixel.
+    const double k = side / 64;
+    const int n = static_cast<int>(std::ceil(side)) + 3;
+    std::vector<pixman_image_t*> placements;
+    for (int qy = 0; qy < 4; ++qy) {
+        for (int qx = 0; qx < 4; ++qx) {
+            pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, n, n, nullptr, 0);
+            setTransform(brush.pix, 1 / k, 0, 0, 1 / k, 32 - (side / 2 + 1 + qx / 4.0) / k,
+                         32 - (side / 2 + 1 + qy / 4.0) / k);
             pixman_image_set_filter(brush.pix, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-            const int x0 = static_cast<int>(std::floor(cx - side / 2)) - 1;
-            const int y0 = static_cast<int>(std::floor(cy - side / 2)) - 1;
-            const int n = static_cast<int>(std::ceil(side)) + 3;
-            pixman_image_composite32(PIXMAN_OP_OVER, solid, brush.pix, set.peer.pix, 0, 0, x0, y0,
-                                     x0, y0, n, n);
+            pixman_image_composite32(PIXMAN_OP_SRC, brush.pix, nullptr, mask, 0, 0, 0, 0, 0, 0, n,
+                                     n);
+            placements.push_back(mask);
         }
-        pixman_image_set_transform(brush.pix, nullptr);
-        pixman_image_set_filter(brush.pix, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
+    pixman_image_set_transform(brush.pix, nullptr);
+    pixman_image_set_filter(brush.pix, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    const auto place = [](double v, int& whole) {
+        const double base = std::floor(v);
+        int quarter = static_cast<int>(std::lround((v - base) * 4));
+        whole = static_cast<int>(base);
+        if (quarter == 4) {
+            quarter = 0;
+            ++whole;
+        }
+        return quarter;
+    };
+    ways.pixman = [&] {
+        for (const eng::Vec2& o : offsets) {
+            int x0 = 0, y0 = 0;
+            const int qx = place(o.x - side / 2, x0);
+            const int qy = place(set.height - o.y - side / 2, y0);
+            pixman_image_composite32(PIXMAN_OP_OVER, solid, placements[qy * 4 + qx], set.peer.pix,
+                                     0, 0, 0, 0, x0 - 1, y0 - 1, n, n);
+        }
     };
     race(state, set.width, set.height, ways, set.peer);
+    for (pixman_image_t* mask : placements) {
+        pixman_image_unref(mask);
+    }
     pixman_image_unref(solid);
 }
 
