@@ -31,6 +31,7 @@
 #include "engine/core/UserDefault.h"
 #include "engine/core/View.h"
 #include "engine/platform/HeadlessDriver.h"
+#include "engine/platform/web/FrameTiming.h"
 #include "engine/platform/web/WebAudio.h"
 #include "engine/platform/web/WebBackend.h"
 #include "engine/render/CairoRenderer.h"
@@ -136,6 +137,15 @@ EMSCRIPTEN_KEEPALIVE const char* kv_web_command(const char* text) {
 // machine it falls behind the page's (a frame counts for at most a tenth of a second).
 EMSCRIPTEN_KEEPALIVE double kv_web_time() {
     return eng::Director::getInstance()->getTotalTime();
+}
+
+// The benchmark's measure: the median milliseconds of whole frames of the screen shown.
+EMSCRIPTEN_KEEPALIVE double kv_web_frame_ms(int frames) {
+    if (!g_page || !g_page->driver) {
+        return 0.0;
+    }
+    return eng::medianFrameMilliseconds(*g_page->driver->getRenderer(),
+                                        eng::Director::getInstance()->getRunningScene(), frames);
 }
 }
 

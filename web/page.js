@@ -29,6 +29,10 @@
         time() {
             return started.then(() => Module.ccall('kv_web_time', 'number', [], []));
         },
+        // The median milliseconds of `frames` whole frames of the screen shown (the benchmark).
+        frameMilliseconds(frames) {
+            return started.then(() => Module.ccall('kv_web_frame_ms', 'number', ['number'], [frames]));
+        },
         // Any script or live-control command; resolves to its JSON answer.
         command(line) {
             return started.then(() => JSON.parse(
