@@ -131,8 +131,9 @@ async function waitForScreen(page, screen, needs = null) {
     assert.fail(`never reached ${screen}`);
 }
 
-// The scene once `screen` shows `node` where it stays: its screen's tap guard is over and the
-// node has stopped moving (the pet cards drop in), both by the game's clock, which on a slow
+// The scene once `screen` shows `node` where it stays: its screen's tap guard is over (every
+// button waits for it) and the node has stopped moving (the pet cards drop in), both by the
+// game's clock, which on a slow
 // machine falls behind the page's.
 async function waitForSettled(page, screen, node) {
     let scene = await waitForScreen(page, screen, node);
@@ -203,6 +204,7 @@ describe('the game in a browser', () => {
             'the home screen read files that come after the first download');
         assert.ok(hold.sent <= 6e6, `the first screen took ${(hold.sent / 1e6).toFixed(1)} MB`);
         hold.release();
+        scene = await waitForSettled(page, 'HomeLayer', 'home_btn_play');
         await tapNode(page, scene, 'home_btn_play');
         scene = await waitForSettled(page, 'SelectLayer', 'select_1');
         // One tap, as a child's: it must count.
@@ -278,7 +280,7 @@ describe('the game in a browser', () => {
     test('a setting survives a reload, and the game plays offline after the first visit', async () => {
         const context = await browser.newContext({ viewport: WIDE });
         const page = await openGame(context, '?seed=4');
-        let scene = await waitForScreen(page, 'HomeLayer', 'public_btn_music');
+        let scene = await waitForSettled(page, 'HomeLayer', 'public_btn_music');
         // The switch shows its "off" picture over the "on" one once the music is off.
         const musicOff = (s) => {
             const button = s.nodes.find((n) => n.name === 'public_btn_music');
@@ -299,7 +301,7 @@ describe('the game in a browser', () => {
         await context.setOffline(true);
         await page.reload();
         await page.waitForFunction(() => window.kidsvet && window.kidsvet.ready, null, { timeout: 90000 });
-        scene = await waitForScreen(page, 'HomeLayer', 'home_btn_play');
+        scene = await waitForSettled(page, 'HomeLayer', 'home_btn_play');
         await tapNode(page, scene, 'home_btn_play');
         await waitForScreen(page, 'SelectLayer', 'select_1');
         await context.close();
