@@ -54,6 +54,12 @@ std::string GameText::tr(const std::string& english) const {
 
 std::string GameText::clipFor(const std::string& shown) const {
     auto it = m_clips.find(shown);
+    if (it == m_clips.end()) {
+        // A message whose first line is a spoken sentence and whose next ones name a place
+        // (a folder) speaks that first line.
+        const size_t end = shown.find('\n');
+        it = end != std::string::npos ? m_clips.find(shown.substr(0, end)) : m_clips.end();
+    }
     return it != m_clips.end() ? it->second : std::string();
 }
 

@@ -32,7 +32,8 @@ public:
     std::string tr(const std::string& english) const;
     // `text` with each "%s" replaced by `name` (see textWithName): a text is never a format.
     static std::string withName(const std::string& text, const std::string& name);
-    // The clip that speaks `shown` (a text as it is on screen), or "" when none was made.
+    // The clip that speaks `shown` (a text as it is on screen), else the one that speaks its
+    // first line, or "" when none was made.
     std::string clipFor(const std::string& shown) const;
     // The language of the loaded table ("en" when none was found).
     const std::string& language() const { return m_language; }

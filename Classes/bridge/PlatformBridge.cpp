@@ -193,6 +193,14 @@ void DeviceServices::doNewsBlast() {
     eng::log("DeviceServices::doNewsBlast: no news pop-up on this platform");
 }
 
+bool DeviceServices::picturesBecomeDownloads() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page offers each picture written here as a download
+#else
+    return false;
+#endif
+}
+
 std::string DeviceServices::getSDCardPath() {
     if (!m_strStoragePath.empty()) {
         return m_strStoragePath;

@@ -73,6 +73,9 @@ public:
         m_fStampSink = std::move(sink);
     }
 
+    // Whether a saved picture leaves the game as a download (the browser build) rather than
+    // staying in a folder the player can open.
+    static bool picturesBecomeDownloads();
     // The storage folder pictures go under: the user's pictures folder unless overridden.
     std::string getSDCardPath();
     // Overrides the storage folder (the program's --pictures-dir); empty restores the default.

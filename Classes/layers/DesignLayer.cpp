@@ -9,6 +9,7 @@
 #include "Classes/Depends/sprites/PositionTipNode.h"
 #include "Classes/Depends/util/KDUtil.h"
 #include "Classes/ZOrder.h"
+#include "Classes/base/GameText.h"
 #include "Classes/base/KDAudioPlayer.h"
 #include "Classes/bridge/PlatformBridge.h"
 #include "Classes/draw/WriteTouchNode.h"
@@ -21,7 +22,10 @@
 
 const char* const DesignLayer::kMusic = "bg/soft-raindrops.m4a";
 const char* const DesignLayer::kAlbumName = "Mellowby";
-const char* const DesignLayer::kSavedMessage = "Your image was saved to your Camera Roll! ";
+const char* const DesignLayer::kSavedMessage = "Your picture is saved! ";
+const char* const DesignLayer::kSavedInFolder = "It is in the folder %s";
+const char* const DesignLayer::kSavedAsDownload = "It is in your downloads.";
+const char* const DesignLayer::kMessageFont = "config/studio_fonts/GROBOLD.ttf";
 const char* const DesignLayer::kFirstPenButton = "Button_51";
 const char* const DesignLayer::kChosenPenPicture = "config/studio_ui/design/pen_chosen.png";
 const char* const DesignLayer::kPenHintName = "design_pen_hint";
@@ -494,11 +498,12 @@ void DesignLayer::save() {
     KDAudioPlayer::getInstance()->playEffect("ui/button_camera.mp3");
 
     eng::RefPtr<DesignLayer> keep(this);
-    auto done = [keep](bool success) {
+    std::string path;
+    auto done = [keep, &path](bool success) {
         DesignLayer* self = keep.get();
         self->m_bCanClick = true;
         kids::KDDialog* dialog = kids::KDDialog::show(
-            self, success ? kSavedMessage : kSaveFailedMessage, "OK", "", zorder::kDialog);
+            self, success ? savedMessage(path) : kSaveFailedMessage, "OK", "", zorder::kDialog);
         if (dialog != nullptr) {
             dialog->setName(kSaveDialogName);
             dialog->setDelegate(self);
@@ -510,7 +515,6 @@ void DesignLayer::save() {
         return;
     }
     DeviceServices* services = DeviceServices::getInstance();
-    std::string path;
     int observer =
         services->addSaveObserver([&path](const std::string& file, bool) { path = file; });
     services->saveToAlbum(
@@ -522,6 +526,33 @@ void DesignLayer::save() {
         kAlbumName);
     services->removeSaveObserver(observer);
     image->release();
+}
+
+std::string DesignLayer::savedMessage(const std::string& path) {
+    // Where a parent finds it: the folder on the desktop, the downloads in the browser.
+    std::string where;
+    if (DeviceServices::picturesBecomeDownloads()) {
+        where = tr(kSavedAsDownload);
+    } else {
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? path : path.substr(0, slash);
+        // On lines of its own, broken only after a slash, as wide as the message's box.
+        std::string lines, line;
+        for (size_t start = 0; start < folder.size();) {
+            size_t end = folder.find('/', start + 1);
+            end = end == std::string::npos ? folder.size() : end + 1;
+            const std::string piece = folder.substr(start, end - start);
+            eng::Label* probe = eng::Label::createWithTTF(line + piece, kMessageFont, 30);
+            if (!line.empty() && probe != nullptr && probe->getContentSize().width > 480.0f) {
+                lines += line + "\n";
+                line.clear();
+            }
+            line += piece;
+            start = end;
+        }
+        where = GameText::withName(tr(kSavedInFolder), "\n" + lines + line);
+    }
+    return tr(kSavedMessage) + "\n" + where;
 }
 
 bool DesignLayer::onKeyReleased() {

@@ -21,7 +21,14 @@ public:
     // The album the pictures are saved into.
     static const char* const kAlbumName;
     // The messages after a save (each with its trailing blank).
+    // The save message: its first line spoken, the next saying where the picture went.
     static const char* const kSavedMessage;
+    static const char* const kSavedInFolder;
+    static const char* const kSavedAsDownload;
+    // The dialogs' font, which the folder's lines are measured in.
+    static const char* const kMessageFont;
+    // The message shown once a picture is saved as `path`, in the game's language.
+    static std::string savedMessage(const std::string& path);
     static const char* const kSaveFailedMessage;
     // The number of photo frames.
     static constexpr int kFrameCount = 3;

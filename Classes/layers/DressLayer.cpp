@@ -90,6 +90,7 @@ bool DressLayer::initWithFile(const std::string& layoutFile, ModelName model) {
     }
     m_pModelLayer->actionRandom();
     m_pModelLayer->hideBone();
+    m_pModelLayer->enableTapReaction();
     addChild(m_pModelLayer, zorder::kPet);
     if (eng::Armature* pet = m_pModelLayer->getArmature()) {
         const eng::Rect box = pet->getBoundingBox();

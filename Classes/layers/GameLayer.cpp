@@ -97,6 +97,7 @@ void GameLayer::buildModelByIndex(ModelName model) {
         // Measured while every body area is still displayed.
         m_pModelLayer->initBonesRect();
         m_pModelLayer->hideBone();
+        m_pModelLayer->enableTapReaction();
     }
     // Without a pet (its file logged) the visit stops at the search; back still leaves.
 

@@ -6,6 +6,7 @@
 #include "Classes/bridge/PlatformBridge.h"
 #include "Classes/layers/GameLayer.h"
 #include "Classes/layers/HomeLayer.h"
+#include "Classes/model/ModelLayer.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 
@@ -225,6 +226,8 @@ void SelectLayer::onUIModelSelect(eng::Ref* sender, eng::ui::Widget::TouchEventT
     }
     for (int i = 0; i < 4; ++i) {
         if (button->getName() == kPetButtons[i]) {
+            // The chosen pet answers with its voice as the examination opens.
+            ModelLayer::playVoice(static_cast<ModelName>(i));
             if (s_fOpenExamination) {
                 s_fOpenExamination(static_cast<ModelName>(i));
             }

@@ -4,6 +4,7 @@
 
 #include "Classes/ZOrder.h"
 #include "Classes/DesignSpace.h"
+#include "Classes/base/KDAudioPlayer.h"
 #include "Classes/model/InjureManger.h"
 #include "Classes/model/KdToolUtil.h"
 #include "engine/anim/Anim.h"
@@ -80,6 +81,55 @@ bool ModelLayer::init(ModelName model) {
     m_pModel->setPosition(CFVec2InDesignFrame(pet.x, pet.y));
     addChild(m_pModel, zorder::kPet);
     return true;
+}
+
+void ModelLayer::enableTapReaction() {
+    if (m_pTapListener != nullptr || m_pModel == nullptr) {
+        return;
+    }
+    m_pTapListener = eng::EventListenerTouchOneByOne::create();
+    m_pTapListener->setSwallowTouches(false);
+    m_pTapListener->onTouchBegan = [this](eng::Touch* touch, eng::Event*) {
+        if (!isVisible() || m_pModel == nullptr || !m_pModel->isVisible()) {
+            return false;
+        }
+        const eng::Vec2 local = convertToNodeSpace(touch->getLocation());
+        if (m_pModel->getBoundingBox().containsPoint(local)) {
+            reactToTap();
+        }
+        return false;  // heard, not taken
+    };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        m_pTapListener, this);
+}
+
+void ModelLayer::reactToTap() {
+    if (m_pModel == nullptr) {
+        return;
+    }
+    if (m_pModel->getActionByTag(kTapBounceTag) == nullptr) {
+        m_restScale = eng::Vec2(m_pModel->getScaleX(), m_pModel->getScaleY());
+    }
+    m_pModel->stopActionByTag(kTapBounceTag);
+    const float x = m_restScale.x;
+    const float y = m_restScale.y;
+    eng::Action* bounce = eng::Sequence::create(eng::ScaleTo::create(0.07f, x * 1.07f, y * 0.93f),
+                                                eng::ScaleTo::create(0.1f, x * 0.96f, y * 1.05f),
+                                                eng::ScaleTo::create(0.08f, x, y), nullptr);
+    bounce->setTag(kTapBounceTag);
+    m_pModel->runAction(bounce);
+    playVoice(m_eModelName);
+}
+
+void ModelLayer::playVoice(ModelName model) {
+    // Each in turn rather than drawn: the game's one random source decides the hidden ailment,
+    // and a tap must not change it.
+    static int s_next = 0;
+    const bool dog = isDogModel(model);
+    const int count = dog ? 9 : 7;
+    const int n = s_next++ % count + 1;
+    KDAudioPlayer::getInstance()->playEffect(
+        (dog ? "model/animal_dog_bark" : "model/animal_cat_meow") + std::to_string(n) + ".mp3");
 }
 
 void ModelLayer::actionRandom() {

@@ -35,6 +35,17 @@ public:
     // Shows the broken bone in the x-ray skeleton picture.
     void displayBreakBone();
 
+    // A tap on the pet itself gets a little squash-and-stretch and the pet's voice at once.
+    // The touch is only listened to, never taken: a tool or a sticker above the pet, and a
+    // drag that starts on the pet, go on as before.
+    void enableTapReaction();
+    // The bounce and the voice of a tap (also for the screens' own uses).
+    void reactToTap();
+    // One of the pet's barks or meows.
+    static void playVoice(ModelName model);
+    // Tag of the bounce's action on the armature.
+    static constexpr int kTapBounceTag = 0x7a9;
+
     // The screen holding the pet answers the back key.
     bool onKeyReleased() override { return false; }
 
@@ -46,6 +57,8 @@ private:
     void doCatActionRandom();
 
     eng::Armature* m_pModel = nullptr;
+    eng::Vec2 m_restScale{1.0f, 1.0f};  // the armature's scale between bounces
+    eng::EventListenerTouchOneByOne* m_pTapListener = nullptr;
     ModelName m_eModelName = MODEL_DOG1;
     std::string m_strModelFile;
 };

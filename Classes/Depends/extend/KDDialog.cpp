@@ -287,8 +287,24 @@ void KDDialog::balanceLines(eng::ui::Text* text) {
         return;
     }
     text->setTextAreaSize(area);
+    // A long message (a folder's path) gets a smaller font rather than running out of the box.
+    if (m_fFontSize <= 0.0f) {
+        m_fFontSize = text->getFontSize();
+    }
+    text->setFontSize(m_fFontSize);
+    // Measured unbounded: the text's own label is as tall as its area whatever it holds.
+    auto height = [text, &area](float size) {
+        eng::Label* probe = eng::Label::createWithTTF(text->getString(), text->getFontName(), size,
+                                                      eng::Size(area.width, 0.0f));
+        return probe != nullptr ? probe->getContentSize().height : 0.0f;
+    };
+    for (float size = m_fFontSize; height(size) > area.height && size > m_fFontSize * 0.6f;) {
+        size -= 2.0f;
+        text->setFontSize(size);
+    }
     const int lines = lineCount();
-    if (lines < 2) {
+    // Lines the writer placed (a path broken after its slashes) stay as they are.
+    if (lines < 2 || text->getString().find('\n') != std::string::npos) {
         return;
     }
     float fits = area.width;

@@ -145,6 +145,7 @@ protected:
     std::string m_strMessage;
     bool m_bShownTold = false;
     TapGuard m_tapGuard;
+    float m_fFontSize = 0.0f;  // the layout's size for the message, before any shrinking
     bool m_bAnswerTold = false;
     eng::Size m_textArea;  // the layout's text area: the widest the message may be
 };

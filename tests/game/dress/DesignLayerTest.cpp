@@ -191,7 +191,7 @@ TEST_F(DesignLayerTest, ButtonsAreIgnoredWhileASaveRuns) {
     EXPECT_TRUE(design->canClick());
     kids::KDDialog* dialog = dialogNamed("saveImage");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->getMessage(), DesignLayer::kSavedMessage);
+    EXPECT_EQ(dialog->getMessage(), DesignLayer::savedMessage(albumFiles()[0].string()));
     EXPECT_EQ(dialog->getLocalZOrder(), 9909);
 
     // "OK" closes the message and the screen is as it was.
@@ -633,8 +633,56 @@ TEST_F(DesignLayerTest, AFailedSaveLeavesNoFileSaysSoAndKeepsTheDrawing) {
     fs::create_directories(tmpDir / "pictures");
     tapWidget(design->getUIRoot(), "design_btn_save");
     ASSERT_NE(dialogNamed("saveImage"), nullptr);
-    EXPECT_EQ(dialogNamed("saveImage")->getMessage(), DesignLayer::kSavedMessage);
+    EXPECT_EQ(dialogNamed("saveImage")->getMessage(),
+              DesignLayer::savedMessage(albumFiles()[0].string()));
     EXPECT_EQ(albumFiles().size(), 1u);
+}
+
+TEST_F(DesignLayerTest, TheSaveMessageNamesTheFolderThePictureWentToAndSpeaksItsFirstLine) {
+    const struct {
+        const char* language;
+        const char* saved;
+        const char* inFolder;  // before the folder
+        const char* clip;      // "" where the language has no voice
+    } cases[] = {
+        {"en", "Your picture is saved! ", "It is in the folder ", "voice/dialog_saved.ogg"},
+        {"fr", "Ton image est enregistr\u00e9e\u00a0! ", "Elle est dans le dossier ", ""},
+        {"it", "La tua immagine \u00e8 salvata! ", "Si trova nella cartella ",
+         "voice/dialog_saved.ogg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        fs::remove_all(tmpDir / "pictures");
+        fs::create_directories(tmpDir / "pictures");
+        launch(1136, 640, c.language);
+        design = openDesign(MODEL_DOG2);
+        ASSERT_NE(design, nullptr);
+        events.clear();
+        tapWidget(design->getUIRoot(), "design_btn_save");
+        ASSERT_EQ(albumFiles().size(), 1u);
+        kids::KDDialog* dialog = dialogNamed("saveImage");
+        ASSERT_NE(dialog, nullptr);
+        const std::string folder = albumFiles()[0].parent_path().string();
+        // The folder on lines of its own, broken only after a slash.
+        std::string message = dialog->getMessage();
+        const std::string head = std::string(c.saved) + "\n" + c.inFolder + "\n";
+        ASSERT_EQ(message.compare(0, head.size(), head), 0) << message;
+        std::string rest = message.substr(head.size());
+        for (size_t nl = rest.find('\n'); nl != std::string::npos; nl = rest.find('\n')) {
+            EXPECT_EQ(rest[nl - 1], '/') << message;
+            rest.erase(nl, 1);
+        }
+        EXPECT_EQ(rest, folder);
+        EXPECT_EQ(dialog->getTextWidget()->getString(), dialog->getMessage());
+        EXPECT_EQ(dialog->getMessage().find("Camera Roll"), std::string::npos);
+        const std::vector<Event> spoken = eventsNamed("voice_started");
+        if (*c.clip == 0) {
+            EXPECT_TRUE(spoken.empty());
+        } else {
+            ASSERT_EQ(spoken.size(), 1u);
+            EXPECT_EQ(spoken[0].fields["clip"], c.clip);
+        }
+    }
 }
 
 }  // namespace

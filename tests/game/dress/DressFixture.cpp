@@ -62,13 +62,13 @@ void DressTest::TearDown() {
     fs::remove_all(tmpDir, ec);
 }
 
-void DressTest::launch(float frameWidth, float frameHeight) {
+void DressTest::launch(float frameWidth, float frameHeight, const std::string& language) {
     eng::Director::getInstance()->reset();
     app.reset();
     frame = eng::Size(frameWidth, frameHeight);
     driver = std::make_unique<eng::HeadlessDriver>(frameWidth, frameHeight);
     app = std::make_unique<AppDelegate>();
-    app->setCurrentLanguageCode("en");
+    app->setCurrentLanguageCode(language);
     ASSERT_TRUE(driver->launch(*app));
 }
 

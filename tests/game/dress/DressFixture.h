@@ -44,7 +44,7 @@ protected:
     void TearDown() override;
 
     // A new driver with this frame (in pixels) and a launched game.
-    void launch(float frameWidth, float frameHeight);
+    void launch(float frameWidth, float frameHeight, const std::string& language = "en");
     // Puts the dress-up screen of `model` on the stage; fails the test when it is not built.
     DressLayer* openDress(ModelName model);
     // The dress-up screen, then the photo button: the design screen.

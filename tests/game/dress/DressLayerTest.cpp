@@ -67,6 +67,55 @@ protected:
     }
 };
 
+TEST_F(DressLayerTest, ATapOnThePetGetsABounceAndItsVoiceAtOnceAndStickersStillDrag) {
+    const struct {
+        ModelName model;
+        const char* voice;
+    } pets[] = {{MODEL_DOG2, "model/animal_dog_bark"}, {MODEL_CAT1, "model/animal_cat_meow"}};
+    for (const auto& p : pets) {
+        SCOPED_TRACE(p.voice);
+        DressLayer* dress = openDress(p.model);
+        ASSERT_NE(dress, nullptr);
+        eng::Armature* pet = dress->getModelLayer()->getArmature();
+        const float rest = pet->getScaleX();
+        const eng::Vec2 middle = pet->getParent()->convertToWorldSpace(
+            eng::Vec2(pet->getBoundingBox().getMidX(), pet->getBoundingBox().getMidY()));
+        audio->clearCalls();
+        driver->touchDown(middle);
+        driver->advance(0.05f);
+        ASSERT_EQ(effects().size(), 1u);
+        EXPECT_EQ(effects()[0].rfind(p.voice, 0), 0u) << effects()[0];
+        EXPECT_NE(pet->getScaleX(), rest) << "no movement within 0.05 s";
+        driver->touchUp(middle);
+        // Taps in a row bounce again from where it rests, never growing the pet.
+        driver->tap(middle);
+        driver->advance(0.5f);
+        EXPECT_FLOAT_EQ(pet->getScaleX(), rest);
+        EXPECT_EQ(effects().size(), 2u);
+        // Beside the pet: nothing.
+        audio->clearCalls();
+        driver->tap(eng::Vec2(SCREEN_SIZE.width * 0.02f, SCREEN_SIZE.height * 0.5f));
+        driver->advance(0.1f);
+        EXPECT_TRUE(effects().empty());
+        EXPECT_FLOAT_EQ(pet->getScaleX(), rest);
+    }
+    // A sticker lying on the pet is dragged as before, and the pet stays still under it.
+    DressLayer* dress = openDress(MODEL_DOG2);
+    kids::KDTargetRectSprite* sticker = addSticker(dress, 0);
+    ASSERT_NE(sticker, nullptr);
+    eng::Armature* pet = dress->getModelLayer()->getArmature();
+    const float rest = pet->getScaleX();
+    const eng::Vec2 from = worldCentre(sticker);
+    audio->clearCalls();
+    driver->drag(from, from + eng::Vec2(-60, -40), 6);
+    driver->advance(0.05f);
+    EXPECT_NEAR(worldCentre(sticker).x, from.x - 60, 2.0f);
+    EXPECT_FLOAT_EQ(pet->getScaleX(), rest);
+    for (const std::string& e : effects()) {
+        EXPECT_EQ(e.rfind("model/", 0), std::string::npos) << e;
+    }
+}
+
 TEST_F(DressLayerTest, TheOutfitButtonOpensThePetsOwnCategory) {
     const struct {
         ModelName model;

@@ -452,7 +452,7 @@ TEST_F(ParentsTest, EveryTipAndDialogHasItsClipInEveryLanguageWithAVoice) {
         " Are you sure you want to exit the game?",
         " Are you sure you want to return to the main menu? Your current progress will be lost. ",
         "Are you sure you want to choose another character? Your current progress will be lost. ",
-        "Your image was saved to your Camera Roll! ",
+        "Your picture is saved! ",
         "Your image was unable to be saved. Please check your device storage and try again. ",
     };
     int languagesWithVoice = 0;

@@ -409,8 +409,15 @@ TEST_F(FrontScreensTest, EachPetButtonChoosesItsPetAndACancelledTouchNothing) {
         driver->advance(0.5f);
     }
     EXPECT_EQ(chosenModels, (std::vector<int>{MODEL_DOG1, MODEL_CAT2, MODEL_DOG2, MODEL_CAT1}));
-    EXPECT_TRUE(effects().empty());  // choosing is silent
-    EXPECT_EQ(select(), s);          // stays until the examination screen takes over
+    // Each chosen pet answers with its own voice.
+    const std::vector<std::string> heard = effects();
+    ASSERT_EQ(heard.size(), 4u);
+    const char* voices[] = {"model/animal_dog_bark", "model/animal_cat_meow",
+                            "model/animal_dog_bark", "model/animal_cat_meow"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(heard[i].rfind(voices[i], 0), 0u) << heard[i];
+    }
+    EXPECT_EQ(select(), s);  // stays until the examination screen takes over
 }
 
 TEST_F(FrontScreensTest, MissingLayoutsKeepTheChildOnTheScreenItIsOn) {
