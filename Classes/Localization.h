@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "Classes/SingleTon.h"
+#include "engine/core/Singleton.h"
 
 // Builds the resource search paths from the frame size and the device's language: the
 // language folder first, then "res-normal".
-class Localization : public SingleTon<Localization> {
-    friend class SingleTon<Localization>;
+class Localization : public eng::Singleton<Localization> {
+    friend class eng::Singleton<Localization>;
 
 public:
     // Adds each subfolder to each folder already listed (plain concatenation) and hands the

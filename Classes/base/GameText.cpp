@@ -23,11 +23,6 @@ const std::vector<GameText::Language>& GameText::languages() {
     return list;
 }
 
-GameText* GameText::getInstance() {
-    static GameText* s_instance = new GameText();
-    return s_instance;
-}
-
 void GameText::reload() {
     m_texts.clear();
     m_clips.clear();

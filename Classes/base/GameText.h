@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-class GameText {
+#include "engine/core/Singleton.h"
+
+class GameText : public eng::Singleton<GameText> {
 public:
     // Settings key of the language chosen in the parents' corner ("" or absent: the locale's).
     static const char* const kLanguageKey;
@@ -22,8 +24,6 @@ public:
     };
     // The languages the game ships texts for, English first.
     static const std::vector<Language>& languages();
-
-    static GameText* getInstance();
 
     // Rereads the table for the search paths of now; a missing or broken table leaves every
     // text in English (one log line).
@@ -47,6 +47,7 @@ public:
     static bool s_bLanguageFromCommandLine;
 
 private:
+    friend class eng::Singleton<GameText>;
     GameText() = default;
     // Search paths for the application's language code of now, plus the game's extra folders.
     static void rebuildSearchPaths();

@@ -20,11 +20,6 @@ eng::Scheduler* scheduler() {
 
 }  // namespace
 
-KDAudioPlayer* KDAudioPlayer::getInstance() {
-    static KDAudioPlayer* s_instance = new KDAudioPlayer();
-    return s_instance;
-}
-
 void KDAudioPlayer::playBackGroundMusic(const std::string& file) {
     if (file == m_strMusic && audio()->isBackgroundMusicPlaying()) {
         return;  // the next screen's tune is this one: it goes on

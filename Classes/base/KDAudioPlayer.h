@@ -3,18 +3,17 @@
 #include <map>
 #include <string>
 
+#include "engine/core/Singleton.h"
+
 // Plays the game's music and effects; remembers looping effects by file name so a screen can
 // stop them by name. It also lowers the music while the doctor speaks, so a child hears him.
-class KDAudioPlayer {
+class KDAudioPlayer : public eng::Singleton<KDAudioPlayer> {
 public:
     // The music's share of its volume while a voice plays, and how long it takes to come back.
     static constexpr float kDuckLevel = 0.4f;
     static constexpr float kDuckRestoreSeconds = 0.6f;
     // Without a known length, a voice keeps the music down at most this long.
     static constexpr float kDuckLongest = 15.0f;
-
-    // The one player, created on first use.
-    static KDAudioPlayer* getInstance();
 
     // Starts `file` as looping background music, replacing what plays; the same music that
     // plays already goes on where it is, so screens sharing a tune do not restart it.
@@ -53,6 +52,7 @@ public:
     std::string m_strExtension = ".mp3";
 
 private:
+    friend class eng::Singleton<KDAudioPlayer>;
     KDAudioPlayer() = default;
     void duckStep(float dt);
     void applyMusicVolume();

@@ -8,11 +8,6 @@
 const char* const KDGameControllerBase::kMusicStateKey = "music_state";
 std::function<void()> KDGameControllerBase::m_fEnterHomeScene;
 
-KDGameControllerBase* KDGameControllerBase::getInstance() {
-    static KDGameControllerBase* s_instance = new KDGameControllerBase();
-    return s_instance;
-}
-
 void KDGameControllerBase::enterScene(eng::Scene* scene) {
     auto* director = eng::Director::getInstance();
     if (director->getRunningScene() != nullptr) {

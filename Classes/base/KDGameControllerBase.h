@@ -2,20 +2,20 @@
 
 #include <functional>
 
+#include "engine/core/Singleton.h"
+
 namespace eng {
 class Scene;
 }
 
 // Owns the game's one persistent setting, sound on or off, and applies it to the volumes.
-class KDGameControllerBase {
+class KDGameControllerBase : public eng::Singleton<KDGameControllerBase> {
 public:
     // Settings key of the sound state.
     static const char* const kMusicStateKey;
     // Called by the base dialog answer when set; the game never sets it.
     static std::function<void()> m_fEnterHomeScene;
 
-    // The one controller, created on first use.
-    static KDGameControllerBase* getInstance();
     virtual ~KDGameControllerBase() = default;
 
     // Replaces the running scene with `scene`, or runs it first when none runs.
@@ -27,5 +27,6 @@ public:
     static void setSoundState(bool on);
 
 private:
+    friend class eng::Singleton<KDGameControllerBase>;
     KDGameControllerBase() = default;
 };

@@ -2,15 +2,6 @@
 
 #include <algorithm>
 
-KDKeyboardDispatcher* KDKeyboardDispatcher::getInstance() {
-    static KDKeyboardDispatcher* s_instance = [] {
-        auto* dispatcher = new KDKeyboardDispatcher();
-        dispatcher->registerListener();
-        return dispatcher;
-    }();
-    return s_instance;
-}
-
 void KDKeyboardDispatcher::registerListener() {
     auto* events = eng::Director::getInstance()->getEventDispatcher();
     if (m_pListener != nullptr) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/core/Singleton.h"
 
 // Hears the back key; returning true consumes it.
 class KDKeyboardDispatcherDelegate {
@@ -14,11 +15,8 @@ protected:
 };
 
 // A process-wide stack of back-key listeners: the most recently added is asked first.
-class KDKeyboardDispatcher : public eng::Ref {
+class KDKeyboardDispatcher : public eng::Ref, public eng::Singleton<KDKeyboardDispatcher> {
 public:
-    // The one dispatcher, built on first use; its keyboard listener stays registered.
-    static KDKeyboardDispatcher* getInstance();
-
     // Appends a listener (duplicates allowed).
     void addDelegate(KDKeyboardDispatcherDelegate* delegate);
     // Removes the first entry equal to `delegate`, if any.
@@ -31,7 +29,10 @@ public:
     void registerListener();
 
 private:
+    friend class eng::Singleton<KDKeyboardDispatcher>;
     KDKeyboardDispatcher() = default;
+    // Built on first use, its keyboard listener stays registered.
+    void onCreated() { registerListener(); }
 
     std::vector<KDKeyboardDispatcherDelegate*> m_vDelegates;
     eng::EventListenerKeyboard* m_pListener = nullptr;

@@ -10,11 +10,6 @@
 #include "Classes/events/GameEvents.h"
 #include "engine/audio/Audio.h"
 
-VoicePlayer* VoicePlayer::getInstance() {
-    static VoicePlayer* s_instance = new VoicePlayer();
-    return s_instance;
-}
-
 void VoicePlayer::watchDialogs() {
     if (m_dialogObserver != 0) {
         return;

@@ -6,10 +6,10 @@
 
 #include <string>
 
-class VoicePlayer {
-public:
-    static VoicePlayer* getInstance();
+#include "engine/core/Singleton.h"
 
+class VoicePlayer : public eng::Singleton<VoicePlayer> {
+public:
     // Listens to the game's dialogs: each message is spoken while it shows.
     void watchDialogs();
     // Speaks `shown` (a text as it is on screen) when it has a clip, the voice is on and the
@@ -22,6 +22,7 @@ public:
     const std::string& getCurrentClip() const { return m_clip; }
 
 private:
+    friend class eng::Singleton<VoicePlayer>;
     VoicePlayer() = default;
 
     std::string m_clip;

@@ -157,11 +157,6 @@ bool DeviceServices::writePicture(const eng::Image& image, const std::string& di
     return true;
 }
 
-CrossPromoService* CrossPromoService::getInstance() {
-    static CrossPromoService* s_instance = new CrossPromoService();
-    return s_instance;
-}
-
 void CrossPromoService::show(MoreGameAnimationType animation,
                              const std::map<std::string, std::string>* /*parameters*/) {
     if (!hasPage()) {
@@ -173,18 +168,8 @@ void CrossPromoService::show(MoreGameAnimationType animation,
              m_strPage.c_str());
 }
 
-Analytics* Analytics::getInstance() {
-    static Analytics* s_instance = new Analytics();
-    return s_instance;
-}
-
 void Analytics::endSession() {
     eng::log("Analytics::endSession: no analytics on this platform");
-}
-
-DeviceServices* DeviceServices::getInstance() {
-    static DeviceServices* s_instance = new DeviceServices();
-    return s_instance;
 }
 
 DeviceServices::DeviceServices() : m_fTimeStamp(localTimeStamp) {}

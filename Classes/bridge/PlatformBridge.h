@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Singleton.h"
+
 namespace eng {
 class Image;
 }
@@ -21,9 +23,8 @@ enum MoreGameAnimationType {
 };
 
 // The cross-promotion page.
-class CrossPromoService {
+class CrossPromoService : public eng::Singleton<CrossPromoService> {
 public:
-    static CrossPromoService* getInstance();
     // Whether this platform has a more-games page to open; the screens show their "more
     // games" button only then. The desktop and the browser have none unless one is set.
     bool hasPage() const { return !m_strPage.empty(); }
@@ -34,26 +35,25 @@ public:
               const std::map<std::string, std::string>* parameters = nullptr);
 
 private:
+    friend class eng::Singleton<CrossPromoService>;
     CrossPromoService() = default;
     std::string m_strPage;
 };
 
 // The analytics session.
-class Analytics {
+class Analytics : public eng::Singleton<Analytics> {
 public:
-    static Analytics* getInstance();
     // Closes the session just before the game ends.
     void endSession();
 
 private:
+    friend class eng::Singleton<Analytics>;
     Analytics() = default;
 };
 
 // News pop-up, photo album and storage.
-class DeviceServices {
+class DeviceServices : public eng::Singleton<DeviceServices> {
 public:
-    static DeviceServices* getInstance();
-
     // Asks for the news pop-up.
     void doNewsBlast();
     // Writes the picture as a JPEG named by the local time ("2027-01-01 01-40-28.jpg", then
@@ -94,6 +94,7 @@ public:
     void removeSaveObserver(int handle);
 
 private:
+    friend class eng::Singleton<DeviceServices>;
     DeviceServices();
     // The name unfinished pictures are written under (see AtomicFile.h).
     static const char* const kTemporaryName;

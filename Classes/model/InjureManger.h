@@ -5,15 +5,15 @@
 #include <map>
 #include <string>
 
-#include "Classes/SingleTon.h"
 #include "Classes/model/InjureInfo.h"
 #include "engine/core/Core.h"
+#include "engine/core/Singleton.h"
 
 namespace eng {
 class Armature;
 }
 
-class InjureManger : public SingleTon<InjureManger> {
+class InjureManger : public eng::Singleton<InjureManger> {
 public:
     // The pet's three leg bones, in the order an ailment's bone index counts them.
     static constexpr int kBoneCount = 3;
@@ -42,7 +42,7 @@ public:
     std::map<std::string, eng::Rect> getBoneRects() const;
 
 protected:
-    friend class SingleTon<InjureManger>;
+    friend class eng::Singleton<InjureManger>;
     InjureManger() = default;
 
 private:

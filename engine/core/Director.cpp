@@ -13,12 +13,6 @@
 
 namespace eng {
 
-Director* Director::getInstance() {
-    // Never destroyed: nodes that outlive main() still reach it from their destructors.
-    static Director* director = new Director();
-    return director;
-}
-
 Director::Director()
     : _view(new View()),
       _scheduler(new Scheduler()),

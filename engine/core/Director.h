@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/AffineTransform.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
 
@@ -28,7 +29,7 @@ class Scene;
 class Scheduler;
 class View;
 
-class Director {
+class Director : public Singleton<Director> {
 public:
     // What a scene switch did.
     enum class SceneEvent { Run, Replaced, Pushed, Popped, Ended };
@@ -37,9 +38,6 @@ public:
     // for Run) and the stack depth after the switch.
     using SceneObserver =
         std::function<void(SceneEvent kind, Scene* scene, Scene* previous, size_t depth)>;
-
-    // The one director.
-    static Director* getInstance();
 
     // Starts with the first scene (it enters on the next step).
     void runWithScene(Scene* scene);
@@ -119,6 +117,7 @@ public:
     void reset();
 
 private:
+    friend class Singleton<Director>;
     Director();
     void setNextScene();
     void releaseStack();

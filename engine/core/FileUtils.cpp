@@ -260,11 +260,6 @@ void writePlistValue(std::ostringstream& out, const Value& v, int depth) {
 
 }  // namespace
 
-FileUtils* FileUtils::getInstance() {
-    static FileUtils* f = new FileUtils();
-    return f;
-}
-
 FileUtils::FileUtils() : _writable(defaultWritable()) {}
 
 void FileUtils::reset() {

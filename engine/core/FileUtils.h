@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Singleton.h"
 #include "engine/core/Value.h"
 
 namespace eng {
@@ -16,11 +17,8 @@ namespace eng {
 [[nodiscard]] bool readRegularFile(const std::string& path, size_t maxBytes, std::string* out,
                                    std::string* why);
 
-class FileUtils {
+class FileUtils : public Singleton<FileUtils> {
 public:
-    // The one instance.
-    static FileUtils* getInstance();
-
     // The folder relative search paths start from (default: the current folder). A relative
     // folder is made absolute against the current folder now.
     void setResourceRoot(const std::string& dir);
@@ -68,6 +66,7 @@ public:
     void reset();
 
 private:
+    friend class Singleton<FileUtils>;
     FileUtils();
     std::string resolve(const std::string& name) const;
 

@@ -4,11 +4,6 @@
 
 namespace eng {
 
-NotificationCenter* NotificationCenter::getInstance() {
-    static NotificationCenter* center = new NotificationCenter();
-    return center;
-}
-
 void NotificationCenter::addObserver(void* target, const Callback& fn, const std::string& name,
                                      Ref* sender) {
     if (hasObserver(target, name)) {

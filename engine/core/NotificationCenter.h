@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Singleton.h"
+
 namespace eng {
 
 class Ref;
 
-class NotificationCenter {
+class NotificationCenter : public Singleton<NotificationCenter> {
 public:
     using Callback = std::function<void(Ref*)>;
-
-    // The one centre.
-    static NotificationCenter* getInstance();
 
     // Calls fn(object) for every post of name (from sender, when sender is not null).
     // A target observes a name once; adding again is ignored.
@@ -33,6 +32,7 @@ public:
     void reset();
 
 private:
+    friend class Singleton<NotificationCenter>;
     struct Observer {
         void* target;
         Callback fn;

@@ -24,11 +24,6 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-AutoreleasePool* AutoreleasePool::getInstance() {
-    static AutoreleasePool* pool = new AutoreleasePool();
-    return pool;
-}
-
 void AutoreleasePool::addObject(Ref* obj) {
     _objects.push_back(obj);
 }

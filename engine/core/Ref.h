@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Singleton.h"
+
 namespace eng {
 
 class Ref {
@@ -33,10 +35,8 @@ private:
 };
 
 // Holds references handed over by autorelease() until the end of the frame.
-class AutoreleasePool {
+class AutoreleasePool : public Singleton<AutoreleasePool> {
 public:
-    // The one pool of the program.
-    static AutoreleasePool* getInstance();
     // Takes over one reference of obj.
     void addObject(Ref* obj);
     // Releases everything collected so far (objects added while clearing are kept for the next
@@ -48,6 +48,7 @@ public:
     std::size_t size() const { return _objects.size(); }
 
 private:
+    friend class Singleton<AutoreleasePool>;
     std::vector<Ref*> _objects;
 };
 

@@ -30,11 +30,6 @@ constexpr int kFormat = 1;
 constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
 }  // namespace
 
-UserDefault* UserDefault::getInstance() {
-    static UserDefault* u = new UserDefault();
-    return u;
-}
-
 std::string UserDefault::defaultFilePath() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {

@@ -16,15 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Singleton.h"
 #include "engine/core/Value.h"
 
 namespace eng {
 
-class UserDefault {
+class UserDefault : public Singleton<UserDefault> {
 public:
-    // The one store; the file is read on first use.
-    static UserDefault* getInstance();
-
     bool getBoolForKey(const std::string& key, bool def = false);
     int getIntegerForKey(const std::string& key, int def = 0);
     float getFloatForKey(const std::string& key, float def = 0.f);
@@ -60,6 +58,7 @@ public:
     const nlohmann::json& getLastWrittenValues() const { return _lastWritten; }
 
 private:
+    friend class Singleton<UserDefault>;
     UserDefault() = default;
     void ensureLoaded();
     void load();

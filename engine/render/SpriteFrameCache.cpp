@@ -8,6 +8,10 @@
 
 namespace eng {
 
+void SpriteFrameCache::onCreated() {
+    Director::getInstance()->addPurgeCallback([this] { removeUnusedSpriteFrames(); });
+}
+
 namespace {
 
 const Value* find(const ValueMap& map, const char* key) {
@@ -26,15 +30,6 @@ float numberOr(const ValueMap& map, const char* key, float fallback) {
 }
 
 }  // namespace
-
-SpriteFrameCache* SpriteFrameCache::getInstance() {
-    static SpriteFrameCache* instance = [] {
-        auto* cache = new SpriteFrameCache();
-        Director::getInstance()->addPurgeCallback([cache] { cache->removeUnusedSpriteFrames(); });
-        return cache;
-    }();
-    return instance;
-}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     auto* files = FileUtils::getInstance();

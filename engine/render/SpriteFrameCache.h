@@ -5,15 +5,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/Singleton.h"
 #include "engine/render/SpriteFrame.h"
 
 namespace eng {
 
-class SpriteFrameCache {
+class SpriteFrameCache : public Singleton<SpriteFrameCache> {
 public:
-    // The program's cache (registers itself with the Director's purge on first use).
-    static SpriteFrameCache* getInstance();
-
     // Loads every frame of a sheet; the texture is found beside the sheet unless named with a
     // path. False plus one log line when the sheet or its texture is missing or malformed
     // (frames read before a bad entry are kept; the bad entry is skipped and named).
@@ -32,7 +30,10 @@ public:
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
 
 private:
+    friend class Singleton<SpriteFrameCache>;
     SpriteFrameCache() = default;
+    // Registers with the Director's purge.
+    void onCreated();
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> _frames;
     std::unordered_map<std::string, bool> _loadedFiles;

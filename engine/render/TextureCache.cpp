@@ -12,13 +12,8 @@
 
 namespace eng {
 
-TextureCache* TextureCache::getInstance() {
-    static TextureCache* instance = [] {
-        auto* cache = new TextureCache();
-        Director::getInstance()->addPurgeCallback([cache] { cache->removeUnusedTextures(); });
-        return cache;
-    }();
-    return instance;
+void TextureCache::onCreated() {
+    Director::getInstance()->addPurgeCallback([this] { removeUnusedTextures(); });
 }
 
 std::string TextureCache::doubleResolutionPath(const std::string& full) const {

@@ -6,21 +6,19 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/Singleton.h"
 #include "engine/render/Texture2D.h"
 
 namespace eng {
 
 class Image;
 
-class TextureCache {
+class TextureCache : public Singleton<TextureCache> {
 public:
     // Pixels per design unit above which pictures come from the double-resolution set (the
     // search folder's "-2x" twin) where it has them; their content size stays that of the
     // plain picture.
     static constexpr float kDoubleResolutionFrom = 1.5f;
-
-    // The program's cache (registers itself with the Director's purge on first use).
-    static TextureCache* getInstance();
 
     // The texture of a picture file, loaded on first use; null (plus one log line) when the
     // file is missing or broken. The cache keeps one reference.
@@ -41,7 +39,10 @@ public:
     size_t getTextureCount() const { return _textures.size(); }
 
 private:
+    friend class Singleton<TextureCache>;
     TextureCache() = default;
+    // Registers with the Director's purge.
+    void onCreated();
     // The double-resolution twin of the picture at `full` when the view's scale calls for it
     // and the twin exists, else "".
     std::string doubleResolutionPath(const std::string& full) const;

@@ -370,11 +370,6 @@ ui::Widget* buildWidget(const json& j, const ScreenFit* fit) {
 
 }  // namespace
 
-GUIReader* GUIReader::getInstance() {
-    static GUIReader reader;
-    return &reader;
-}
-
 ui::Widget* GUIReader::widgetFromJsonFile(const std::string& path) {
     auto* files = FileUtils::getInstance();
     if (path.empty() || !files->isFileExist(path)) {

@@ -5,17 +5,15 @@
 // keys only give a warning line. A root with "fit": "screen" is sized to the Director's
 // visible size at load, its direct children centred or docked to the screen's edges.
 
+#include "engine/core/Singleton.h"
 #include "engine/ui/Widget.h"
 
 #include <string>
 
 namespace eng {
 
-class GUIReader {
+class GUIReader : public Singleton<GUIReader> {
 public:
-    // The program's reader.
-    static GUIReader* getInstance();
-
     // The root widget of the layout in `path` (autoreleased), or null (logged).
     ui::Widget* widgetFromJsonFile(const std::string& path);
     // The same from layout text already in memory; `sourceName` names it in log lines.
@@ -26,6 +24,7 @@ public:
     static bool refitToScreen(ui::Widget* root);
 
 private:
+    friend class Singleton<GUIReader>;
     GUIReader() = default;
 };
 

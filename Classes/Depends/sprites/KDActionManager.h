@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "Classes/Depends/sprites/KDTargetRectSprite.h"
-#include "Classes/SingleTon.h"
+#include "engine/core/Singleton.h"
 
 namespace kids {
 
 // The instrument shelf: while the child holds one instrument the others slide off so they
 // cannot be grabbed by a stray finger, and slide back when it is let go. Holds a reference to
 // every tool registered until it is removed.
-class KDActionManager : public SingleTon<KDActionManager> {
+class KDActionManager : public eng::Singleton<KDActionManager> {
 public:
     ~KDActionManager();
 
@@ -35,7 +35,7 @@ public:
     static eng::Vec2 moveOutPoint(const KDTargetRectSprite* tool, const eng::Size& screen);
 
 private:
-    friend class SingleTon<KDActionManager>;
+    friend class eng::Singleton<KDActionManager>;
     KDActionManager() = default;
 
     std::vector<KDTargetRectSprite*> m_vTools;
