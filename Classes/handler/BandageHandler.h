@@ -16,13 +16,9 @@ public:
 
     // "tools/woundplast_pick.mp3".
     void itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
-    void onItemDidMovedInTarget(kids::KDTargetRectSprite*, int,
-                                kids::KDTargetRectSpriteParam) override {}
-    void onItemDidMovedOutTarget(kids::KDTargetRectSprite*, int) override {}
     // Target 0 the cleaned splinter hole ("bandage1"), 1 the disinfected wound ("bandage2");
     // true when a band-aid was stuck.
     bool onItemDidEndedInTarget(kids::KDTargetRectSprite* tool, int index) override;
-    void onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite*) override {}
     // Shows the tool again; both injuries covered calls the completion callback.
     void onItemBackToStartLocation(kids::KDSprite* sprite) override;
 

@@ -94,8 +94,6 @@ void BandageToolHandler::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* 
     removeTip();
 }
 
-void BandageToolHandler::onItemBackToStartLocation(kids::KDSprite* /*sprite*/) {}
-
 eng::Vec2 BandageToolHandler::getTipPostion() {
     const int index = brokenBoneIndex();
     if (index < 0 || index >= InjureManger::kBoneCount) {

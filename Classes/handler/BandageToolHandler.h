@@ -36,7 +36,6 @@ public:
     void onItemDidMovedOutTarget(kids::KDTargetRectSprite* sprite, int index) override;
     bool onItemDidEndedInTarget(kids::KDTargetRectSprite* sprite, int index) override;
     void onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* sprite) override;
-    void onItemBackToStartLocation(kids::KDSprite* sprite) override;
 
     // Puts the pet's bandaging animation on the treatment screen and plays it.
     void playBandageAnimation();

@@ -20,8 +20,6 @@ void DecorationHandler::itemTouchDidBegan(kids::KDBaseSprite* /*sprite*/, eng::T
     KDAudioPlayer::getInstance()->playEffect(kPickSound);
 }
 
-void DecorationHandler::onItemBackToStartLocation(kids::KDSprite* /*sprite*/) {}
-
 void DecorationHandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* /*sprite*/, int /*index*/,
                                                kids::KDTargetRectSpriteParam /*param*/) {
     if (m_pTarget == nullptr || m_pTarget->getActionByTag(kPulseTag) != nullptr) {

@@ -24,7 +24,6 @@ public:
 
     // The pick-up sound.
     void itemTouchDidBegan(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
-    void onItemBackToStartLocation(kids::KDSprite* sprite) override;
     // Starts the button's pulse unless it already runs.
     void onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
                                 kids::KDTargetRectSpriteParam param) override;

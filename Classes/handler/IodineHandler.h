@@ -19,9 +19,6 @@ public:
     // Target 0 the pulled splinter's hole (status 1 to 2), 1 the open wound (status 0 to 1).
     void onItemDidMovedInTarget(kids::KDTargetRectSprite* tool, int index,
                                 kids::KDTargetRectSpriteParam param) override;
-    void onItemDidMovedOutTarget(kids::KDTargetRectSprite*, int) override {}
-    bool onItemDidEndedInTarget(kids::KDTargetRectSprite*, int) override { return false; }
-    void onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite*) override {}
 
     // Keeps the injury layer and becomes the tool's delegate.
     virtual void init(eng::Node* injureLayer, std::vector<InjureSprite*> sprites,

@@ -113,13 +113,3 @@ void MandifingGlassHandler::onItemBackToStartLocation(kids::KDSprite* sprite) {
     sprite->setVisible(true);
     m_turn.putBack(sprite);
 }
-
-void MandifingGlassHandler::onItemDidMovedOutTarget(kids::KDTargetRectSprite* /*sprite*/,
-                                                    int /*index*/) {}
-
-bool MandifingGlassHandler::onItemDidEndedInTarget(kids::KDTargetRectSprite* /*sprite*/,
-                                                   int /*index*/) {
-    return false;
-}
-
-void MandifingGlassHandler::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* /*sprite*/) {}

@@ -33,9 +33,6 @@ public:
     void itemTouchDidCancel(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
     void onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
                                 kids::KDTargetRectSpriteParam param) override;
-    void onItemDidMovedOutTarget(kids::KDTargetRectSprite* sprite, int index) override;
-    bool onItemDidEndedInTarget(kids::KDTargetRectSprite* sprite, int index) override;
-    void onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* sprite) override;
     void onItemBackToStartLocation(kids::KDSprite* sprite) override;
 
     bool isFound() const { return m_bFound; }

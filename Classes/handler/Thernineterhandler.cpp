@@ -106,11 +106,3 @@ void Thernineterhandler::onItemBackToStartLocation(kids::KDSprite* sprite) {
     sprite->setVisible(!m_bReading);
     m_turn.putBack(sprite);
 }
-
-void Thernineterhandler::onItemDidMovedInTarget(kids::KDTargetRectSprite* /*sprite*/, int /*index*/,
-                                                kids::KDTargetRectSpriteParam /*param*/) {}
-
-void Thernineterhandler::onItemDidMovedOutTarget(kids::KDTargetRectSprite* /*sprite*/,
-                                                 int /*index*/) {}
-
-void Thernineterhandler::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* /*sprite*/) {}

@@ -15,9 +15,6 @@ public:
     // status 1 and "tools/tweezers_pullout.mp3".
     void onItemDidMovedInTarget(kids::KDTargetRectSprite* tool, int index,
                                 kids::KDTargetRectSpriteParam param) override;
-    void onItemDidMovedOutTarget(kids::KDTargetRectSprite*, int) override {}
-    bool onItemDidEndedInTarget(kids::KDTargetRectSprite*, int) override { return false; }
-    void onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite*) override {}
 
     // Keeps the injury layer (the injuries are found there by tag) and becomes the tool's
     // delegate.

@@ -112,14 +112,6 @@ void XrayHandler::onItemBackToStartLocation(kids::KDSprite* sprite) {
     stopHum();
 }
 
-void XrayHandler::onItemDidMovedOutTarget(kids::KDTargetRectSprite* /*sprite*/, int /*index*/) {}
-
-bool XrayHandler::onItemDidEndedInTarget(kids::KDTargetRectSprite* /*sprite*/, int /*index*/) {
-    return false;
-}
-
-void XrayHandler::onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* /*sprite*/) {}
-
 void XrayHandler::itemTouchDidCancel(kids::KDBaseSprite* sprite, eng::Touch* /*touch*/) {
     // The plate in the hand hums: a lost touch ends both.
     if (m_turn.lose(sprite)) {

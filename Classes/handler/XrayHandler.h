@@ -34,9 +34,6 @@ public:
     void itemTouchDidCancel(kids::KDBaseSprite* sprite, eng::Touch* touch) override;
     void onItemDidMovedInTarget(kids::KDTargetRectSprite* sprite, int index,
                                 kids::KDTargetRectSpriteParam param) override;
-    void onItemDidMovedOutTarget(kids::KDTargetRectSprite* sprite, int index) override;
-    bool onItemDidEndedInTarget(kids::KDTargetRectSprite* sprite, int index) override;
-    void onItemDidEndedInNoneOfTarget(kids::KDTargetRectSprite* sprite) override;
     void onItemBackToStartLocation(kids::KDSprite* sprite) override;
 
     // The broken bone's recorded rectangle; the zero rectangle for any other ailment.
