@@ -57,6 +57,8 @@ private:
     };
     void expand(const ScriptCommand& c);
     void play(const Atom& atom);
+    // The robot's presses and lifts, where it aimed them in the design frame.
+    void traceTouch(const char* phase, const Atom& atom);
 
     Session& _session;
     Autoplay _robot;
@@ -138,12 +140,21 @@ void Attract::tick(float dt) {
     play(atom);
 }
 
+void Attract::traceTouch(const char* phase, const Atom& atom) {
+    TraceWriter::Fields f = TraceWriter::Fields::object();
+    f["phase"] = phase;
+    f["x"] = atom.x;
+    f["y"] = atom.y;
+    _session.trace().write("autoplay_touch", f);
+}
+
 void Attract::play(const Atom& atom) {
     eng::View* view = eng::Director::getInstance()->getView();
     const eng::Vec2 f =
         view->designToFrame(eng::Vec2(static_cast<float>(atom.x), static_cast<float>(atom.y)));
     switch (atom.kind) {
         case Atom::Kind::Down:
+            traceTouch("began", atom);
             view->handleTouchBegin(0, f.x, f.y);
             break;
         case Atom::Kind::Move:
@@ -152,6 +163,7 @@ void Attract::play(const Atom& atom) {
             break;
         case Atom::Kind::Up:
             view->handleTouchEnd(0, f.x, f.y);
+            traceTouch("ended", atom);
             break;
         case Atom::Kind::Back:
             view->handleKey(eng::EventKeyboard::KeyCode::KEY_BACK, true);
@@ -210,8 +222,16 @@ bool WindowRun::run(const std::string& language, int* status) {
         return true;
     }
     backend.syncFrameWithView();
+    // Each new window size in the trace once the game has laid itself out for it, so that
+    // what follows can be told apart from what was under way at the old size.
     if (_session.hooks().onResize) {
-        backend.setResizeCallback(_session.hooks().onResize);
+        backend.setResizeCallback([this](int width, int height) {
+            _session.hooks().onResize(width, height);
+            TraceWriter::Fields f = TraceWriter::Fields::object();
+            f["width"] = width;
+            f["height"] = height;
+            _session.trace().write("frame_resized", f);
+        });
     }
     if (options.autoplay) {
         startAttract();

@@ -227,15 +227,34 @@ TEST(Window, AVisitResizedDuringTheExaminationAndTheTreatmentStillEndsInAPicture
     // on to its saved picture, and a click on a pet afterwards opened its examination.
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::vector<nlohmann::json> events = e2e::readTrace((dir / "trace.jsonl").string());
-    int cured = 0, refused = 0;
-    for (const nlohmann::json& e : events) {
-        cured += e.value("event", "") == "treatment_cured" ? 1 : 0;
-        // A drag step outside the tool's range: what a stale range after a resize gives.
-        refused += e.value("message", "").find("out of movable range") != std::string::npos;
+    size_t lastResize = 0;
+    int cured = 0, resizes = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        cured += events[i].value("event", "") == "treatment_cured" ? 1 : 0;
+        if (events[i].value("event", "") == "frame_resized") {
+            ++resizes;
+            lastResize = i;
+        }
     }
     EXPECT_EQ(cured, 1);
-    // A few steps off the edge are a child's; a range left behind by a resize refuses hundreds.
-    EXPECT_LT(refused, 40);
+    ASSERT_GE(resizes, 4);
+    // A drag step outside the tool's range is refused. A finger held through a resize goes on
+    // along a path aimed at the old layout and may leave the screen for as long as it is held,
+    // however many steps that is. A press after the last resize aims at the screen as it is
+    // now: a range left behind by a resize would refuse most of its steps, an edge a few.
+    int drags = 0, refused = 0;
+    for (size_t i = lastResize; i < events.size(); ++i) {
+        if (events[i].value("event", "") == "autoplay_touch" &&
+            events[i].value("phase", "") == "began") {
+            ++drags;
+        }
+        if (drags > 0 &&
+            events[i].value("message", "").find("out of movable range") != std::string::npos) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(drags, 0);
+    EXPECT_LT(refused, 10) << "steps refused in " << drags << " presses after the last resize";
     fs::remove_all(dir);
 }
 
