@@ -29,7 +29,7 @@ void GameText::reload() {
     m_language = "en";
     auto* files = eng::FileUtils::getInstance();
     if (!files->isFileExist(kTableFile)) {
-        eng::log("GameText: no %s; the texts stay in English", kTableFile);
+        eng::logWarning("GameText: no %s; the texts stay in English", kTableFile);
         return;
     }
     TextTable table = readTextTable(files->getStringFromFile(kTableFile), kTableFile);

@@ -23,7 +23,7 @@ bool StudioLayer::initWithFile(const std::string& layoutFile) {
 void StudioLayer::setBackground(const std::string& file) {
     eng::Sprite* picture = eng::Sprite::create(file);
     if (picture == nullptr) {
-        eng::log("StudioLayer::setBackground: no picture %s", file.c_str());
+        eng::logWarning("StudioLayer::setBackground: no picture %s", file.c_str());
         return;
     }
     if (m_pBackground != nullptr) {
@@ -42,7 +42,7 @@ eng::ui::Widget* StudioLayer::getUIChildByName(const std::string& name) const {
 void StudioLayer::bindButton(eng::ui::Button* button, const std::string& name, const char* owner,
                              const ButtonCallback& callback) {
     if (button == nullptr) {
-        eng::log("%s::bindButtonEvent: no button %s", owner, name.c_str());
+        eng::logWarning("%s::bindButtonEvent: no button %s", owner, name.c_str());
         return;
     }
     bindTap(button, callback);

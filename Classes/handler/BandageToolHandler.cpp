@@ -50,7 +50,7 @@ void BandageToolHandler::itemTouchDidBegan(kids::KDBaseSprite* /*sprite*/, eng::
     removeTip();
     kids::PositionTipNode* tip = kids::PositionTipNode::create();
     if (tip == nullptr) {
-        eng::log("BandageToolHandler: no marker pictures");
+        eng::logWarning("BandageToolHandler: no marker pictures");
         return;
     }
     tip->setPosition(m_pHost->getTreatmentNode()->convertToNodeSpace(getTipPostion()));
@@ -113,8 +113,8 @@ void BandageToolHandler::playBandageAnimation() {
     eng::Armature* armature = KdToolUtil::getToolArmture(model);
     if (armature == nullptr) {
         // Without its animation the bandage is on at once, so the visit can go on.
-        eng::log("BandageToolHandler: no bandaging animation for model %d",
-                 static_cast<int>(model));
+        eng::logWarning("BandageToolHandler: no bandaging animation for model %d",
+                        static_cast<int>(model));
         m_pHost->treatEnd();
         return;
     }
@@ -135,7 +135,7 @@ void BandageToolHandler::playBandageAnimation() {
     // bandaged like the first, so its treatment ends too.
     const char* movement = brokenBoneIndex() == 1 ? "bandage-back" : "bandage-leg";
     if (!armature->getAnimation()->hasMovement(movement)) {
-        eng::log("BandageToolHandler: the tool animation has no movement %s", movement);
+        eng::logWarning("BandageToolHandler: the tool animation has no movement %s", movement);
         armature->removeFromParent();
         m_pHost->treatEnd();
         KdToolUtil::releaseArmture(model);

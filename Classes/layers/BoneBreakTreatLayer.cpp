@@ -19,7 +19,7 @@ void BoneBreakTreatLayer::createTool() {
     const char* trayFile = "content/game/surgicaltray.png";
     auto* tray = eng::Sprite::create(trayFile);
     if (tray == nullptr) {
-        eng::log("BoneBreakTreatLayer::createTool: no tray picture %s", trayFile);
+        eng::logWarning("BoneBreakTreatLayer::createTool: no tray picture %s", trayFile);
         return;
     }
     m_pTray = tray;
@@ -30,7 +30,7 @@ void BoneBreakTreatLayer::createTool() {
     const char* rollFile = "content/game/bandage_2_d.png";
     auto* tool = kids::KDTargetRectSprite::create(rollFile);
     if (tool == nullptr) {
-        eng::log("BoneBreakTreatLayer::createTool: no roll picture %s", rollFile);
+        eng::logWarning("BoneBreakTreatLayer::createTool: no roll picture %s", rollFile);
         return;
     }
     tool->setMovingTexture("content/game/gauze_roller_bandage.png");
@@ -51,7 +51,10 @@ eng::Rect BoneBreakTreatLayer::getbreakBoneRect() {
     if (index >= 0 && index < InjureManger::kBoneCount) {
         rect = InjureManger::getInstance()->getBoneRect(InjureManger::boneArea(index));
     } else {
-        eng::log("can not found injure");
+        eng::logWarning(
+            "BoneBreakTreatLayer: the ailment names no leg bone (index %d); the roll "
+            "has no target",
+            index);
     }
     eng::log("BoneBreakTreatLayer: broken bone rect (%f,%f,%f,%f)", rect.origin.x, rect.origin.y,
              rect.size.width, rect.size.height);

@@ -182,7 +182,7 @@ bool DesignLayer::initWithFile(const std::string& layoutFile, eng::RenderTexture
         clip->addChild(m_pPicture);
         m_pPictureNode->addChild(clip, 0);
     } else {
-        eng::log("DesignLayer::initWithFile: no photo to show");
+        eng::logWarning("DesignLayer::initWithFile: no photo to show");
     }
 
     m_pFrame = eng::Sprite::create(framePicture(getFrameNumber()));
@@ -195,7 +195,7 @@ bool DesignLayer::initWithFile(const std::string& layoutFile, eng::RenderTexture
                                kFrameCentre.y - size.height / 2 + drawn.origin.y, drawn.size.width,
                                drawn.size.height);
     } else {
-        eng::log("DesignLayer::initWithFile: no frame picture");
+        eng::logWarning("DesignLayer::initWithFile: no frame picture");
         // Where the frame would be, so the photo is still placed and saved whole.
         m_frameBox = eng::Rect(kPhotoCentre.x - 330, kPhotoCentre.y - 305, 660, 610);
     }
@@ -216,11 +216,11 @@ bool DesignLayer::initWithFile(const std::string& layoutFile, eng::RenderTexture
             onPenSelect(kind, index);
         };
     } else {
-        eng::log("DesignLayer::initWithFile: the pen picker could not be built");
+        eng::logWarning("DesignLayer::initWithFile: the pen picker could not be built");
     }
     m_penInfo = eng::FileUtils::getInstance()->getValueMapFromFile(kPenTable);
     if (m_penInfo.empty()) {
-        eng::log("DesignLayer::initWithFile: no pen colours in %s", kPenTable);
+        eng::logWarning("DesignLayer::initWithFile: no pen colours in %s", kPenTable);
     }
 
     // A pen in hand from the start, at the size the picker's slider shows, so the first
@@ -250,7 +250,7 @@ void DesignLayer::markChosenPen(const std::string& button) {
     if (m_pChosenMark == nullptr) {
         m_pChosenMark = eng::Sprite::create(kChosenPenPicture);
         if (m_pChosenMark == nullptr) {
-            eng::log("DesignLayer: no picture %s for the chosen pen", kChosenPenPicture);
+            eng::logWarning("DesignLayer: no picture %s for the chosen pen", kChosenPenPicture);
             return;
         }
         m_pChosenMark->setName("design_pen_chosen");
@@ -294,7 +294,7 @@ void DesignLayer::showFrame() {
         if (eng::Sprite* picture = eng::Sprite::create(framePicture(number))) {
             m_pFrame->setSpriteFrame(picture->getSpriteFrame());
         } else {
-            eng::log("DesignLayer: no frame picture %d", number);
+            eng::logWarning("DesignLayer: no frame picture %d", number);
         }
     }
     GameEvents::emit("frame_shown", {{"picture_frame", number}});
@@ -362,8 +362,8 @@ void DesignLayer::onPenSelect(const std::string& kind, int index) {
     if (entries == nullptr || index < 0 || index >= static_cast<int>(entries->size())) {
         // A table without this colour leaves the pen as it is rather than drawing in a
         // made-up one.
-        eng::log("DesignLayer::onPenSelect: no colour %d for %s in %s", index, kind.c_str(),
-                 kPenTable);
+        eng::logWarning("DesignLayer::onPenSelect: no colour %d for %s in %s", index, kind.c_str(),
+                        kPenTable);
         return;
     }
     const eng::ValueMap& entry = (*entries)[static_cast<size_t>(index)].asValueMap();
@@ -454,7 +454,7 @@ eng::Image* DesignLayer::renderPicture() {
     eng::RenderTexture* target =
         width > 0 && height > 0 ? eng::RenderTexture::create(width, height) : nullptr;
     if (target == nullptr || m_pPictureNode == nullptr) {
-        eng::log("DesignLayer: no picture of %d x %d", width, height);
+        eng::logWarning("DesignLayer: no picture of %d x %d", width, height);
         return nullptr;
     }
     // The region around the frame, scaled to fill the picture.

@@ -80,7 +80,8 @@ bool DressLayer::initWithFile(const std::string& layoutFile, ModelName model) {
     if (m_pBoxSub != nullptr) {
         m_pBoxSub->setVisible(false);
     } else {
-        eng::log("DressLayer::initWithFile: no panel dressup_box_sub in %s", layoutFile.c_str());
+        eng::logWarning("DressLayer::initWithFile: no panel dressup_box_sub in %s",
+                        layoutFile.c_str());
     }
 
     m_eModelName = model;
@@ -134,7 +135,7 @@ void DressLayer::onUIButtonClicked(eng::Ref* sender, eng::ui::Widget::TouchEvent
 void DressLayer::openPicker(const std::string& type) {
     DressSelectLayer* picker = DressSelectLayer::create();
     if (picker == nullptr) {
-        eng::log("DressLayer: the picker for %s could not be built", type.c_str());
+        eng::logWarning("DressLayer: the picker for %s could not be built", type.c_str());
         return;
     }
     // show() replaces an open picker, so the old pointer is simply overwritten.
@@ -205,7 +206,8 @@ void DressLayer::playPlate() {
     }
     eng::Armature* plate = KdToolUtil::getToolArmture(m_pModelLayer->getModelName());
     if (plate == nullptr) {
-        eng::log("DressLayer: no plate animation for model %d", static_cast<int>(m_eModelName));
+        eng::logWarning("DressLayer: no plate animation for model %d",
+                        static_cast<int>(m_eModelName));
         return;
     }
     plate->setName(kPlateName);
@@ -249,7 +251,7 @@ void DressLayer::onGridItemClick(const std::string& type, int index) {
     if (type == kDecorationType) {
         kids::KDTargetRectSprite* decoration = kids::KDTargetRectSprite::create(path);
         if (decoration == nullptr) {
-            eng::log("DressLayer: no sticker picture %s", path.c_str());
+            eng::logWarning("DressLayer: no sticker picture %s", path.c_str());
         } else {
             decoration->addTargetRect(getUIChildByName(kDeleteButton));
             decoration->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeNone);
@@ -268,9 +270,9 @@ void DressLayer::onGridItemClick(const std::string& type, int index) {
                               : nullptr;
         eng::Sprite* outfit = eng::Sprite::create(path);
         if (bone == nullptr || bone->getDisplayCount() == 0) {
-            eng::log("DressLayer: the pet has no bone dress to wear %s", path.c_str());
+            eng::logWarning("DressLayer: the pet has no bone dress to wear %s", path.c_str());
         } else if (outfit == nullptr) {
-            eng::log("DressLayer: no outfit picture %s", path.c_str());
+            eng::logWarning("DressLayer: no outfit picture %s", path.c_str());
         } else {
             bone->changeDisplayWithIndex(0, true);
             if (auto* shown = dynamic_cast<eng::Sprite*>(bone->getDisplayRenderNode())) {
@@ -296,8 +298,9 @@ eng::RenderTexture* DressLayer::takePhoto() {
         eng::RenderTexture::create(static_cast<int>(SCREEN_SIZE.width * density),
                                    static_cast<int>(SCREEN_SIZE.height * density));
     if (picture == nullptr) {
-        eng::log("DressLayer::takePhoto: no picture of %f x %f",
-                 static_cast<double>(SCREEN_SIZE.width), static_cast<double>(SCREEN_SIZE.height));
+        eng::logWarning("DressLayer::takePhoto: no picture of %f x %f",
+                        static_cast<double>(SCREEN_SIZE.width),
+                        static_cast<double>(SCREEN_SIZE.height));
         return nullptr;
     }
     const bool pickerShown = m_pSelectLayer != nullptr && m_pSelectLayer->isVisible();

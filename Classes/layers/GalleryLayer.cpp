@@ -150,7 +150,7 @@ eng::ui::Widget* pictureButton(const char* picture, const std::string& name,
         look->setPosition(look->getContentSize().width / 2, look->getContentSize().height / 2);
         button->addChild(look);
     } else {
-        eng::log("GalleryLayer: no picture %s for %s", picture, name.c_str());
+        eng::logWarning("GalleryLayer: no picture %s for %s", picture, name.c_str());
         button->setContentSize(eng::Size(104, 104));
     }
     button->setTouchEnabled(true);
@@ -319,7 +319,7 @@ bool GalleryLayer::init() {
         addChild(background, 0);
         coverScreen(background);
     } else {
-        eng::log("GalleryLayer::init: no background picture %s", kBackground);
+        eng::logWarning("GalleryLayer::init: no background picture %s", kBackground);
     }
     loadPictures();
     build();
@@ -474,7 +474,7 @@ void GalleryLayer::buildEmpty() {
     const float top = 40 + room / 2 + group / 2;
     m_pEmpty = eng::Sprite::create(kEmptyPicture);
     if (m_pEmpty == nullptr) {
-        eng::log("GalleryLayer: no picture %s", kEmptyPicture);
+        eng::logWarning("GalleryLayer: no picture %s", kEmptyPicture);
         m_pEmpty = eng::Node::create();
     }
     m_pEmpty->setName("gallery_empty");

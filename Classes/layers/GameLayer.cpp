@@ -66,7 +66,7 @@ bool GameLayer::init() {
         addChild(bg, kZBackground);
         coverScreen(bg);  // and again after a resize
     } else {
-        eng::log("GameLayer::init: no background content/bg/bg_game.jpg");
+        eng::logWarning("GameLayer::init: no background content/bg/bg_game.jpg");
     }
     return true;
 }
@@ -111,7 +111,7 @@ void GameLayer::confgStudioByModelIndex() {
     const char* layoutFile = "config/game.json";
     m_pUIRoot = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
     if (m_pUIRoot == nullptr) {
-        eng::log("GameLayer::confgStudioByModelIndex: cannot read %s", layoutFile);
+        eng::logWarning("GameLayer::confgStudioByModelIndex: cannot read %s", layoutFile);
         // The tools still need a tray to sit on, and the visit goes on without the layout.
         m_pUIRoot = eng::ui::Widget::create();
         addChild(m_pUIRoot, kZLayout);
@@ -120,7 +120,7 @@ void GameLayer::confgStudioByModelIndex() {
     }
     m_pSurgicalTray = eng::ui::Helper::seekWidgetByName(m_pUIRoot, "surgicaltray");
     if (m_pSurgicalTray == nullptr) {
-        eng::log("GameLayer::confgStudioByModelIndex: no widget surgicaltray");
+        eng::logWarning("GameLayer::confgStudioByModelIndex: no widget surgicaltray");
         m_pSurgicalTray = eng::ui::Widget::create();
         m_pUIRoot->addChild(m_pSurgicalTray);
     }
@@ -128,7 +128,7 @@ void GameLayer::confgStudioByModelIndex() {
 
     auto* back = eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pUIRoot, "public_btn_back");
     if (back == nullptr) {
-        eng::log("GameLayer::confgStudioByModelIndex: no button public_btn_back");
+        eng::logWarning("GameLayer::confgStudioByModelIndex: no button public_btn_back");
         return;
     }
     bindTap(back, [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
@@ -342,8 +342,9 @@ void GameLayer::addBodyAreaTarget(kids::KDTargetRectSprite* tool, const std::str
     }
     // Without a pet at all its loader has said why, once.
     if (m_pModelLayer != nullptr && m_missingAreas.insert(area).second) {
-        eng::log("GameLayer: the pet has no rectangle for body area %s; nothing can be found there",
-                 area.c_str());
+        eng::logWarning(
+            "GameLayer: the pet has no rectangle for body area %s; nothing can be found there",
+            area.c_str());
     }
     tool->addTargetRect(kUnreachableTarget);
 }
@@ -445,7 +446,7 @@ void GameLayer::createMagnifier() {
         m_pMagnify->setContentNode(content);
         m_pToolLayer->addChild(m_pMagnify);
     } else {
-        eng::log("GameLayer: no magnifier view; the glass still finds what it finds");
+        eng::logWarning("GameLayer: no magnifier view; the glass still finds what it finds");
     }
 }
 
@@ -511,7 +512,7 @@ void GameLayer::didCureFinish() {
         ribbons->setPosition(ribbonsPosition());
         addChild(ribbons, kZRibbon);
     } else {
-        eng::log("GameLayer::didCureFinish: no ribbons content/ribbon/ribbon_fall.plist");
+        eng::logWarning("GameLayer::didCureFinish: no ribbons content/ribbon/ribbon_fall.plist");
     }
     KDAudioPlayer::getInstance()->playEffect("ui/the stars flash.mp3");
     DoctorTipLayer::speakLine(DoctorTipLayer::getTipFormat(TIP_HEALED), m_eModelName);

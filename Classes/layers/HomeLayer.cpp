@@ -44,7 +44,7 @@ bool HomeLayer::init() {
         addChild(m_pLensGrid, 0);
         startLens();
     } else {
-        eng::log("HomeLayer::init: no background picture content/bg/bg_home.jpg");
+        eng::logWarning("HomeLayer::init: no background picture content/bg/bg_home.jpg");
     }
 
     m_pHalo = eng::Sprite::create("config/studio_ui/home/home_play_2.png");

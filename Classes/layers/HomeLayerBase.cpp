@@ -29,7 +29,7 @@ bool HomeLayerBase::initWithStudio(const std::string& layoutFile) {
     }
     m_pUIRoot = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
     if (m_pUIRoot == nullptr) {
-        eng::log("HomeLayerBase initWithStudio by file: %s failed ", layoutFile.c_str());
+        eng::logWarning("HomeLayerBase initWithStudio by file: %s failed ", layoutFile.c_str());
         return false;
     }
     addChild(m_pUIRoot, zorder::kLayout);

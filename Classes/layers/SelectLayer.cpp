@@ -94,7 +94,7 @@ bool SelectLayer::init() {
         addChild(m_pSelectBg, kZBackground);
         coverScreen(m_pSelectBg);
     } else {
-        eng::log("SelectLayer::init: no background picture content/bg/bg.jpg");
+        eng::logWarning("SelectLayer::init: no background picture content/bg/bg.jpg");
     }
     return configStudio();
 }
@@ -109,7 +109,7 @@ bool SelectLayer::configStudio() {
     const char* layoutFile = "config/select.json";
     m_pSelectRoot = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
     if (m_pSelectRoot == nullptr) {
-        eng::log("StudioLayer::initWithFile failed by file : %s", layoutFile);
+        eng::logWarning("StudioLayer::initWithFile failed by file : %s", layoutFile);
         return false;
     }
     addChild(m_pSelectRoot, kZLayout);
@@ -121,7 +121,7 @@ bool SelectLayer::configStudio() {
             pageViewCallBack(sender, type);
         });
     } else {
-        eng::log("SelectLayer::configStudio: no page view select_PageView");
+        eng::logWarning("SelectLayer::configStudio: no page view select_PageView");
     }
 
     // The layout drops in from one screen height above with a bounce.
@@ -135,7 +135,7 @@ bool SelectLayer::configStudio() {
             eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pSelectRoot, kPetButtons[i]);
         m_pSelectButtons[i] = button;
         if (button == nullptr) {
-            eng::log("SelectLayer::configStudio: no pet button %s", kPetButtons[i]);
+            eng::logWarning("SelectLayer::configStudio: no pet button %s", kPetButtons[i]);
             continue;
         }
         bindButton(button, kPetButtons[i], "SelectLayer",

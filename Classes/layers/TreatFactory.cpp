@@ -45,6 +45,6 @@ TreatLayer* TreatFactory::create(int kind, ModelLayer* model) {
             break;
     }
     (void)model;
-    eng::log("TreatFactory: no treatment screen for ailment kind %d", kind);
+    eng::logWarning("TreatFactory: no treatment screen for ailment kind %d", kind);
     return nullptr;
 }

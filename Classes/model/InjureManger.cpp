@@ -46,7 +46,7 @@ void InjureManger::setInternalInjureInfo(InjureInfo* info) {
 void InjureManger::addBoneRect(eng::Armature* armature, const std::string& name) {
     eng::Bone* bone = armature != nullptr ? armature->getBone(name) : nullptr;
     if (bone == nullptr) {
-        eng::log("bone %s can not found", name.c_str());
+        eng::logWarning("bone %s can not found", name.c_str());
         return;
     }
     auto it = m_boneRects.find(name);
@@ -56,7 +56,7 @@ void InjureManger::addBoneRect(eng::Armature* armature, const std::string& name)
     }
     eng::Node* display = bone->getDisplayRenderNode();
     if (display == nullptr) {
-        eng::log("bone %s can not found displayNode", name.c_str());
+        eng::logWarning("bone %s can not found displayNode", name.c_str());
         return;
     }
     const eng::Vec2 origin = display->convertToWorldSpace(eng::Vec2(0, 0));

@@ -178,7 +178,8 @@ void ModelLayer::hideBone() {
 
 void ModelLayer::displayBreakBone() {
     if (!validModel(m_eModelName)) {
-        eng::log("beakBonePicPath not found!!!!!!!!");
+        eng::logWarning("ModelLayer::displayBreakBone: no broken-bone picture for model %d",
+                        static_cast<int>(m_eModelName));
         return;
     }
     eng::Bone* bone = m_pModel != nullptr ? m_pModel->getBone("x_ray") : nullptr;

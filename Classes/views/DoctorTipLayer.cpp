@@ -79,7 +79,7 @@ bool DoctorTipLayer::init(ModelName model) {
 
     m_pDialogBox = eng::Sprite::create("content/game/dialogbox_bg.png");
     if (m_pDialogBox == nullptr) {
-        eng::log("DoctorTipLayer::init: no speech box content/game/dialogbox_bg.png");
+        eng::logWarning("DoctorTipLayer::init: no speech box content/game/dialogbox_bg.png");
         m_pDialogBox = eng::Sprite::create();
         m_pDialogBox->setContentSize(eng::Size(kTextWidth, kTextHeight));
     }
@@ -113,8 +113,9 @@ bool DoctorTipLayer::init(ModelName model) {
 void DoctorTipLayer::initStudio(ModelName model) {
     m_pDoctor = KdToolUtil::getToolArmture(model);
     if (m_pDoctor == nullptr) {
-        eng::log("DoctorTipLayer::initStudio: no doctor for model %d; the tip closes on a tap",
-                 static_cast<int>(model));
+        eng::logWarning(
+            "DoctorTipLayer::initStudio: no doctor for model %d; the tip closes on a tap",
+            static_cast<int>(model));
         becomeClosable();
         return;
     }

@@ -75,7 +75,7 @@ std::vector<eng::Sprite*> DressSelectLayer::initTypeIcon(const std::string& type
         const std::string file = type + "/icon/" + number;
         eng::Sprite* icon = eng::Sprite::create(file);
         if (icon == nullptr) {
-            eng::log("DressSelectLayer::initTypeIcon: no icon %s", file.c_str());
+            eng::logWarning("DressSelectLayer::initTypeIcon: no icon %s", file.c_str());
         }
         icons.push_back(icon);
     }

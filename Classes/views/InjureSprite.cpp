@@ -17,7 +17,7 @@ bool InjureSprite::init(InjureInfo* info) {
         if (eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(file)) {
             setTexture(texture);
         } else {
-            eng::log("InjureSprite::init: cannot load %s", file);
+            eng::logWarning("InjureSprite::init: cannot load %s", file);
         }
     }
     if (info != nullptr) {

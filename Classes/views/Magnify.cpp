@@ -15,7 +15,7 @@ bool Magnify::init() {
         m_pMask->setAnchorPoint(kLensAnchor);
     } else {
         // Without its mask the lens shows nothing; the glass itself still works.
-        eng::log("Magnify::init: no mask picture %s", maskFile);
+        eng::logWarning("Magnify::init: no mask picture %s", maskFile);
     }
     m_pClippingNode = eng::ClippingNode::create(m_pMask);
     if (m_pClippingNode == nullptr) {

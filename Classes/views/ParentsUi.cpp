@@ -39,7 +39,7 @@ eng::Node* makeBox(const eng::Size& size, const eng::Vec2& centre) {
     if (box != nullptr) {
         static_cast<eng::extension::Scale9Sprite*>(box)->setPreferredSize(size);
     } else {
-        eng::log("ParentsUi: no box picture %s", kBoxPicture);
+        eng::logWarning("ParentsUi: no box picture %s", kBoxPicture);
         box = eng::Node::create();
         box->setContentSize(size);
     }

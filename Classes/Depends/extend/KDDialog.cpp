@@ -143,7 +143,7 @@ bool KDDialog::initWithStudio(const std::string& layoutFile, KDDialogType type) 
     m_eType = type;
     eng::ui::Widget* root = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
     if (root == nullptr) {
-        eng::log("KDDialog::initWithStudio failed by file: %s", layoutFile.c_str());
+        eng::logWarning("KDDialog::initWithStudio failed by file: %s", layoutFile.c_str());
         return false;
     }
     m_pStudioRoot = root;
@@ -201,7 +201,7 @@ bool KDDialog::initWithBackground(const eng::Size& size, KDDialogType type) {
         box = m_pBgSprite;
     }
     if (box == nullptr) {
-        eng::log("KDDialog::initWithBackground failed by file: %s", m_strResBg.c_str());
+        eng::logWarning("KDDialog::initWithBackground failed by file: %s", m_strResBg.c_str());
         return false;
     }
     box->setAnchorPoint(eng::Vec2(0.5f, 0.5f));

@@ -57,7 +57,7 @@ std::vector<eng::Sprite*> SelectLayerBase::initTypeIcon(const std::string& type,
         const std::string file = "icon_" + type + number;
         eng::Sprite* icon = eng::Sprite::create(file);
         if (icon == nullptr) {
-            eng::log("SelectLayerBase::initTypeIcon: no icon %s", file.c_str());
+            eng::logWarning("SelectLayerBase::initTypeIcon: no icon %s", file.c_str());
             icons.push_back(nullptr);
             continue;
         }
@@ -69,7 +69,8 @@ std::vector<eng::Sprite*> SelectLayerBase::initTypeIcon(const std::string& type,
                 icons.push_back(bg);
                 continue;
             }
-            eng::log("SelectLayerBase::initTypeIcon: no icon background %s", m_strIconBg.c_str());
+            eng::logWarning("SelectLayerBase::initTypeIcon: no icon background %s",
+                            m_strIconBg.c_str());
         }
         icons.push_back(icon);
     }
