@@ -23,7 +23,19 @@ bool DressSelectLayer::init() {
         return false;
     }
     m_pGridView->setPosition(gridPosition());
+    // The items are made as the picker is filled, each with this gate.
+    m_pGridView->setItemTouchGate(m_tapGuard.gate());
     return true;
+}
+
+void DressSelectLayer::onEnter() {
+    SelectLayerBase::onEnter();
+    m_tapGuard.arm(this);
+}
+
+void DressSelectLayer::onExit() {
+    m_tapGuard.disarm(this);
+    SelectLayerBase::onExit();
 }
 
 eng::Vec2 DressSelectLayer::gridPosition() {

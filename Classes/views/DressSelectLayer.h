@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "Classes/Depends/extend/SelectLayerBase.h"
+#include "Classes/Depends/extend/TapGuard.h"
 #include "Classes/base/LayerBase.h"
 
 // The dress-up item picker: one column of the icons of one category ("decoration" or an
-// outfit category) at the right edge of the screen; a tap reports (category, index).
+// outfit category) at the right edge of the screen; a tap reports (category, index). Like a
+// screen, an opened picker takes no tap on its items until the finger that opened it has
+// lifted and the tap guard's moment has passed: a double tap on the outfit button chooses
+// nothing.
 class DressSelectLayer : public SelectLayerBase, public ScreenFitting {
 public:
     // Name of the picker on its parent.
@@ -39,8 +43,17 @@ public:
     // Tells the trace, then the owner.
     void onGridViewClickCallBack(int tag, eng::MenuItem* item, int index) override;
 
+    // The guard starts each time the picker opens, and stops as it goes.
+    void onEnter() override;
+    void onExit() override;
+    // True while the items take no tap.
+    bool isTapGuarded() const { return m_tapGuard.isGuarded(); }
+
     using SelectLayerBase::init;
 
 protected:
     DressSelectLayer() = default;
+
+private:
+    TapGuard m_tapGuard;
 };

@@ -167,6 +167,9 @@ void DressTest::pickDressItem(DressLayer* dress, int index) {
     ASSERT_NE(dress, nullptr);
     DressSelectLayer* picker = dress->getSelectLayer();
     ASSERT_NE(picker, nullptr) << "no picker open";
+    for (int i = 0; i < 120 && picker->isTapGuarded(); ++i) {
+        driver->stepFrame();
+    }
     kids::KDGridView* grid = picker->getGridView();
     tapGridItem(*driver, grid, index, [this, grid] { return all<eng::MenuItem>(grid); });
     driver->stepFrame();

@@ -29,6 +29,13 @@ protected:
         return picker;
     }
 
+    // A child looks before tapping: a picker just shown takes no tap for a moment.
+    void waitOutGuard(DressSelectLayer* picker) {
+        for (int i = 0; i < 120 && picker->isTapGuarded(); ++i) {
+            frames(1);
+        }
+    }
+
     eng::Node* item(DressSelectLayer* picker, int index) {
         return picker->getGridView()->getMenu()->getChildren().at(static_cast<size_t>(index));
     }
@@ -88,12 +95,14 @@ TEST_F(DressPickerTest, ShowingAgainLeavesOnePickerNamedSelectLayer) {
     driver->stepFrame();
     EXPECT_EQ(pickersOnScreen(), 1);
     EXPECT_EQ(second->getGridView()->getMenu()->getChildrenCount(), 14u);
+    waitOutGuard(second);
     tap(shelltest::worldCentre(item(second, 2)));
     EXPECT_EQ(picks, (std::vector<std::pair<std::string, int>>{{"decoration", 2}}));
 }
 
 TEST_F(DressPickerTest, ATapReportsCategoryAndIndexToTheOwnerAndTheTrace) {
     DressSelectLayer* picker = showPicker("clothes3");
+    waitOutGuard(picker);
     tap(shelltest::worldCentre(item(picker, 1)));
     ASSERT_EQ(picks.size(), 1u);
     EXPECT_EQ(picks[0], (std::pair<std::string, int>{"clothes3", 1}));
@@ -110,6 +119,7 @@ TEST_F(DressPickerTest, ATapReportsCategoryAndIndexToTheOwnerAndTheTrace) {
         picks.emplace_back(t, index);
         screen->getChildByName("selectLayer")->removeFromParent();
     };
+    waitOutGuard(doomed);
     tap(shelltest::worldCentre(item(doomed, 0)));
     EXPECT_EQ(picks, (std::vector<std::pair<std::string, int>>{{"decoration", 0}}));
     EXPECT_EQ(screen->getChildByName("selectLayer"), nullptr);

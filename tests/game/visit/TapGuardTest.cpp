@@ -1,12 +1,15 @@
-// A double tap never goes through to the screen after the next: each screen or dialog a tap
-// opens takes no button tap until 0.6 s have passed, and takes it then.
+// A double tap never goes through to the screen after the next: each screen, dialog or picker
+// a tap opens takes no button tap until 0.6 s have passed, and takes it then.
 #include <functional>
 
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/Depends/extend/TapGuard.h"
+#include "Classes/Depends/extend/KDGridView.h"
+#include "Classes/layers/DressLayer.h"
 #include "Classes/layers/HomeLayer.h"
 #include "Classes/layers/SelectLayer.h"
+#include "Classes/views/DressSelectLayer.h"
 #include "engine/ui/UI.h"
 #include "tests/support/VisitFixture.h"
 
@@ -30,6 +33,44 @@ protected:
         toSelection();
         driver->tap(shelltest::worldCentre(selection()->getPetButton(0)));
         driver->advance(TapGuard::kSeconds + 0.1f);
+    }
+    DressLayer* dress() const { return find<DressLayer>(); }
+    // The cured pet on the dress-up screen, its guard over.
+    void toDressUp() {
+        DressLayer* layer = DressLayer::create("config/dressup.json", MODEL_DOG1);
+        ASSERT_NE(layer, nullptr);
+        eng::Director::getInstance()->replaceScene(layer->createScene());
+        driver->advance(TapGuard::kSeconds + 0.1f);
+        clearTold();
+    }
+    // The first item of the open dress-up picker.
+    eng::Vec2 firstPickerItem() const {
+        DressSelectLayer* picker = dress() != nullptr ? dress()->getSelectLayer() : nullptr;
+        if (picker == nullptr || picker->getParent() == nullptr) {
+            ADD_FAILURE() << "no picker open";
+            return eng::Vec2(-100, -100);
+        }
+        for (eng::MenuItem* item : all<eng::MenuItem>(picker->getGridView())) {
+            auto* index = dynamic_cast<kids::KDGridItemIndex*>(item->getUserObject());
+            if (index != nullptr && index->getText() == "0") {
+                return shelltest::worldCentre(item);
+            }
+        }
+        ADD_FAILURE() << "the picker has no first item";
+        return eng::Vec2(-100, -100);
+    }
+    template <typename T>
+    std::vector<T*> all(eng::Node* node) const {
+        std::vector<T*> out;
+        if (auto* hit = dynamic_cast<T*>(node)) {
+            out.push_back(hit);
+        }
+        for (eng::Node* child : node->getChildren()) {
+            for (T* t : all<T>(child)) {
+                out.push_back(t);
+            }
+        }
+        return out;
     }
 };
 
@@ -66,6 +107,13 @@ TEST_F(TapGuardTest, ASecondTapOnANewScreenIsRefusedUntilItsMomentHasPassed) {
                  eng::ui::Helper::seekWidgetByName(backDialog()->getStudioRoot(), "popup_btn_yes"));
          },
          [this] { return backDialog() != nullptr && !backDialog()->isClosing(); }},
+        // A picker is no screen, yet a double tap on its button must not choose from it.
+        {"dress-up: an outfit in the picker just opened", [this] { toDressUp(); },
+         [this] { tapWidget(dress()->getUIRoot(), "clothes_1"); },
+         [this] { return firstPickerItem(); }, [this] { return told("outfit_chosen").empty(); }},
+        {"dress-up: a sticker in the picker just opened", [this] { toDressUp(); },
+         [this] { tapWidget(dress()->getUIRoot(), "accessories_1"); },
+         [this] { return firstPickerItem(); }, [this] { return told("decoration_added").empty(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
