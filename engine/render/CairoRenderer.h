@@ -349,8 +349,8 @@ private:
     void bakeStampPhase(StampSet& set, int phase, const Texture2D& texture, const Rect& source,
                         const Rect& dest, const AffineTransform& world, const QuadOptions& options,
                         const Matrix& device);
-    void compositeStamps(StampSet& set, const Stamp* stamps, int count, int x0, int y0, int x1,
-                         int y1, const Color4B& color);
+    // Composites the stamps of _stamps, all placements of `set`, in `color`.
+    void compositeStamps(StampSet& set, const Color4B& color);
     void ensureCleared(bool fullyCoveredByNextDraw);
     // Draws the quads a recording stencil has collected into a scratch of its own, and stops
     // recording (the mask is then built afresh).
@@ -488,6 +488,8 @@ private:
     std::vector<int> _cellClipRows, _cellClipRuns;  // drawByCells' sampled pixels
     std::vector<uint16_t> _stampTransmittance;
     std::vector<Stamp> _stamps;
+    std::vector<int> _stampBandStart, _stampBandList;   // compositeStamps' stamps by band
+    std::vector<uint8_t> _stampTiles;                   // the band's touched columns
     std::vector<std::unique_ptr<ClipMask>> _clipMasks;  // recent ones, reused first
     std::unique_ptr<ClipMask> _freshMask;               // a stencil that cannot be recorded
     std::vector<StencilDraw> _stencilDraws;

@@ -147,9 +147,10 @@ constexpr int kStampSteps = 4;
 constexpr double kMaxStampSide = 256.0;
 // Pictures whose placements are kept at once (a stroke alternates outline and brush).
 constexpr size_t kStampSets = 4;
-// A run is composited in parts of at most this many pixels, which bounds the buffer of a long or
-// scattered run.
-constexpr int64_t kMaxRunArea = 512 * 512;
+// A run is composited in bands of this many rows, and within a band only in the columns of
+// kStampTile pixels its stamps touch.
+constexpr int kStampBand = 64;
+constexpr int kStampTile = 16;
 
 inline int64_t floorDiv(int64_t v, int64_t d) {
     return v >= 0 ? v / d : -((d - 1 - v) / d);

@@ -95,25 +95,25 @@ void CairoRenderer::bakeStampPhase(StampSet& set, int phase, const Texture2D& te
     giveBackScratch(scratch);
 }
 
-void CairoRenderer::compositeStamps(StampSet& set, const Stamp* stamps, int count, int x0, int y0,
-                                    int x1, int y1, const Color4B& color) {
-    const int w = x1 - x0;
-    const int h = y1 - y0;
-    if (count <= 0 || w <= 0 || h <= 0) {
+void CairoRenderer::compositeStamps(StampSet& set, const Color4B& color) {
+    const int count = static_cast<int>(_stamps.size());
+    if (count <= 0) {
         return;
     }
     Layer& layer = top();
     uint32_t* bits = pixman_image_get_data(layer.image);
     const int targetStride = pixman_image_get_stride(layer.image) / 4;
+    const int layerW = layer.width;
+    const int layerH = layer.height;
     if (count == 1) {
-        // A stamp alone (a fast stroke's are far apart) is covered row by row from its own
-        // coverage: the transmittance of an untouched row, attenuated once, as below.
-        const Stamp& st = stamps[0];
+        // A stamp alone is covered row by row from its own coverage: the transmittance of an
+        // untouched row, attenuated once, as below.
+        const Stamp& st = _stamps[0];
         const StampPhase& ph = set.phases[st.phase];
-        const int r0 = std::max(ph.firstRow, y0 - st.y);
-        const int r1 = std::min(ph.lastRow, y1 - st.y);
-        const int c0 = std::max(0, x0 - st.x);
-        const int c1 = std::min(set.width, x1 - st.x);
+        const int r0 = std::max(ph.firstRow, -st.y);
+        const int r1 = std::min(ph.lastRow, layerH - st.y);
+        const int c0 = std::max(0, -st.x);
+        const int c1 = std::min(set.width, layerW - st.x);
         if (_stampTransmittance.size() < static_cast<size_t>(set.width)) {
             _stampTransmittance.resize(static_cast<size_t>(set.width));
         }
@@ -131,37 +131,127 @@ void CairoRenderer::compositeStamps(StampSet& set, const Stamp* stamps, int coun
         }
         return;
     }
-    // Whole grid rows may run past the run's box on the right: the stride leaves room for them.
-    const int gridStride = (set.width + 15) & ~15;
-    const int stride = ((w + 15) & ~15) + gridStride;
-    const size_t cells = static_cast<size_t>(stride) * h;
+    // The target is gone through in bands of kStampBand rows. A band's stamps multiply their
+    // coverage into its transmittance, kept only for the columns of kStampTile pixels they
+    // touch, and the colour is blended once through what is left there: the work follows the
+    // stamps, not the box around them, and the buffer stays small enough to stay in the cache.
+    const int bands = (layerH + kStampBand - 1) / kStampBand;
+    _stampBandStart.assign(static_cast<size_t>(bands) + 2, 0);
+    int* start = _stampBandStart.data() + 1;
+    const auto rowsOf = [&](const Stamp& st, int& from, int& to) {
+        const StampPhase& ph = set.phases[st.phase];
+        from = std::max(0, st.y + ph.firstRow);
+        to = std::min(layerH, st.y + ph.lastRow);
+        return from < to;
+    };
+    for (const Stamp& st : _stamps) {
+        int from = 0, to = 0;
+        if (rowsOf(st, from, to)) {
+            for (int b = from / kStampBand; b <= (to - 1) / kStampBand; ++b) {
+                ++start[b + 1];
+            }
+        }
+    }
+    for (int b = 0; b < bands; ++b) {
+        start[b + 1] += start[b];
+    }
+    _stampBandList.resize(static_cast<size_t>(start[bands]));
+    {
+        int* fill = _stampBandStart.data();  // fill[b + 1] is where band b's next one goes
+        for (int i = 0; i < count; ++i) {
+            int from = 0, to = 0;
+            if (rowsOf(_stamps[i], from, to)) {
+                for (int b = from / kStampBand; b <= (to - 1) / kStampBand; ++b) {
+                    _stampBandList[static_cast<size_t>(fill[b + 1]++)] = i;
+                }
+            }
+        }
+        // Each band's entry now holds where it ends: the bands are walked from 0 below.
+    }
+    const int tiles = (layerW + kStampTile - 1) / kStampTile;
+    // Whole grid rows may run past the last tile on the right: the stride leaves room for them.
+    const int stride = tiles * kStampTile + ((set.width + 15) & ~15);
+    const size_t cells = static_cast<size_t>(stride) * kStampBand;
     if (_stampTransmittance.size() < cells) {
         _stampTransmittance.resize(cells);
     }
     uint16_t* left = _stampTransmittance.data();
-    std::fill(left, left + cells, uint16_t(0xffff));
-    for (int i = 0; i < count; ++i) {
-        const Stamp& st = stamps[i];
-        const StampPhase& ph = set.phases[st.phase];
-        const int r0 = std::max(ph.firstRow, y0 - st.y);
-        const int r1 = std::min(ph.lastRow, y1 - st.y);
-        const int c0 = std::max(0, x0 - st.x);
-        const int c1 = std::min(set.width, x1 - st.x);
-        if (r0 >= r1 || c0 >= c1) {
+    _stampTiles.assign(static_cast<size_t>(tiles) + 1, 0);
+    uint8_t* touched = _stampTiles.data();
+    int bandBegin = 0;
+    for (int b = 0; b < bands; ++b) {
+        const int bandEnd = _stampBandStart[static_cast<size_t>(b) + 1];
+        const int* list = _stampBandList.data() + bandBegin;
+        const int listed = bandEnd - bandBegin;
+        bandBegin = bandEnd;
+        if (listed == 0) {
             continue;
         }
-        // Uncut grids go in whole rows (their padding covers nothing), cut ones exactly.
-        const int cols = (c0 == 0 && c1 == set.width) ? ph.stride : c1 - c0;
-        raster::attenuate(left + static_cast<size_t>(st.y + r0 - y0) * stride + (st.x + c0 - x0),
-                          stride, ph.coverage.data() + static_cast<size_t>(r0) * ph.stride + c0,
-                          ph.stride, cols, r1 - r0);
-    }
-    for (int j = 0; j < h; ++j) {
-        uint32_t* row = bits + static_cast<size_t>(y0 + j) * targetStride;
-        const uint16_t* t = left + static_cast<size_t>(j) * stride - x0;
-        raster::forEachRun(layer.clip, y0 + j, x0, x0 + w, [&](int a, int b) {
-            raster::coverOver(row + a, t + a, b - a, color.r, color.g, color.b);
-        });
+        const int bandTop = b * kStampBand;
+        const int rows = std::min(kStampBand, layerH - bandTop);
+        std::fill(touched, touched + tiles, uint8_t(0));
+        for (int k = 0; k < listed; ++k) {
+            const Stamp& st = _stamps[static_cast<size_t>(list[k])];
+            const int from = std::max(0, st.x);
+            const int to = std::min(layerW, st.x + set.width);
+            if (from < to) {
+                std::fill(touched + from / kStampTile, touched + (to - 1) / kStampTile + 1,
+                          uint8_t(1));
+            }
+        }
+        // The touched columns start untouched.
+        for (int t = 0; t < tiles;) {
+            if (!touched[t]) {
+                ++t;
+                continue;
+            }
+            int u = t;
+            while (u < tiles && touched[u]) {
+                ++u;
+            }
+            for (int j = 0; j < rows; ++j) {
+                uint16_t* row = left + static_cast<size_t>(j) * stride;
+                std::fill(row + t * kStampTile, row + u * kStampTile, uint16_t(0xffff));
+            }
+            t = u;
+        }
+        for (int k = 0; k < listed; ++k) {
+            const Stamp& st = _stamps[static_cast<size_t>(list[k])];
+            const StampPhase& ph = set.phases[st.phase];
+            const int r0 = std::max(ph.firstRow, bandTop - st.y);
+            const int r1 = std::min(ph.lastRow, bandTop + rows - st.y);
+            const int c0 = std::max(0, -st.x);
+            const int c1 = std::min(set.width, layerW - st.x);
+            if (r0 >= r1 || c0 >= c1) {
+                continue;
+            }
+            // Uncut grids go in whole rows (their padding covers nothing), cut ones exactly.
+            const int cols = (c0 == 0 && c1 == set.width) ? ph.stride : c1 - c0;
+            raster::attenuate(
+                left + static_cast<size_t>(st.y + r0 - bandTop) * stride + (st.x + c0), stride,
+                ph.coverage.data() + static_cast<size_t>(r0) * ph.stride + c0, ph.stride, cols,
+                r1 - r0);
+        }
+        for (int t = 0; t < tiles;) {
+            if (!touched[t]) {
+                ++t;
+                continue;
+            }
+            int u = t;
+            while (u < tiles && touched[u]) {
+                ++u;
+            }
+            const int x0 = t * kStampTile;
+            const int x1 = std::min(layerW, u * kStampTile);
+            for (int j = 0; j < rows; ++j) {
+                uint32_t* row = bits + static_cast<size_t>(bandTop + j) * targetStride;
+                const uint16_t* tr = left + static_cast<size_t>(j) * stride;
+                raster::forEachRun(layer.clip, bandTop + j, x0, x1, [&](int a, int e) {
+                    raster::coverOver(row + a, tr + a, e - a, color.r, color.g, color.b);
+                });
+            }
+            t = u;
+        }
     }
 }
 
@@ -289,10 +379,8 @@ void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& sour
     set->lastUse = ++_stampClock;
     ensureCleared(false);
 
-    // Each copy's grid corner in target pixels; the run is composited in parts whose box
-    // stays small.
+    // Each copy's grid corner in target pixels.
     _stamps.clear();
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (int i = 0; i < count; ++i) {
         const double tx = device.tx + offsets[i].x * base.a + offsets[i].y * base.c;
         const double ty = device.ty + offsets[i].x * base.b + offsets[i].y * base.d;
@@ -308,42 +396,16 @@ void CairoRenderer::drawTextureStamps(const Texture2D& texture, const Rect& sour
         st.y = static_cast<int>(iy) - set->originY;
         st.phase =
             static_cast<int>((qx - ix * kStampSteps) + (qy - iy * kStampSteps) * kStampSteps);
-        const int sx0 = std::max(0, st.x);
-        const int sy0 = std::max(0, st.y);
-        const int sx1 = std::min(layerW, st.x + set->width);
-        const int sy1 = std::min(layerH, st.y + set->height);
-        if (sx0 >= sx1 || sy0 >= sy1) {
+        if (std::max(0, st.x) >= std::min(layerW, st.x + set->width) ||
+            std::max(0, st.y) >= std::min(layerH, st.y + set->height)) {
             continue;
-        }
-        if (_stamps.empty()) {
-            x0 = sx0;
-            y0 = sy0;
-            x1 = sx1;
-            y1 = sy1;
-        } else {
-            const int ux0 = std::min(x0, sx0), uy0 = std::min(y0, sy0);
-            const int ux1 = std::max(x1, sx1), uy1 = std::max(y1, sy1);
-            if (int64_t(ux1 - ux0) * (uy1 - uy0) > kMaxRunArea) {
-                compositeStamps(*set, _stamps.data(), static_cast<int>(_stamps.size()), x0, y0, x1,
-                                y1, color);
-                _stamps.clear();
-                x0 = sx0;
-                y0 = sy0;
-                x1 = sx1;
-                y1 = sy1;
-            } else {
-                x0 = ux0;
-                y0 = uy0;
-                x1 = ux1;
-                y1 = uy1;
-            }
         }
         if (!set->phases[st.phase].ready) {
             bakeStampPhase(*set, st.phase, texture, source, dest, world, options, device);
         }
         _stamps.push_back(st);
     }
-    compositeStamps(*set, _stamps.data(), static_cast<int>(_stamps.size()), x0, y0, x1, y1, color);
+    compositeStamps(*set, color);
 }
 
 }  // namespace eng

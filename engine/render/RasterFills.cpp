@@ -405,6 +405,8 @@ KV_TARGET_AVX2 int coverOverAvx2(uint32_t* dst, const uint16_t* transmittance, i
     const __m256i colour =
         _mm256_setr_epi16(b, g, r, 255, b, g, r, 255, b, g, r, 255, b, g, r, 255);
     const __m256i full = _mm256_set1_epi16(255);
+    const __m256i solid =
+        _mm256_set1_epi32(int(0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b));
     // What is left of pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 of eight, each over its four channels:
     // the order the byte unpacks leave the target's pixels in.
     const __m256i spreadA = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9,
@@ -418,6 +420,12 @@ KV_TARGET_AVX2 int coverOverAvx2(uint32_t* dst, const uint16_t* transmittance, i
         }
         const __m256i s = _mm256_adds_epu16(t, _mm256_set1_epi16(128));
         const __m256i q = _mm256_srli_epi16(_mm256_sub_epi16(s, _mm256_srli_epi16(s, 8)), 8);
+        if (_mm256_testz_si256(q, q)) {
+            // Fully covered (a brush's middle): the colour itself.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), solid);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), solid);
+            continue;
+        }
         for (int k = 0; k < 2; ++k) {
             // The eight values of pixels 8k .. 8k + 7, in both halves.
             const __m256i q8 = k == 0 ? _mm256_permute2x128_si256(q, q, 0x00)
@@ -464,6 +472,8 @@ void coverOver(uint32_t* dst, const uint16_t* transmittance, int n, uint8_t r, u
     const __m128i all = _mm_set1_epi16(-1);
     const __m128i colour = _mm_set_epi16(255, r, g, b, 255, r, g, b);
     const __m128i full = _mm_set1_epi16(255);
+    const __m128i solid =
+        _mm_set1_epi32(int(0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b));
     for (; i + 8 <= n; i += 8) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(transmittance + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(t, all)) == 0xffff) {
@@ -471,6 +481,11 @@ void coverOver(uint32_t* dst, const uint16_t* transmittance, int n, uint8_t r, u
         }
         const __m128i s = _mm_adds_epu16(t, _mm_set1_epi16(128));
         const __m128i q = _mm_srli_epi16(_mm_sub_epi16(s, _mm_srli_epi16(s, 8)), 8);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(q, zero)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), solid);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), solid);
+            continue;
+        }
         const __m128i q01 = _mm_unpacklo_epi16(q, q);  // q0 q0 q1 q1 q2 q2 q3 q3
         const __m128i q23 = _mm_unpackhi_epi16(q, q);
         const __m128i lanes[4] = {_mm_unpacklo_epi32(q01, q01), _mm_unpackhi_epi32(q01, q01),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,127 @@ TEST_F(StampTest, StampsGoIntoTheInnermostOpenTargetAndSkipHiddenBrushes) {
     eng::Image* none = hidden->newImage();
     EXPECT_TRUE(rt::near(rt::unpack(none->getPixel(10, kH - 10)), {0, 0, 0, 0}, 0));
     none->release();
+}
+
+// The premultiplied pixels of a picture as they are kept (no rounding through straight colour).
+std::vector<uint32_t> rawPixels(eng::RenderTexture* t) {
+    pixman_image_t* image = t->getTexture()->getPixmanImage();
+    const uint32_t* bits = pixman_image_get_data(image);
+    const int stride = pixman_image_get_stride(image) / 4;
+    const int w = pixman_image_get_width(image), h = pixman_image_get_height(image);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < h; ++y) {
+        out.insert(out.end(), bits + static_cast<size_t>(y) * stride,
+                   bits + static_cast<size_t>(y) * stride + w);
+    }
+    return out;
+}
+
+struct ExactRunCase {
+    const char* name;
+    int side;
+    float scale;
+    bool flipped;
+    eng::Color3B tint;
+    uint8_t opacity;
+    eng::Color4B underneath;
+    std::vector<eng::Vec2> points;  // on quarter pixels, where copies land as they are
+};
+
+TEST_F(StampTest, RunsComposeEveryCopyAsOneExactProduct) {
+    // The reference, computed apart: each copy drawn alone gives its coverage; a pixel keeps
+    // the product of what every copy leaves of it, the colour goes through the rest once.
+    constexpr int w = 100, h = 80;  // several bands of rows, many columns of tiles
+    std::mt19937 random(11);
+    const auto quarter = [&](int most) { return float(int(random() % (most * 4))) / 4.f - 6.f; };
+    std::vector<eng::Vec2> scattered, cluster, quarters;
+    for (int i = 0; i < 300; ++i) {
+        scattered.emplace_back(quarter(w + 12), quarter(h + 12));
+    }
+    for (int i = 0; i < 80; ++i) {
+        cluster.emplace_back(40.f + float(i % 5) * 0.25f, 31.f + float(i % 7) * 0.25f);
+    }
+    for (int i = 0; i < 16; ++i) {
+        quarters.emplace_back(8.f + 5.25f * float(i), 16.f + 3.75f * float(i));
+    }
+    const eng::Color4B clear(0, 0, 0, 0);
+    const eng::Color4B paper(250, 240, 200, 255);
+    const eng::Color4B haze(40, 80, 160, 90);
+    const ExactRunCase cases[] = {
+        {"small pen at every quarter, across tiles and bands",
+         8,
+         1.f,
+         false,
+         {255, 0, 0},
+         255,
+         paper,
+         quarters},
+        {"tip wider than a tile, scattered over every edge",
+         24,
+         1.f,
+         false,
+         {20, 160, 60},
+         128,
+         clear,
+         scattered},
+        {"faint copies piled on one spot", 16, 1.f, false, {0, 0, 255}, 5, haze, cluster},
+        {"large flipped tip, opaque",
+         16,
+         2.5f,
+         true,
+         {200, 100, 0},
+         255,
+         paper,
+         {{-10.f, 40.f}, {30.5f, 70.25f}, {60.75f, 39.5f}, {99.f, 85.f}, {50.f, 40.f}}},
+        {"half-size tip cut by the corners",
+         16,
+         0.5f,
+         false,
+         {90, 0, 160},
+         180,
+         haze,
+         {{0.f, 0.f}, {100.f, 80.f}, {-1.75f, 79.5f}, {99.25f, 0.5f}, {50.25f, 40.75f}}},
+    };
+    for (const ExactRunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::Sprite* brush = eng::Sprite::createWithTexture(softDisc(c.side));
+        brush->setScale(c.scale);
+        brush->setFlippedX(c.flipped);
+        brush->setOpacity(c.opacity);
+        eng::RenderTexture* alone = eng::RenderTexture::create(w, h);
+        std::vector<double> left(static_cast<size_t>(w) * h, 1.0);
+        for (const eng::Vec2& p : c.points) {
+            alone->clear(0, 0, 0, 0);
+            brush->setPosition(p);
+            alone->drawNode(brush);
+            const std::vector<uint32_t> coverage = rawPixels(alone);
+            for (size_t i = 0; i < left.size(); ++i) {
+                left[i] *= 1.0 - (coverage[i] >> 24) / 255.0;
+            }
+        }
+        eng::RenderTexture* run = eng::RenderTexture::create(w, h);
+        run->clear(c.underneath.r / 255.f, c.underneath.g / 255.f, c.underneath.b / 255.f,
+                   c.underneath.a / 255.f);
+        const std::vector<uint32_t> under = rawPixels(run);
+        brush->setColor(c.tint);
+        run->drawStamps(brush, c.points);
+        const std::vector<uint32_t> got = rawPixels(run);
+        const double colour[4] = {double(c.tint.b), double(c.tint.g), double(c.tint.r), 255.0};
+        int worst = 0;
+        size_t worstAt = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            for (int k = 0; k < 4; ++k) {
+                const double want =
+                    colour[k] * (1 - left[i]) + double((under[i] >> (8 * k)) & 0xff) * left[i];
+                const int diff = std::abs(int((got[i] >> (8 * k)) & 0xff) - int(std::lround(want)));
+                if (diff > worst) {
+                    worst = diff;
+                    worstAt = i;
+                }
+            }
+        }
+        EXPECT_LE(worst, 1) << "at pixel " << worstAt % w << ", " << worstAt / w;
+    }
 }
 
 TEST(StampRaster, CoverOverMatchesItsFormulaInEveryLane) {
