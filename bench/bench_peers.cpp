@@ -37,6 +37,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/render/CairoRenderer.h"
+#include "engine/render/CairoRendererParts.h"
 #include "engine/render/Render.h"
 
 namespace {
@@ -177,22 +178,11 @@ struct Frame {
     }
 };
 
+// Maps destination pixels to source pixels (pixman's convention), written by the renderer's
+// own helper.
 void setTransform(pixman_image_t* image, double a, double b, double c, double d, double tx,
                   double ty) {
-    // Maps destination pixels to source pixels (pixman's convention).
-    pixman_f_transform f;
-    f.m[0][0] = a;
-    f.m[0][1] = c;
-    f.m[0][2] = tx;
-    f.m[1][0] = b;
-    f.m[1][1] = d;
-    f.m[1][2] = ty;
-    f.m[2][0] = 0;
-    f.m[2][1] = 0;
-    f.m[2][2] = 1;
-    pixman_transform_t t;
-    pixman_transform_from_pixman_f_transform(&t, &f);
-    pixman_image_set_transform(image, &t);
+    eng::cairo_detail::setTransform(image, {a, b, c, d, tx, ty});
 }
 
 // Composites `src` turned by `turn` (radians, counter-clockwise on screen) and scaled by `k`
