@@ -13,8 +13,63 @@
 namespace {
 
 const eng::Size kPanelSize(900, 600);
+const float kToggleFont = 28;
+const float kEasyTouchFont = 26;
 
 }  // namespace
+
+ParentsCornerLayer::Build ParentsCornerLayer::thisBuild() {
+#ifdef __EMSCRIPTEN__
+    return Build::Web;
+#else
+    return Build::Desktop;
+#endif
+}
+
+const std::vector<ParentsCornerLayer::Library>& ParentsCornerLayer::libraries(Build build) {
+    static const std::vector<Library> desktop = {
+#ifdef KV_LINKS_SDL
+        {"SDL2", "zlib"},
+        {"SDL2_mixer", "zlib"},
+#endif
+        {"cairo", "LGPL 2.1 or MPL 1.1"},
+        {"pixman", "MIT"},
+        {"FreeType", "FTL"},
+        {"HarfBuzz", "MIT-style"},
+        {"libpng", "libpng"},
+        {"libjpeg-turbo", "IJG, BSD, zlib"},
+        {"pugixml", "MIT"},
+        {"nlohmann/json", "MIT"},
+    };
+    // Built from source into the one program, so zlib and the C and C++ runtimes are in it
+    // too; the page plays its sound through the browser.
+    static const std::vector<Library> web = {
+        {"cairo", "LGPL 2.1 or MPL 1.1"},
+        {"pixman", "MIT"},
+        {"FreeType", "FTL"},
+        {"HarfBuzz", "MIT-style"},
+        {"libpng", "libpng"},
+        {"zlib", "zlib"},
+        {"libjpeg-turbo", "IJG, BSD, zlib"},
+        {"pugixml", "MIT"},
+        {"nlohmann/json", "MIT"},
+        {"emscripten", "MIT / NCSA"},
+        {"musl", "MIT"},
+        {"libc++, libc++abi, compiler-rt", "Apache 2.0 with LLVM exception"},
+    };
+    return build == Build::Web ? web : desktop;
+}
+
+std::string ParentsCornerLayer::aboutText(Build build) {
+    std::string list;
+    for (const Library& library : libraries(build)) {
+        list += (list.empty() ? "" : ", ") + std::string(library.name) + " (" +
+                tr(library.licence) + ")";
+    }
+    return tr("Font: Quicksand (OFL 1.1). Voices: Festival with CMU SLT (free licence) and "
+              "Italian lp (GPL 2+).") +
+           " " + tr("Libraries:") + " " + list + ".";
+}
 
 // Without a desktop to ask there is nothing that could open a folder.
 std::function<bool(const std::string&)> ParentsCornerLayer::s_fOpenFolder;
@@ -94,21 +149,23 @@ void ParentsCornerLayer::build() {
     const float left = 235;
     place(ParentsUi::makeLabel(tr("Sound"), 30, heading), left, 478);
     const eng::Size toggle(330, 62);
-    addButton("", toggle, 28, "corner_music", left, 418, [this] { toggleMusic(); });
-    addButton("", toggle, 28, "corner_effects", left, 346, [this] { toggleEffects(); });
-    addButton("", toggle, 28, "corner_voice", left, 274, [this] { toggleVoice(); });
+    addButton("", toggle, kToggleFont, "corner_music", left, 418, [this] { toggleMusic(); });
+    addButton("", toggle, kToggleFont, "corner_effects", left, 346, [this] { toggleEffects(); });
+    addButton("", toggle, kToggleFont, "corner_voice", left, 274, [this] { toggleVoice(); });
     // For the youngest hands, under the sound switches.
-    addButton("", toggle, 26, "corner_easy_touch", left, 202, [this] { toggleEasyTouch(); });
+    addButton("", toggle, kEasyTouchFont, "corner_easy_touch", left, 202,
+              [this] { toggleEasyTouch(); });
 
     // Language and pictures, on the right.
-    const float right = 660;
+    // As wide as the box's border leaves room for, so a long name keeps its size.
+    const float right = 648;
     place(ParentsUi::makeLabel(tr("Language"), 30, heading), right, 478);
     const auto& languages = GameText::languages();
     for (size_t i = 0; i < languages.size(); ++i) {
         const std::string code = languages[i].code;
-        const float x = right + (static_cast<float>(i % 3) - 1.0f) * 132.0f;
+        const float x = right + (static_cast<float>(i % 3) - 1.0f) * 142.0f;
         const float y = i < 3 ? 420.0f : 352.0f;
-        addButton(languages[i].name, eng::Size(126, 58), 20, "corner_lang_" + code, x, y,
+        addButton(languages[i].name, eng::Size(136, 58), 20, "corner_lang_" + code, x, y,
                   [this, code] { chooseLanguage(code); });
     }
     place(ParentsUi::makeLabel(tr("Saved pictures go to:"), 22, heading, 410), right, 290);
@@ -124,19 +181,17 @@ void ParentsCornerLayer::build() {
     place(m_pOpenFailed, right, 200);
 
     // What the game keeps and what it does not.
-    place(ParentsUi::makeLabel(tr("This game keeps only its settings and the pictures your "
-                                  "child saves, on this device. It collects nothing and sends "
-                                  "nothing: no account, no advertising, no network."),
-                               18, ink, 800),
-          box.width / 2, 140);
+    eng::Label* privacy =
+        ParentsUi::makeLabel(tr("This game keeps only its settings and the pictures your "
+                                "child saves, on this device. It collects nothing and sends "
+                                "nothing: no account, no advertising, no network."),
+                             18, ink, 800);
+    privacy->setName("corner_privacy");
+    place(privacy, box.width / 2, 140);
     // Standing on a line clear of the box's yellow border, a longer translation grows upwards.
     eng::Label* licences =
-        ParentsUi::makeLabel(tr("Font: Quicksand (OFL 1.1). Voices: Festival with CMU SLT (free "
-                                "licence) and Italian lp (GPL 2+). Libraries: SDL2, SDL2_mixer "
-                                "(zlib), cairo (LGPL 2.1 or MPL 1.1), pixman (MIT), FreeType "
-                                "(FTL), HarfBuzz (MIT-style), libpng (libpng), libjpeg-turbo "
-                                "(IJG, BSD), pugixml, nlohmann/json (MIT)."),
-                             14, eng::Color4B(91, 95, 107, 255), 780);
+        ParentsUi::makeLabel(aboutText(), 14, eng::Color4B(91, 95, 107, 255), 780);
+    licences->setName("corner_about");
     licences->setAnchorPoint(eng::Vec2(0.5f, 0.f));
     place(licences, box.width / 2, 38);
 
@@ -159,16 +214,17 @@ void ParentsCornerLayer::refresh() {
         const char* name;
         const char* what;
         bool on;
+        float fontSize;
     };
     const Toggle toggles[] = {
-        {"corner_music", "Music", ParentsSettings::musicOn()},
-        {"corner_effects", "Effects", ParentsSettings::effectsOn()},
-        {"corner_voice", "Voice", ParentsSettings::voiceOn()},
-        {"corner_easy_touch", "Easy touch", ParentsSettings::easyTouchOn()},
+        {"corner_music", "Music", ParentsSettings::musicOn(), kToggleFont},
+        {"corner_effects", "Effects", ParentsSettings::effectsOn(), kToggleFont},
+        {"corner_voice", "Voice", ParentsSettings::voiceOn(), kToggleFont},
+        {"corner_easy_touch", "Easy touch", ParentsSettings::easyTouchOn(), kEasyTouchFont},
     };
     for (const Toggle& t : toggles) {
         if (eng::MenuItemSprite* button = getButton(t.name)) {
-            ParentsUi::setCaption(button, tr(t.what) + tr(": ") + state(t.on));
+            ParentsUi::setCaption(button, tr(t.what) + tr(": ") + state(t.on), t.fontSize);
             ParentsUi::setLit(button, t.on);
         }
     }

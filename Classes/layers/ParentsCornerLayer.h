@@ -31,6 +31,22 @@ public:
     bool onKeyReleased() override;
     using CoverLayer::onKeyReleased;
 
+    // A library linked into the program, by its own name, and its licence in English (a
+    // licence with words in it has a text of its own in every language).
+    struct Library {
+        const char* name;
+        const char* licence;
+    };
+    enum class Build { Desktop, Web };
+    // The build this program is: the browser's or the desktop's.
+    static Build thisBuild();
+    // What `build` links: the desktop's program its shared libraries (SDL2 and SDL2_mixer
+    // when it has the window), the browser's everything compiled into it.
+    static const std::vector<Library>& libraries(Build build);
+    // The about box's lines in the language of now: the font, the voices, and `build`'s
+    // libraries each with its licence.
+    static std::string aboutText(Build build = thisBuild());
+
     // The folder saved pictures go to.
     static std::string picturesFolder();
     // `path` in lines of at most `width` units at `fontSize`, each broken after a "/", never
@@ -49,7 +65,8 @@ public:
     // By name for tests and the scene dump: "corner_music", "corner_effects", "corner_voice",
     // "corner_easy_touch",
     // "corner_lang_LL", "corner_open_folder", "corner_close"; the label "corner_open_failed" is
-    // shown when the folder could not be opened.
+    // shown when the folder could not be opened. The labels "corner_privacy" and
+    // "corner_about" hold what the game keeps and the about box's lines.
     eng::MenuItemSprite* getButton(const std::string& name) const;
     eng::Node* getCloseButton() const { return m_pClose; }
 

@@ -1,5 +1,7 @@
 #include "Classes/views/ParentsUi.h"
 
+#include <algorithm>
+
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 
@@ -28,7 +30,27 @@ eng::Node* pill(const eng::Size& size, const char* file = kButtonPicture) {
     picture->setPreferredSize(size);
     return picture;
 }
+
+// A caption keeps clear of the pill's rounded ends: a long one ("Português" in a language
+// button) is set smaller until it fits on one line between them, down to a size still easy
+// to read; past that it wraps.
+void fitCaption(eng::Label* label, float fontSize, const eng::Size& size) {
+    const float room = captionRoom(size);
+    float fitted = fontSize;
+    label->setDimensions(0, 0);
+    label->setFontSize(fitted);
+    const float minimum = fontSize * 0.7f;
+    while (label->getTextWidth() > room && fitted > minimum) {
+        fitted = std::max(minimum, fitted - 1.0f);
+        label->setFontSize(fitted);
+    }
+    label->setDimensions(room, 0);
+}
 }  // namespace
+
+float captionRoom(const eng::Size& size) {
+    return size.width - size.height * 0.7f;
+}
 
 eng::Color4B ink() {
     return eng::Color4B(74, 59, 92, 255);
@@ -71,17 +93,18 @@ eng::MenuItemSprite* makeButton(const std::string& caption, const eng::Size& siz
         });
     item->setName(name);
     item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    eng::Label* label =
-        makeLabel(caption, fontSize, eng::Color4B(255, 255, 255, 255), size.width - 14.0f);
+    eng::Label* label = makeLabel(caption, fontSize, eng::Color4B(255, 255, 255, 255));
+    fitCaption(label, fontSize, size);
     label->setName(kCaptionName);
     label->setPosition(size.width * 0.5f, size.height * 0.52f);
     item->addChild(label, 10);
     return item;
 }
 
-void setCaption(eng::MenuItemSprite* button, const std::string& caption) {
+void setCaption(eng::MenuItemSprite* button, const std::string& caption, float fontSize) {
     if (auto* label = dynamic_cast<eng::Label*>(button->getChildByName(kCaptionName))) {
         label->setString(caption);
+        fitCaption(label, fontSize, button->getContentSize());
     }
 }
 

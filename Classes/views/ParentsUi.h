@@ -26,11 +26,14 @@ eng::Node* makeBox(const eng::Size& size, const eng::Vec2& centre);
 // A label in the game's font.
 eng::Label* makeLabel(const std::string& text, float fontSize, const eng::Color4B& colour,
                       float width = 0.0f);
-// A pill button of `size` with a white caption; `name` is for the scene dump.
+// A pill button of `size` with a white caption at `fontSize`, or smaller where it would
+// reach into the rounded ends; `name` is for the scene dump.
 eng::MenuItemSprite* makeButton(const std::string& caption, const eng::Size& size, float fontSize,
                                 const std::string& name, std::function<void()> onTap);
-// Changes a pill's caption.
-void setCaption(eng::MenuItemSprite* button, const std::string& caption);
+// How wide a caption may be on a pill of `size`: the pill less its rounded ends.
+float captionRoom(const eng::Size& size);
+// Changes a pill's caption, set at `fontSize` or smaller as makeButton sets it.
+void setCaption(eng::MenuItemSprite* button, const std::string& caption, float fontSize);
 // Full green when on, faded when off.
 void setLit(eng::MenuItemSprite* button, bool on);
 // One of a set of choices (the languages): the one taken is green, the others blue, each at

@@ -277,6 +277,35 @@ describe('the game in a browser', () => {
         await context.close();
     });
 
+    test('the parents\' corner names the libraries built into the page, with their licences', async () => {
+        const context = await browser.newContext({ viewport: WIDE });
+        const page = await openGame(context, '?seed=6&still=1&lang=fr');
+        const run = async (line) => assert.equal((await command(page, line)).ok, true, line);
+        await run('wait 1');
+        await run('tap public_btn_set');
+        await run('wait 1');
+        let scene = (await command(page, 'dump')).scene;
+        const question = scene.nodes.find((n) => /×/.test(n.text || ''));
+        assert.ok(question, 'no parents\' gate');
+        const [a, b] = question.text.match(/\d+/g).map(Number);
+        const answer = scene.nodes.filter((n) => n.text === String(a * b)).pop();
+        assert.ok(answer, `no answer ${a * b} on the gate`);
+        const [x, y, w, h] = answer.box;
+        await run(`tap ${x + w / 2} ${y + h / 2}`);
+        await run('wait 1');
+        scene = (await command(page, 'dump')).scene;
+        const about = scene.nodes.find((n) => n.name === 'corner_about');
+        assert.ok(about, 'no about box in the corner');
+        for (const library of ['cairo (LGPL 2.1 ou MPL 1.1)', 'HarfBuzz (type MIT)', 'zlib (zlib)',
+            'libjpeg-turbo (IJG, BSD, zlib)', 'emscripten (MIT / NCSA)', 'musl (MIT)',
+            '(Apache 2.0 avec exception LLVM)']) {
+            assert.ok(about.text.includes(library), `${library} missing from: ${about.text}`);
+        }
+        assert.doesNotMatch(about.text, /SDL/);
+        assert.deepEqual(page.problems, []);
+        await context.close();
+    });
+
     test('a setting survives a reload, and the game plays offline after the first visit', async () => {
         const context = await browser.newContext({ viewport: WIDE });
         const page = await openGame(context, '?seed=4');

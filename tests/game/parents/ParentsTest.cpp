@@ -304,6 +304,116 @@ TEST_F(ParentsTest, TheLanguagesNotChosenLookTappableAndTheChosenOneStandsOut) {
     }
 }
 
+// A caption reaching into its pill's rounded ends (a long language name such as "Português")
+// looks squeezed against the outline: each stays on one line clear of them, still easy to
+// read, in every language, on a wide and a tall frame.
+TEST_F(ParentsTest, EveryCornerCaptionFitsBetweenItsPillsRoundedEnds) {
+    std::vector<std::string> names = {"corner_music", "corner_effects", "corner_voice",
+                                      "corner_easy_touch", "corner_open_folder"};
+    for (const auto& language : GameText::languages()) {
+        names.push_back(std::string("corner_lang_") + language.code);
+    }
+    for (const eng::Size frame : {eng::Size(1136, 640), eng::Size(800, 1280)}) {
+        for (const auto& language : GameText::languages()) {
+            SCOPED_TRACE(std::string(language.code) + " at " +
+                         std::to_string(static_cast<int>(frame.width)) + "x" +
+                         std::to_string(static_cast<int>(frame.height)));
+            launch(frame.width, frame.height, language.code);
+            ParentsCornerLayer* c = openCorner();
+            ASSERT_NE(c, nullptr);
+            for (const std::string& name : names) {
+                eng::MenuItemSprite* button = c->getButton(name);
+                ASSERT_NE(button, nullptr) << name;
+                auto* caption = dynamic_cast<eng::Label*>(button->getChildByName("caption"));
+                ASSERT_NE(caption, nullptr) << name;
+                const eng::Size& pill = button->getContentSize();
+                EXPECT_EQ(caption->getLineCount(), 1) << name << ": " << caption->getString();
+                EXPECT_LE(caption->getTextWidth(), pill.width - pill.height / 2)
+                    << name << ": " << caption->getString();
+                EXPECT_GE(caption->getFontSize(), 16.0f) << name;
+            }
+        }
+    }
+}
+
+// The about box names every library linked into the program with its licence in the language
+// shown, and the browser's build its own libraries: no SDL there, its C and C++ runtimes and
+// zlib compiled in. Both lists fit between the privacy note and the box's border.
+TEST_F(ParentsTest, TheAboutBoxNamesEveryLinkedLibraryWithItsLicenceInEveryLanguage) {
+    const struct {
+        const char* code;
+        const char* cairo;
+        const char* harfbuzz;
+        const char* runtime;
+    } runs[] = {
+        {"en", "cairo (LGPL 2.1 or MPL 1.1)", "HarfBuzz (MIT-style)",
+         "(Apache 2.0 with LLVM exception)"},
+        {"fr", "cairo (LGPL 2.1 ou MPL 1.1)", "HarfBuzz (type MIT)",
+         "(Apache 2.0 avec exception LLVM)"},
+        {"de", "cairo (LGPL 2.1 oder MPL 1.1)", "HarfBuzz (MIT-artig)",
+         "(Apache 2.0 mit LLVM-Ausnahme)"},
+        {"es", "cairo (LGPL 2.1 o MPL 1.1)", "HarfBuzz (tipo MIT)",
+         "(Apache 2.0 con excepción LLVM)"},
+        {"it", "cairo (LGPL 2.1 o MPL 1.1)", "HarfBuzz (tipo MIT)",
+         "(Apache 2.0 con eccezione LLVM)"},
+        {"pt", "cairo (LGPL 2.1 ou MPL 1.1)", "HarfBuzz (tipo MIT)",
+         "(Apache 2.0 com exceção LLVM)"},
+    };
+    std::vector<std::string> desktop = {"pixman (MIT)",    "FreeType (FTL)",
+                                        "libpng (libpng)", "libjpeg-turbo (IJG, BSD, zlib)",
+                                        "pugixml (MIT)",   "nlohmann/json (MIT)"};
+    std::vector<std::string> web = desktop;
+    web.insert(web.end(), {"zlib (zlib)", "emscripten (MIT / NCSA)", "musl (MIT)"});
+#ifdef KV_LINKS_SDL
+    desktop.insert(desktop.end(), {"SDL2 (zlib)", "SDL2_mixer (zlib)"});
+#endif
+    using Build = ParentsCornerLayer::Build;
+    EXPECT_EQ(ParentsCornerLayer::thisBuild(), Build::Desktop);
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.code);
+        launch(1136, 640, run.code);
+        ParentsCornerLayer* c = openCorner();
+        ASSERT_NE(c, nullptr);
+        eng::Label* about = nullptr;
+        eng::Label* privacy = nullptr;
+        std::function<void(eng::Node*)> scan = [&](eng::Node* node) {
+            if (auto* label = dynamic_cast<eng::Label*>(node)) {
+                about = label->getName() == "corner_about" ? label : about;
+                privacy = label->getName() == "corner_privacy" ? label : privacy;
+            }
+            for (eng::Node* child : node->getChildren()) {
+                scan(child);
+            }
+        };
+        scan(c);
+        ASSERT_NE(about, nullptr);
+        ASSERT_NE(privacy, nullptr);
+        const std::string shown = about->getString();
+        EXPECT_EQ(shown, ParentsCornerLayer::aboutText(Build::Desktop));
+        for (const std::string& library : desktop) {
+            EXPECT_NE(shown.find(library), std::string::npos) << library << " in " << shown;
+        }
+        EXPECT_NE(shown.find(run.cairo), std::string::npos) << shown;
+        EXPECT_NE(shown.find(run.harfbuzz), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("emscripten"), std::string::npos) << shown;
+
+        const std::string page = ParentsCornerLayer::aboutText(Build::Web);
+        for (const std::string& library : web) {
+            EXPECT_NE(page.find(library), std::string::npos) << library << " in " << page;
+        }
+        EXPECT_NE(page.find(run.cairo), std::string::npos) << page;
+        EXPECT_NE(page.find(run.runtime), std::string::npos) << page;
+        EXPECT_EQ(page.find("SDL"), std::string::npos) << page;
+
+        // Each list, in the box, stays below the privacy note.
+        const float noteBottom = privacy->getPositionY() - privacy->getContentSize().height / 2;
+        for (const std::string& text : {shown, page}) {
+            about->setString(text);
+            EXPECT_LT(about->getPositionY() + about->getContentSize().height, noteBottom) << text;
+        }
+    }
+}
+
 TEST_F(ParentsTest, CornerShowsThePicturesFolderAndOpensIt) {
     DeviceServices::getInstance()->setStoragePath(tmp->str("pictures"));
     ParentsCornerLayer* c = openCorner();
