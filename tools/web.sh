@@ -181,13 +181,17 @@ if ! built freetype; then
     mark freetype
 fi
 
-if ! built harfbuzz; then
+if ! built harfbuzz-lean; then
     step "HarfBuzz"
     # Its one-file build, with FreeType and without threads: all the labels need is shaping
-    # through a FreeType face, as on the desktop.
+    # through a FreeType face, as on the desktop. Its lean and mini configurations leave out
+    # what that never reaches (AAT and legacy tables, CFF, colour and bitmap glyphs, drawing,
+    # variations, serialising, the name and math tables): the game's font is TrueType with
+    # its kerning in GPOS, so every label is set exactly as with the full library.
     src=$(fetch_source harfbuzz harfbuzz)
     mkdir -p "$DEPS/build-harfbuzz" "$PREFIX/include/harfbuzz" "$PREFIX/lib/pkgconfig"
     em++ $CXXFLAGS -std=c++11 -fno-exceptions -fno-rtti -DHAVE_FREETYPE=1 -DHB_NO_MT \
+        -DHB_LEAN -DHB_MINI \
         -I"$PREFIX/include/freetype2" -c "$src/src/harfbuzz.cc" \
         -o "$DEPS/build-harfbuzz/harfbuzz.o"
     emar rcs "$PREFIX/lib/libharfbuzz.a" "$DEPS/build-harfbuzz/harfbuzz.o"
@@ -202,7 +206,7 @@ Requires.private: freetype2
 Libs: -L\${prefix}/lib -lharfbuzz
 Cflags: -I\${prefix}/include/harfbuzz
 PC
-    mark harfbuzz
+    mark harfbuzz-lean
 fi
 
 if ! built pixman; then
