@@ -1,6 +1,6 @@
 // The depths the screens share, in one place so that what must stay on top does: the pet
-// over the background, a screen's layout and pickers over the pet, the doctor's tip and the
-// leave question over those, a dialog over everything the screen shows, and the parents'
+// over the background, a screen's layout and pickers over the pet, the leave question over
+// those, a dialog over everything the screen shows, and the parents'
 // corner and its gate over the dialogs.
 #pragma once
 
@@ -11,7 +11,7 @@ constexpr int kBackground = 0;
 constexpr int kPet = 100;
 // A screen's layout (buttons, the tray) and the pickers that slide over it.
 constexpr int kLayout = 200;
-// The doctor's tip and the "leave the visit?" question.
+// The "leave the visit?" question (the examination's own tips lie just under its layout).
 constexpr int kTip = 400;
 // The yes/no and OK dialogs.
 constexpr int kDialog = 9909;

@@ -531,7 +531,7 @@ void GameLayer::gotoDressLayer() {
 
 bool GameLayer::onKeyReleased() {
     eng::log("%s,%s", "GameLayer.cpp", "onKeyReleased");
-    return LeaveVisit::ask(this, kZTip);
+    return LeaveVisit::ask(this, zorder::kTip);
 }
 
 void GameLayer::onPositiveClicked(eng::Node* dialog) {

@@ -37,10 +37,13 @@ public:
     static constexpr int kZModel = zorder::kPet;
     static constexpr int kZInjure = kZModel + 1;
     static constexpr int kZTreat = kZModel + 10;
-    static constexpr int kZTools = zorder::kLayout - 1;
+    static constexpr int kZTools = zorder::kLayout - 2;
     static constexpr int kZLayout = zorder::kLayout;
     static constexpr int kZRibbon = zorder::kLayout;
-    static constexpr int kZTip = zorder::kTip;
+    // The doctor's tips lie over the pet and the instruments but under the layout, whose only
+    // button in sight while one speaks is the back button (the tray is out then): it stays in
+    // sight and in reach, as the back key does.
+    static constexpr int kZTip = zorder::kLayout - 1;
     // Seconds from the cure to the dress-up screen.
     static constexpr float kDressDelay = 4.5f;
     // Tag of that delayed hand-over on the screen.

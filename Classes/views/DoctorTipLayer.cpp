@@ -179,19 +179,31 @@ void DoctorTipLayer::setText(const std::string& text) {
 
 bool DoctorTipLayer::onTouchBegan(eng::Touch* touch, eng::Event* event) {
     const bool claimed = CoverLayer::onTouchBegan(touch, event);
+    if (isTapGuarded()) {
+        if (touch != nullptr) {
+            m_guardedTouches.insert(touch->getID());
+        }
+        return claimed;
+    }
     if (m_bCanClose && ParentsSettings::easyTouchOn()) {
         closeLayer();
     }
     return claimed;
 }
 
-void DoctorTipLayer::onTouchCancelled(eng::Touch* /*touch*/, eng::Event* /*event*/) {
+void DoctorTipLayer::onTouchCancelled(eng::Touch* touch, eng::Event* /*event*/) {
+    if (touch != nullptr && m_guardedTouches.erase(touch->getID()) > 0) {
+        return;
+    }
     if (m_bCanClose && ParentsSettings::easyTouchOn()) {
         closeLayer();
     }
 }
 
-void DoctorTipLayer::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {
+void DoctorTipLayer::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
+    if (touch != nullptr && m_guardedTouches.erase(touch->getID()) > 0) {
+        return;
+    }
     if (m_bCanClose) {
         closeLayer();
         return;

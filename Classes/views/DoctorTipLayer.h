@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "Classes/ModelName.h"
@@ -67,7 +68,9 @@ public:
     static bool speakLine(const std::string& format, ModelName model);
 
     // A tap released once the tip is closable closes it; one released earlier gives the
-    // speech box a little nod, so the child sees the tap was felt.
+    // speech box a little nod, so the child sees the tap was felt. A touch that began in the
+    // tap guard's moment after the tip appeared (the second tap of the double tap that opened
+    // it) is swallowed and does nothing at all.
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
     // With easy touch, once the doctor has finished, any touch closes the tip as it lands,
     // held, dragged or lost as well as tapped.
@@ -99,4 +102,5 @@ private:
 
     float m_fFontSize = kFontSize;
     bool m_bClosed = false;
+    std::set<int> m_guardedTouches;  // ids of touches that began while guarded
 };

@@ -104,7 +104,7 @@ DoctorTipLayer* VisitTest::tip() const {
 void VisitTest::closeTip() {
     DoctorTipLayer* t = tip();
     ASSERT_NE(t, nullptr);
-    for (int i = 0; i < 600 && !t->canClose(); ++i) {
+    for (int i = 0; i < 600 && (!t->canClose() || t->isTapGuarded()); ++i) {
         driver->stepFrame();
     }
     ASSERT_TRUE(t->canClose());

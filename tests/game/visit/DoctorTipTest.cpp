@@ -1,4 +1,5 @@
-// The doctor's tip: its sentences, that every one fits its box, and when it can be closed.
+// The doctor's tip: its sentences, that every one fits its box, when it can be closed, and
+// that it leaves the back button in sight and in reach.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -6,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/DesignSpace.h"
+#include "Classes/Depends/extend/TapGuard.h"
 #include "Classes/base/GameText.h"
+#include "app/SceneDump.h"
 #include "engine/anim/Anim.h"
 #include "engine/render/Render.h"
 #include "tests/support/VisitFixture.h"
@@ -227,13 +230,112 @@ TEST_F(DoctorTipTest, ADoctorWhoNeverFinishesStillLetsTheChildCloseTheTip) {
     EXPECT_FALSE(isOpen(t));
     EXPECT_EQ(closes, 1);
 
-    // Without any doctor there is nothing to wait for.
+    // Without any doctor there is nothing to wait for but the moment every pop-up takes.
     DoctorTipLayer* lone = open(static_cast<ModelName>(7), TIP_INVESTIGATE);
     eng::RefPtr<DoctorTipLayer> keepLone(lone);
     EXPECT_EQ(lone->getDoctor(), nullptr);
+    driver->advance(TapGuard::kSeconds);
     driver->tap(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2);
     EXPECT_FALSE(isOpen(lone));
     EXPECT_EQ(closes, 2);
+}
+
+TEST_F(DoctorTipTest, TheSecondTapOfTheDoubleTapThatOpenedTheTipIsNotTakenByIt) {
+    // No doctor: the tip could close at once, so any tap it takes shows.
+    DoctorTipLayer* lone = open(static_cast<ModelName>(7), TIP_HURT);
+    eng::RefPtr<DoctorTipLayer> keep(lone);
+    const eng::Vec2 box = shelltest::worldCentre(lone->getDialogBox());
+    driver->tap(box);
+    driver->stepFrames(2);
+    EXPECT_TRUE(isOpen(lone)) << "a tap in the first moment closed the tip";
+    // Begun in that moment and lifted after it: still not a tap on the tip.
+    driver->touchDown(box);
+    driver->advance(TapGuard::kSeconds);
+    driver->touchUp(box);
+    driver->stepFrame();
+    EXPECT_TRUE(isOpen(lone)) << "a touch held through the moment closed the tip";
+    driver->tap(box);
+    EXPECT_FALSE(isOpen(lone)) << "the tip never took a tap";
+
+    // With the doctor talking, a tap in the first moment gets no nod; one after it does.
+    DoctorTipLayer* t = open(MODEL_DOG1, TIP_HURT);
+    eng::RefPtr<DoctorTipLayer> keepTalking(t);
+    driver->tap(box);
+    driver->stepFrame();
+    EXPECT_EQ(t->getDialogBox()->getActionByTag(DoctorTipLayer::kNodTag), nullptr);
+    driver->advance(TapGuard::kSeconds);
+    driver->tap(box);
+    driver->stepFrame();
+    EXPECT_NE(t->getDialogBox()->getActionByTag(DoctorTipLayer::kNodTag), nullptr);
+    EXPECT_TRUE(isOpen(t));
+}
+
+// The back button keeps to the top left corner, wherever the frame's shape puts it; the doctor
+// and his speech box keep clear of it through the doctor's whole movement, and it is drawn
+// over the tip's dimming and answers a tap while the doctor speaks, as the back key does.
+TEST_F(DoctorTipTest, TheTipLeavesTheBackButtonInSightAndInReachAtEveryShape) {
+    struct Case {
+        float width, height;
+        ModelName pet;
+    };
+    const Case cases[] = {
+        {1136, 640, MODEL_DOG1},  {1920, 1080, MODEL_CAT2}, {2400, 1100, MODEL_DOG2},
+        {2048, 1536, MODEL_CAT1}, {800, 1280, MODEL_DOG1},
+    };
+    auto overlaps = [](const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
+        return a[0].get<double>() < b[0].get<double>() + b[2].get<double>() &&
+               b[0].get<double>() < a[0].get<double>() + a[2].get<double>() &&
+               a[1].get<double>() < b[1].get<double>() + b[3].get<double>() &&
+               b[1].get<double>() < a[1].get<double>() + a[3].get<double>();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.width)) + "x" +
+                     std::to_string(static_cast<int>(c.height)));
+        launch(c.width, c.height);
+        GameLayer* g = startVisit(c.pet, INJURE_RASH);
+        ASSERT_NE(g, nullptr);
+        driver->stepFrames(2);
+        ASSERT_NE(tip(), nullptr);
+        const std::string sentence = tip()->getLabel()->getString();
+        nlohmann::ordered_json backBox;
+        // Every 0.2 s of the doctor's 2.25 s movement, and a moment after.
+        for (int sample = 0; sample < 14; ++sample, driver->advance(0.2f)) {
+            const nlohmann::ordered_json scene =
+                kv::dumpScene(eng::Director::getInstance()->getRunningScene());
+            const nlohmann::ordered_json& nodes = scene["nodes"];
+            size_t tipAt = nodes.size(), backAt = nodes.size();
+            std::vector<nlohmann::ordered_json> tipParts;
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                const nlohmann::ordered_json& n = nodes[i];
+                const std::string picture = n.value("picture", "");
+                if (n["class"] == "DoctorTipLayer") {
+                    tipAt = i;
+                } else if (n["name"] == "public_btn_back") {
+                    backAt = i;
+                    backBox = n["box"];
+                } else if (picture == "content/game/dialogbox_bg.png" ||
+                           picture.find("_tools/doctor") != std::string::npos ||
+                           n.value("text", "") == sentence) {
+                    tipParts.push_back(n);
+                }
+            }
+            ASSERT_LT(tipAt, nodes.size()) << "no tip in the dump";
+            ASSERT_LT(backAt, nodes.size()) << "no back button in the dump";
+            EXPECT_GT(backAt, tipAt) << "the back button lies under the tip's dimming";
+            EXPECT_GE(tipParts.size(), 3u) << "the speech box, its sentence and the doctor";
+            for (const nlohmann::ordered_json& part : tipParts) {
+                EXPECT_FALSE(overlaps(part["box"], backBox))
+                    << "at " << sample * 0.2 << " s " << part.value("picture", "the sentence")
+                    << " " << part["box"] << " covers the back button " << backBox;
+            }
+        }
+        ASSERT_NE(tip(), nullptr);
+        driver->tap(eng::Vec2(backBox[0].get<float>() + backBox[2].get<float>() / 2,
+                              backBox[1].get<float>() + backBox[3].get<float>() / 2));
+        driver->stepFrames(2);
+        EXPECT_NE(g->getChildByName(GameLayer::kBackDialogName), nullptr)
+            << "the back button did not answer over the tip";
+    }
 }
 
 TEST_F(DoctorTipTest, BackKeyWithTheTipOpenReachesTheExamination) {

@@ -106,16 +106,9 @@ TEST_P(BackAtEveryStage, AsksAndCancelKeepsTheVisitYesGoesToANewSelection) {
     EXPECT_EQ(game(), g);
     EXPECT_EQ(tip() != nullptr, tipOpen);
 
-    // The on-screen back button asks the same; while a tip covers the screen only the key
-    // reaches the screen beneath.
+    // The on-screen back button asks the same, over a tip as well: the tips leave it in reach.
     audio->clearCalls();
-    if (tipOpen) {
-        tapWidget(g->getUIRoot(), "public_btn_back");
-        EXPECT_EQ(backDialog(), nullptr);
-        driver->pressBack();
-    } else {
-        tapWidget(g->getUIRoot(), "public_btn_back");
-    }
+    tapWidget(g->getUIRoot(), "public_btn_back");
     ASSERT_NE(backDialog(), nullptr);
     answer("popup_btn_yes");
     // One sound for the button, one for the answer; a new pet selection alone on the stack.

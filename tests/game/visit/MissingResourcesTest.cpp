@@ -35,8 +35,10 @@ TEST_F(VisitTest, AVisitWithoutItsResourcesLogsAndGoesOn) {
     EXPECT_EQ(g->getModelLayer(), nullptr);
     EXPECT_EQ(countLog("armature file \"ani/cat2/cat2.ExportJson\" not found"), 1);
 
-    // No doctor to wait for: the first tap closes the tip; no tool pictures, no tools.
+    // No doctor to wait for: the first tap after the tip's first moment closes it; no tool
+    // pictures, no tools.
     ASSERT_NE(tip(), nullptr);
+    driver->advance(TapGuard::kSeconds);
     driver->tap(SCREEN_SIZE.width / 2, SCREEN_SIZE.height / 2);
     EXPECT_EQ(tip(), nullptr);
     driver->advance(0.6f);

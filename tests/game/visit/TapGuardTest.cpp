@@ -98,9 +98,8 @@ TEST_F(TapGuardTest, ASecondTapOnANewScreenIsRefusedUntilItsMomentHasPassed) {
              return shelltest::worldCentre(
                  eng::ui::Helper::seekWidgetByName(game()->getUIRoot(), "public_btn_back"));
          },
-         [this] { return game() != nullptr && backDialog() == nullptr; },
-         // The doctor's first tip covers it at first; heard out, it goes.
-         [this] { closeTip(); }},
+         // Over the doctor's first tip, which is still speaking.
+         [this] { return game() != nullptr && backDialog() == nullptr; }},
         {"the back dialog: yes", [this] { toExamination(); }, [this] { driver->pressBack(); },
          [this] {
              return shelltest::worldCentre(

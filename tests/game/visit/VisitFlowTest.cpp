@@ -56,7 +56,9 @@ TEST_P(WholeVisit, StageByStage) {
     EXPECT_EQ(first->getLabel()->getString(), "Oh, no! " + DoctorTipLayer::getPetName(c.model) +
                                                   " seems to be hurt! Let's "
                                                   "investigate. ");
-    EXPECT_EQ(first->getLocalZOrder(), 400);
+    // Over the pet, under the layout and its back button.
+    EXPECT_GT(first->getLocalZOrder(), GameLayer::kZModel);
+    EXPECT_LT(first->getLocalZOrder(), g->getUIRoot()->getLocalZOrder());
     EXPECT_EQ(g->getSurgicalTray()->getPosition(), GameLayer::trayOutPosition());
     EXPECT_EQ(trayTool("content/game/tweezers_d.png"), nullptr);
     // A tap while the doctor still talks leaves the tip open.
