@@ -488,8 +488,9 @@ private:
     std::vector<int> _cellClipRows, _cellClipRuns;  // drawByCells' sampled pixels
     std::vector<uint16_t> _stampTransmittance;
     std::vector<Stamp> _stamps;
-    std::vector<int> _stampBandStart, _stampBandList;   // compositeStamps' stamps by band
-    std::vector<uint8_t> _stampTiles;                   // the band's touched columns
+    std::vector<int> _stampBandStart, _stampBandList;  // compositeStamps' stamps by band
+    std::vector<uint8_t> _stampTiles;   // the rows a band's stamps reach, per column of tiles
+    std::vector<PixelRect> _stampRuns;  // and the boxes they make
     std::vector<std::unique_ptr<ClipMask>> _clipMasks;  // recent ones, reused first
     std::unique_ptr<ClipMask> _freshMask;               // a stencil that cannot be recorded
     std::vector<StencilDraw> _stencilDraws;

@@ -151,6 +151,7 @@ constexpr size_t kStampSets = 4;
 // kStampTile pixels its stamps touch.
 constexpr int kStampBand = 64;
 constexpr int kStampTile = 16;
+static_assert(kStampBand <= 255, "a band's rows are kept in bytes");
 
 inline int64_t floorDiv(int64_t v, int64_t d) {
     return v >= 0 ? v / d : -((d - 1 - v) / d);

@@ -176,8 +176,10 @@ void CairoRenderer::compositeStamps(StampSet& set, const Color4B& color) {
         _stampTransmittance.resize(cells);
     }
     uint16_t* left = _stampTransmittance.data();
-    _stampTiles.assign(static_cast<size_t>(tiles) + 1, 0);
-    uint8_t* touched = _stampTiles.data();
+    // Per column of tiles, the band's rows its stamps reach: [from, to), none when to is 0.
+    _stampTiles.resize(static_cast<size_t>(tiles) * 2);
+    uint8_t* reachFrom = _stampTiles.data();
+    uint8_t* reachTo = reachFrom + tiles;
     int bandBegin = 0;
     for (int b = 0; b < bands; ++b) {
         const int bandEnd = _stampBandStart[static_cast<size_t>(b) + 1];
@@ -189,31 +191,41 @@ void CairoRenderer::compositeStamps(StampSet& set, const Color4B& color) {
         }
         const int bandTop = b * kStampBand;
         const int rows = std::min(kStampBand, layerH - bandTop);
-        std::fill(touched, touched + tiles, uint8_t(0));
+        std::fill(reachFrom, reachFrom + tiles, uint8_t(kStampBand));
+        std::fill(reachTo, reachTo + tiles, uint8_t(0));
         for (int k = 0; k < listed; ++k) {
             const Stamp& st = _stamps[static_cast<size_t>(list[k])];
+            const StampPhase& ph = set.phases[st.phase];
             const int from = std::max(0, st.x);
             const int to = std::min(layerW, st.x + set.width);
-            if (from < to) {
-                std::fill(touched + from / kStampTile, touched + (to - 1) / kStampTile + 1,
-                          uint8_t(1));
+            const auto r0 = static_cast<uint8_t>(std::max(0, st.y + ph.firstRow - bandTop));
+            const auto r1 = static_cast<uint8_t>(std::min(rows, st.y + ph.lastRow - bandTop));
+            for (int t = from / kStampTile; t <= (to - 1) / kStampTile; ++t) {
+                reachFrom[t] = std::min(reachFrom[t], r0);
+                reachTo[t] = std::max(reachTo[t], r1);
             }
         }
-        // The touched columns start untouched.
+        // Neighbouring columns go together, over the rows any of them reaches.
+        _stampRuns.clear();
         for (int t = 0; t < tiles;) {
-            if (!touched[t]) {
+            if (reachTo[t] == 0) {
                 ++t;
                 continue;
             }
-            int u = t;
-            while (u < tiles && touched[u]) {
-                ++u;
+            PixelRect run{t * kStampTile, reachFrom[t], 0, reachTo[t]};
+            for (; t < tiles && reachTo[t] != 0; ++t) {
+                run.y0 = std::min<int>(run.y0, reachFrom[t]);
+                run.y1 = std::max<int>(run.y1, reachTo[t]);
             }
-            for (int j = 0; j < rows; ++j) {
+            run.x1 = t * kStampTile;
+            _stampRuns.push_back(run);
+        }
+        // Where the stamps reach starts untouched.
+        for (const PixelRect& run : _stampRuns) {
+            for (int j = run.y0; j < run.y1; ++j) {
                 uint16_t* row = left + static_cast<size_t>(j) * stride;
-                std::fill(row + t * kStampTile, row + u * kStampTile, uint16_t(0xffff));
+                std::fill(row + run.x0, row + run.x1, uint16_t(0xffff));
             }
-            t = u;
         }
         for (int k = 0; k < listed; ++k) {
             const Stamp& st = _stamps[static_cast<size_t>(list[k])];
@@ -232,25 +244,15 @@ void CairoRenderer::compositeStamps(StampSet& set, const Color4B& color) {
                 ph.coverage.data() + static_cast<size_t>(r0) * ph.stride + c0, ph.stride, cols,
                 r1 - r0);
         }
-        for (int t = 0; t < tiles;) {
-            if (!touched[t]) {
-                ++t;
-                continue;
-            }
-            int u = t;
-            while (u < tiles && touched[u]) {
-                ++u;
-            }
-            const int x0 = t * kStampTile;
-            const int x1 = std::min(layerW, u * kStampTile);
-            for (int j = 0; j < rows; ++j) {
+        for (const PixelRect& run : _stampRuns) {
+            const int x1 = std::min(layerW, run.x1);
+            for (int j = run.y0; j < run.y1; ++j) {
                 uint32_t* row = bits + static_cast<size_t>(bandTop + j) * targetStride;
                 const uint16_t* tr = left + static_cast<size_t>(j) * stride;
-                raster::forEachRun(layer.clip, bandTop + j, x0, x1, [&](int a, int e) {
+                raster::forEachRun(layer.clip, bandTop + j, run.x0, x1, [&](int a, int e) {
                     raster::coverOver(row + a, tr + a, e - a, color.r, color.g, color.b);
                 });
             }
-            t = u;
         }
     }
 }
