@@ -288,28 +288,98 @@ void CairoRenderer::clipFrameTo(pixman_region32_t* region) {
     pixman_image_set_clip_region32(frame.image, &dirty.region);
 }
 
+bool CairoRenderer::hidingRect(const FrameItem& item, PixelRect& r) const {
+    // Most pictures have see-through pixels: those are told apart before any geometry.
+    QuadPlan plan;
+    if (item.kind != FrameItem::Kind::Quad || !item.texture || !item.texture->isOpaque() ||
+        item.color.a != 255 || item.options.blend != BlendMode::Normal ||
+        !planQuad(*item.texture, item.source, item.dest, item.world, item.color, item.options,
+                  _stack.front(), plan) ||
+        !plan.paint.replace) {
+        return false;
+    }
+    if (plan.fills()) {
+        r = plan.pixels;
+        return true;
+    }
+    // A turned picture fades its edges over a texel; inside, every pixel is its own sample.
+    const Matrix& t = plan.toTexel;
+    const double u = 1.0 / plan.sw, v = 1.0 / plan.sh;
+    const Matrix toUnit{t.a * u, t.b * v, t.c * u, t.d * v, t.tx * u, t.ty * v};
+    return inscribedPixels(toUnit, u, v, getFrameWidth(), getFrameHeight(), r.x0, r.y0, r.x1, r.y1);
+}
+
+bool CairoRenderer::maskKeeps(size_t begin, PixelRect& r) const {
+    // A mask whose stencil is one opaque rectangle or picture keeps at least what that fills.
+    const FrameItem& group = _items[begin];
+    if (group.kind != FrameItem::Kind::MaskBegin || group.inverted || begin + 2 >= _items.size() ||
+        _items[begin + 2].kind != FrameItem::Kind::MaskContent) {
+        return false;
+    }
+    const FrameItem& stencil = _items[begin + 1];
+    if (stencil.kind == FrameItem::Kind::Solid) {
+        const Layer& frame = _stack.front();
+        const Rect& rect = stencil.dest;
+        const Matrix quad{rect.size.width, 0, 0, rect.size.height, rect.origin.x, rect.origin.y};
+        Matrix toUnit;
+        if (stencil.color.a != 255 ||
+            !inverse(mul(mul(quad, fromAffine(stencil.world)), frame.base), toUnit) ||
+            !inscribedPixels(toUnit, 0, 0, frame.width, frame.height, r.x0, r.y0, r.x1, r.y1)) {
+            return false;
+        }
+    } else if (!hidingRect(stencil, r)) {
+        return false;
+    }
+    // The stencil's own box may be smaller than what the stencil covers.
+    r.x0 = std::max(r.x0, group.box.x0 + 2);
+    r.y0 = std::max(r.y0, group.box.y0 + 2);
+    r.x1 = std::min(r.x1, group.box.x1 - 2);
+    r.y1 = std::min(r.y1, group.box.y1 - 2);
+    return r.x0 < r.x1 && r.y0 < r.y1;
+}
+
 std::vector<CairoRenderer::Hider> CairoRenderer::findHiders(pixman_region32_t* region) const {
     using Kind = FrameItem::Kind;
     const pixman_box32_t* extents = pixman_region32_extents(region);
     const int64_t least = int64_t(getFrameWidth()) * getFrameHeight() / kLeastHider;
     std::vector<Hider> hiders;
     int depth = 0;
+    // The group at the top level that the calls are in, and what its mask keeps for sure.
+    size_t group = 0;
+    bool groupKeeps = false, content = false;
+    PixelRect kept;
     for (size_t i = 0; i < _items.size(); ++i) {
         const FrameItem& item = _items[i];
         if (item.isGroupStart()) {
-            ++depth;
-        } else if (item.kind == Kind::ClipEnd || item.kind == Kind::MaskEnd) {
-            --depth;
-        }
-        QuadPlan plan;
-        if (depth != 0 || !fillingPlan(item, plan)) {
+            if (depth++ == 0) {
+                group = i;
+                groupKeeps = maskKeeps(i, kept);
+                content = false;
+            }
             continue;
         }
-        const PixelRect r{
-            std::max(plan.pixels.x0, extents->x1), std::max(plan.pixels.y0, extents->y1),
-            std::min(plan.pixels.x1, extents->x2), std::min(plan.pixels.y1, extents->y2)};
+        if (item.kind == Kind::ClipEnd || item.kind == Kind::MaskEnd) {
+            --depth;
+            continue;
+        }
+        if (item.kind == Kind::MaskContent && depth == 1) {
+            content = true;
+            continue;
+        }
+        // Opaque pictures at the top level hide what is under them from the calls before;
+        // in a masked group, where the mask surely keeps them, from the calls before the group.
+        PixelRect box;
+        if (depth > 1 || (depth == 1 && !(groupKeeps && content)) || !hidingRect(item, box)) {
+            continue;
+        }
+        if (depth == 1) {
+            box = {std::max(box.x0, kept.x0), std::max(box.y0, kept.y0), std::min(box.x1, kept.x1),
+                   std::min(box.y1, kept.y1)};
+        }
+        const PixelRect r{std::max(box.x0, extents->x1), std::max(box.y0, extents->y1),
+                          std::min(box.x1, extents->x2), std::min(box.y1, extents->y2)};
         if (r.x0 < r.x1 && r.y0 < r.y1 && int64_t(r.x1 - r.x0) * (r.y1 - r.y0) >= least) {
-            hiders.push_back({i, r});
+            hiders.push_back({depth == 0 ? i : group, r});
         }
     }
     if (hiders.size() > kMostHiders) {
@@ -396,10 +466,10 @@ void CairoRenderer::drawThrough(pixman_region32_t* region, const std::vector<Hid
         clipFrameTo(region);
         drawRange(0, _items.size());
     } else {
-        // Opaque upright pictures hide what lies under them: the calls before one are clipped
-        // to what it leaves showing, so no pixel is drawn only to be covered. Pixels under a
-        // hider need no clearing either; the rest is cleared now unless the first call that
-        // meets the region covers it (a background), as a frame's first call may.
+        // Opaque pictures hide what lies under them: the calls before one are clipped to what
+        // it leaves showing, so no pixel is drawn only to be covered. Pixels under a hider need
+        // no clearing either; the rest is cleared now unless the first call that meets the
+        // region covers it (a background), as a frame's first call may.
         pixman_region32_t shown;
         pixman_region32_init(&shown);
         const auto showing = [&](size_t first) {

@@ -436,12 +436,18 @@ private:
     void replay(const FrameItem& item);
     // Narrows a collected call's box to the groups it is drawn in.
     void keepInGroups(PixelRect& box) const;
-    // An opaque upright picture of the frame's list, and the pixels it covers.
+    // An opaque picture of the frame's list, the pixels it surely covers, and the first call
+    // drawn after what it hides (itself, or the masked group it is drawn in).
     struct Hider {
         size_t index = 0;
         PixelRect box;
         int64_t area() const { return int64_t(box.x1 - box.x0) * (box.y1 - box.y0); }
     };
+    // The pixels a collected call replaces with its own opaque ones whatever lies under them
+    // (an opaque upright picture's all, a turned one's block inside its edges); false for none.
+    bool hidingRect(const FrameItem& item, PixelRect& r) const;
+    // For a masked group starting at collected call `begin`: pixels its mask surely keeps.
+    bool maskKeeps(size_t begin, PixelRect& r) const;
     // The large hiders of the collected calls that meet `region`, in drawing order.
     std::vector<Hider> findHiders(pixman_region32_t* region) const;
     // Whether the first collected call that meets `region` replaces all of it.

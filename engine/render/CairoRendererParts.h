@@ -88,6 +88,54 @@ inline bool unitBox(const Matrix& m, int width, int height, int& x0, int& y0, in
     return x0 < x1 && y0 < y1;
 }
 
+// An axis-aligned block of whole pixels inside the parallelogram that `toUnit` (pixels → the
+// quad's unit square) maps onto [mu, 1 − mu] × [mv, 1 − mv]: every pixel of it lies wholly
+// inside, a pixel from the edges. Centred on the quad, of about the largest area such a block
+// can have; clipped to width × height. False when there is none.
+inline bool inscribedPixels(const Matrix& toUnit, double mu, double mv, int width, int height,
+                            int& x0, int& y0, int& x1, int& y1) {
+    Matrix toPixels;
+    if (!inverse(toUnit, toPixels) || mu >= 0.5 || mv >= 0.5) {
+        return false;
+    }
+    double cx, cy;
+    applyTo(toPixels, 0.5, 0.5, cx, cy);
+    // A block of half-sizes s·(cos t, sin t) reaches s·(|a|·cos t + |c|·sin t) across in u and
+    // s·(|b|·cos t + |d|·sin t) in v: the largest s for a few shapes t, the block of most area.
+    double bestArea = 0, bestW = 0, bestH = 0;
+    constexpr int kShapes = 32;
+    for (int k = 1; k < kShapes; ++k) {
+        const double t = 1.5707963267948966 * k / kShapes;
+        const double dx = std::cos(t), dy = std::sin(t);
+        const double ru = std::fabs(toUnit.a) * dx + std::fabs(toUnit.c) * dy;
+        const double rv = std::fabs(toUnit.b) * dx + std::fabs(toUnit.d) * dy;
+        if (ru <= 0 || rv <= 0) {
+            continue;
+        }
+        const double scale = std::min((0.5 - mu) / ru, (0.5 - mv) / rv);
+        const double area = scale * dx * scale * dy;
+        if (area > bestArea) {
+            bestArea = area;
+            bestW = scale * dx;
+            bestH = scale * dy;
+        }
+    }
+    if (!(bestArea > 0) || !std::isfinite(cx + cy + bestW + bestH)) {
+        return false;
+    }
+    // The pixels whose squares lie inside the block.
+    const double left = std::clamp(std::ceil(cx - bestW), 0.0, double(width));
+    const double right = std::clamp(std::floor(cx + bestW), 0.0, double(width));
+    const double top = std::clamp(std::ceil(cy - bestH), 0.0, double(height));
+    const double bottom = std::clamp(std::floor(cy + bestH), 0.0, double(height));
+    // A pixel more off each side, for the rounding of the fixed-point steps.
+    x0 = static_cast<int>(left) + 1;
+    x1 = static_cast<int>(right) - 1;
+    y0 = static_cast<int>(top) + 1;
+    y1 = static_cast<int>(bottom) - 1;
+    return x0 < x1 && y0 < y1;
+}
+
 inline bool near(double v, double target) {
     return std::fabs(v - target) < 1e-4;
 }

@@ -1,4 +1,4 @@
-// An opaque upright picture hides what the frame drew under it, so the frame skips those pixels
+// An opaque picture hides what the frame drew under it, so the frame skips those pixels
 // (and their clearing). That must not change a pixel: every scene here is drawn as a frame, whole
 // and then redrawn in part after a change, and compared with the same scene drawn into a target,
 // which draws every call in full.
@@ -109,6 +109,137 @@ TEST_F(HiddenPixelsTest, FramesEqualEveryCallDrawnInFull) {
         moving->setPosition(moving->getPosition() + eng::Vec2(3, 2));
         EXPECT_EQ(frameNow(), reference()) << "redrawn in part";
         EXPECT_FALSE(renderer.wasFullRedraw());
+    }
+}
+
+// Turned opaque pictures hide the block of whole pixels inside their soft edges, also through a
+// mask that surely keeps it; pictures that do not fill what they cover hide nothing. Every case
+// is drawn with and without kept resampled pictures, and past a change redrawn in part.
+TEST_F(HiddenPixelsTest, TurnedAndMaskedPicturesHideOnlyWhatTheyFill) {
+    eng::Texture2D* opaque = rt::quadrantTexture();
+    eng::Texture2D* glass = rt::solidTexture(8, 8, 40, 200, 90, 140);
+    eng::Texture2D* wall = rt::solidTexture(kW, kH, 90, 120, 200, 255);
+    // Opaque in the middle, transparent in the corners, like most of the game's art.
+    eng::Texture2D* round = [] {
+        std::vector<uint8_t> px(8 * 8 * 4);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const bool corner = (x == 0 || x == 7) && (y == 0 || y == 7);
+                uint8_t* p = &px[static_cast<size_t>(y * 8 + x) * 4];
+                p[0] = corner ? 0 : 250;
+                p[1] = corner ? 0 : 170;
+                p[2] = corner ? 0 : 30;
+                p[3] = corner ? 0 : 255;
+            }
+        }
+        auto* image = new eng::Image();
+        image->initWithRawData(px.data(), 8, 8);
+        auto* texture = new eng::Texture2D();
+        texture->initWithImage(*image);
+        image->release();
+        texture->autorelease();
+        return texture;
+    }();
+    const auto turned = [&](eng::Texture2D* t, float x, float y, float turn, float scale,
+                            eng::Node* parent) {
+        eng::Sprite* s = add(t, x, y, scale, parent);
+        s->setRotation(turn);
+        return s;
+    };
+    // A clip whose stencil is a rectangle turned with the picture, as the design screen cuts its
+    // photo.
+    const auto window = [&](float w, float h, float turn, bool inverted) {
+        eng::Node* shape = eng::Node::create();
+        shape->setPosition(32, 24);
+        shape->setRotation(turn);
+        eng::LayerColor* rect = eng::LayerColor::create(eng::Color4B(255, 255, 255, 255), w, h);
+        rect->setPosition(eng::Vec2(-w / 2, -h / 2));
+        shape->addChild(rect);
+        eng::ClippingNode* clip = eng::ClippingNode::create(shape);
+        clip->setInverted(inverted);
+        root->addChild(clip);
+        return clip;
+    };
+    struct Case {
+        const char* name;
+        std::function<eng::Node*()> build;  // returns the node the change moves
+    };
+    const Case cases[] = {
+        {"translucent over opaque over opaque",
+         [&] {
+             add(wall, kW / 2.f, kH / 2.f, 1, nullptr);
+             add(opaque, 30, 24, 4, nullptr);
+             eng::Node* moving = add(glass, 30, 24, 3, nullptr);
+             add(opaque, 34, 26, 3, nullptr);
+             return moving;
+         }},
+        {"a turned opaque picture over glass that reaches past its edges",
+         [&] {
+             add(wall, kW / 2.f, kH / 2.f, 1, nullptr);
+             eng::Node* moving = add(glass, 30, 24, 6, nullptr);
+             turned(opaque, 32.4f, 23.7f, 27, 4.6f, nullptr);
+             add(glass, 36, 26, 1, nullptr);  // over it
+             return moving;
+         }},
+        {"turned opaque pictures over each other, one mirrored, one past the frame's edge",
+         [&] {
+             add(wall, kW / 2.f, kH / 2.f, 1, nullptr);
+             eng::Node* moving = add(glass, 20, 20, 4, nullptr);
+             turned(opaque, 22, 22, -35, 4, nullptr)->setScaleX(-4);
+             turned(opaque, 30, 26, 60, 3.5f, nullptr);
+             turned(opaque, 58, 6, 15, 5, nullptr);
+             return moving;
+         }},
+        {"a turned picture with transparent corners hides nothing",
+         [&] {
+             add(wall, kW / 2.f, kH / 2.f, 1, nullptr);
+             eng::Node* moving = add(glass, 30, 24, 6, nullptr);
+             turned(round, 32, 24, 40, 5, nullptr);
+             return moving;
+         }},
+        {"a faded or adding turned picture hides nothing",
+         [&] {
+             add(wall, kW / 2.f, kH / 2.f, 1, nullptr);
+             eng::Node* moving = add(glass, 30, 24, 6, nullptr);
+             turned(opaque, 26, 24, 30, 4, nullptr)->setOpacity(200);
+             turned(opaque, 38, 24, 30, 4, nullptr)->setBlendMode(eng::BlendMode::Additive);
+             return moving;
+         }},
+        {"a turned picture cut by a turned rectangle hides what the rectangle keeps",
+         [&] {
+             add(wall, kW / 2.f, kH / 2.f, 1, nullptr);
+             eng::Node* moving = add(glass, 30, 24, 6, nullptr);
+             turned(opaque, 32, 24, 20, 5, window(30, 22, 20, false));
+             return moving;
+         }},
+        {"a rectangle smaller than the picture, turned the other way",
+         [&] {
+             add(wall, kW / 2.f, kH / 2.f, 1, nullptr);
+             eng::Node* moving = add(glass, 30, 24, 6, nullptr);
+             turned(opaque, 32, 24, 20, 5, window(18, 14, -25, false));
+             return moving;
+         }},
+        {"an inverted clip hides nothing",
+         [&] {
+             add(wall, kW / 2.f, kH / 2.f, 1, nullptr);
+             eng::Node* moving = add(glass, 30, 24, 6, nullptr);
+             turned(opaque, 32, 24, 20, 5, window(30, 22, 20, true));
+             return moving;
+         }},
+    };
+    for (const bool keep : {false, true}) {
+        renderer.setKeepResampled(keep);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (keep ? ", kept pictures" : ", filtered"));
+            root->removeAllChildren();
+            eng::Node* moving = c.build();
+            // Twice first: a kept picture is made on the second request for it.
+            frameNow();
+            reference();
+            EXPECT_EQ(frameNow(), reference()) << "whole frame";
+            moving->setPosition(moving->getPosition() + eng::Vec2(3, 2));
+            EXPECT_EQ(frameNow(), reference()) << "redrawn in part";
+        }
     }
 }
 
