@@ -71,7 +71,7 @@ dpkg-deb -f "$deb" Depends | grep -q fonts-quicksand || { echo "package: no font
 dpkg-deb -f "$deb" Recommends | grep -q xdg-utils || { echo "package: no xdg-utils" >&2; faults=$((faults + 1)); }
 
 # The installed program, found its data by itself, plays to the pet selection.
-printf 'wait 1\ntap home_btn_play\nwait 1\n' >"$root/play.script"
+printf 'tap home_btn_play\nwait 1\n' >"$root/play.script"
 if ! "$root/usr/games/kidsvet" --script "$root/play.script" --trace "$root/trace.jsonl" \
     --config-dir "$root/config" --pictures-dir "$root/pictures" --lang en >"$root/out" 2>&1; then
     cat "$root/out" >&2

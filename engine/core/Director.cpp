@@ -111,8 +111,10 @@ void Director::setNextScene() {
     if (next) {
         next->retain();
         _runningScene = next;
+        _enteringFirst = old == nullptr;
         next->onEnter();
         next->onEnterTransitionDidFinish();
+        _enteringFirst = false;
     }
     SceneEvent kind = !next ? SceneEvent::Ended : !old ? SceneEvent::Run : _pendingEvent;
     notifySceneObservers(kind, next, old);

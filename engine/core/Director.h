@@ -54,6 +54,9 @@ public:
     // The scene that will run after the next switch, or null.
     Scene* getNextScene() const { return _nextScene; }
     size_t getSceneCount() const { return _stack.size(); }
+    // True only while a scene that followed no other enters (the first one, at launch):
+    // nothing the player touched opened it.
+    bool isEnteringFirstScene() const { return _enteringFirst; }
     // Ends: the running scene exits and the stack is emptied.
     void end();
 
@@ -131,6 +134,7 @@ private:
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
     bool _ending = false;
+    bool _enteringFirst = false;
     // The kind of the last switch requested; what observers hear when it takes effect.
     SceneEvent _pendingEvent = SceneEvent::Replaced;
     std::vector<std::pair<int, SceneObserver>> _sceneObservers;

@@ -105,7 +105,7 @@ TEST_F(ScriptedPlay, AMissingOrBrokenHomeLayoutIsNamedAndEndsWithOne) {
 TEST_F(ScriptedPlay, PlayLeadsToThePetSelectionAndBackHome) {
     e2e::ProcessResult r = play(
         "# the home screen, its play button, the pet selection, back home\n"
-        "wait 0.7\n"
+        "wait 0.5\n"
         "shot home\n"
         "tap 568 222\n"
         "wait 1\n"
@@ -172,7 +172,7 @@ TEST_F(ScriptedPlay, YesToTheExitQuestionWaitsForAGrownUpAndATimeoutKeepsTheGame
 TEST_F(ScriptedPlay, FrenchTipNamesThePetAndIsShownInFrench) {
     // --lang comes last, so it overrides the English of play().
     e2e::ProcessResult r =
-        play("wait 0.7\ntap 568 222\nwait 1\ntap 356 288\nwait 2\nshot tip\n", {"--lang", "fr"});
+        play("tap 568 222\nwait 1\ntap 356 288\nwait 2\nshot tip\n", {"--lang", "fr"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
     std::string tip;
@@ -190,7 +190,7 @@ TEST_F(ScriptedPlay, TheCornersLanguageHoldsOverTheLocaleButNotOverLang) {
     fs::create_directories(path("config"));
     std::ofstream(path("config") + "/settings.json")
         << R"({"format": 1, "values": {"language": "de"}})";
-    const std::string script = writeScript("wait 0.7\ntap 568 222\nwait 1\ntap 356 288\nwait 2\n");
+    const std::string script = writeScript("tap 568 222\nwait 1\ntap 356 288\nwait 2\n");
     auto firstTip = [this] {
         for (const nlohmann::json& e : e2e::readTrace(path("trace.jsonl"))) {
             if (e["event"] == "tip_shown") {
@@ -292,7 +292,7 @@ TEST_F(ScriptedPlay, ResizeLaysTheRunningScreenOutForTheNewFrame) {
     // Resized on the selection: the shot takes the new size, every button lies inside the
     // screen the dump reports, and a pet tapped by name after it opens its examination.
     e2e::ProcessResult r = play(
-        "wait 0.7\ntap home_btn_play\nwait 1\nresize 800 1280\nshot portrait\ndump\n"
+        "tap home_btn_play\nwait 1\nresize 800 1280\nshot portrait\ndump\n"
         "resize 2436 1125\ndump\ntap select_2\nwait 1\n",
         {"--seed", "3"});
     ASSERT_EQ(r.status, 0) << r.err;

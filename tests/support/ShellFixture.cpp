@@ -1,8 +1,6 @@
 #include <unistd.h>
 #include "tests/support/ShellFixture.h"
 
-#include "Classes/Depends/extend/TapGuard.h"
-
 #include <atomic>
 #include <chrono>
 
@@ -73,8 +71,6 @@ void ShellTest::launch(float frameWidth, float frameHeight, const std::string& l
     app = std::make_unique<AppDelegate>();
     app->setCurrentLanguageCode(language);
     ASSERT_TRUE(driver->launch(*app));
-    // As a child meets it: the first screen takes taps once its guard is over.
-    driver->advance(TapGuard::kSeconds);
 }
 
 void ShellTest::restart(float frameWidth, float frameHeight) {

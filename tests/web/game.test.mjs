@@ -204,7 +204,6 @@ describe('the game in a browser', () => {
             'the home screen read files that come after the first download');
         assert.ok(hold.sent <= 6e6, `the first screen took ${(hold.sent / 1e6).toFixed(1)} MB`);
         hold.release();
-        scene = await waitForSettled(page, 'HomeLayer', 'home_btn_play');
         await tapNode(page, scene, 'home_btn_play');
         scene = await waitForSettled(page, 'SelectLayer', 'select_1');
         // One tap, as a child's: it must count.
@@ -309,7 +308,7 @@ describe('the game in a browser', () => {
     test('a setting survives a reload, and the game plays offline after the first visit', async () => {
         const context = await browser.newContext({ viewport: WIDE });
         const page = await openGame(context, '?seed=4');
-        let scene = await waitForSettled(page, 'HomeLayer', 'public_btn_music');
+        let scene = await waitForScreen(page, 'HomeLayer', 'public_btn_music');
         // The switch shows its "off" picture over the "on" one once the music is off.
         const musicOff = (s) => {
             const button = s.nodes.find((n) => n.name === 'public_btn_music');
@@ -330,7 +329,7 @@ describe('the game in a browser', () => {
         await context.setOffline(true);
         await page.reload();
         await page.waitForFunction(() => window.kidsvet && window.kidsvet.ready, null, { timeout: 90000 });
-        scene = await waitForSettled(page, 'HomeLayer', 'home_btn_play');
+        scene = await waitForScreen(page, 'HomeLayer', 'home_btn_play');
         await tapNode(page, scene, 'home_btn_play');
         await waitForScreen(page, 'SelectLayer', 'select_1');
         await context.close();

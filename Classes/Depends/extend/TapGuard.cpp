@@ -9,6 +9,12 @@ const char* const kLiftWatchKey = "TapGuard::liftWatch";
 
 void TapGuard::arm(eng::Node* owner) {
     eng::Director* director = eng::Director::getInstance();
+    if (director->isEnteringFirstScene()) {
+        // The first screen at launch: no finger opened it, so its buttons answer at once.
+        m_armedAt = -1.0e9;
+        m_bFingerLifted = true;
+        return;
+    }
     m_armedAt = director->getTotalTime();
     m_bFingerLifted = director->getEventDispatcher()->getActiveTouchCount() == 0;
     if (m_bFingerLifted || owner == nullptr) {

@@ -19,6 +19,7 @@ public:
     static constexpr float kSeconds = 0.6f;
 
     // Starts the guard now, as `owner` appears; the finger's lift is watched on its scheduler.
+    // The first screen at launch, which no finger opened, is not guarded.
     void arm(eng::Node* owner);
     // Stops watching (the owner leaves the scene).
     void disarm(eng::Node* owner);

@@ -1,5 +1,6 @@
 // A double tap never goes through to the screen after the next: each screen, dialog or picker
-// a tap opens takes no button tap until 0.6 s have passed, and takes it then.
+// a tap opens takes no button tap until 0.6 s have passed, and takes it then. The first screen
+// at launch, which no tap opened, takes one at once.
 #include <functional>
 
 #include "Classes/DesignSpace.h"
@@ -140,6 +141,23 @@ TEST_F(TapGuardTest, ASecondTapOnANewScreenIsRefusedUntilItsMomentHasPassed) {
         driver->advance(0.6f);
         EXPECT_FALSE(c.stayed()) << "the button never answered";
     }
+}
+
+TEST_F(TapGuardTest, TheFirstScreenAtLaunchTakesATapAtOnceAndTheNextWaits) {
+    // No finger opened the home screen: play answers in the first frame. The selection that
+    // tap opened waits its moment: a pet tapped at once is refused.
+    launch(1136, 640);
+    ASSERT_NE(home(), nullptr);
+    driver->tap(shelltest::worldCentre(home()->getPlayItem()));
+    driver->stepFrames(2);
+    ASSERT_NE(selection(), nullptr) << "play did not answer on the first screen";
+    driver->tap(shelltest::worldCentre(selection()->getPetButton(0)));
+    driver->advance(0.1f);
+    EXPECT_EQ(game(), nullptr) << "a tap within the selection's moment went through";
+    driver->advance(TapGuard::kSeconds);
+    driver->tap(shelltest::worldCentre(selection()->getPetButton(0)));
+    driver->advance(0.6f);
+    EXPECT_NE(game(), nullptr);
 }
 
 }  // namespace
