@@ -72,9 +72,7 @@ int runHeadless(Session& session, const std::string& language, const ParsedScrip
         // What the window does: the new frame, then the game lays itself out for it.
         eng::Director::getInstance()->getView()->setFrameSize(static_cast<float>(width),
                                                               static_cast<float>(height));
-        if (session.hooks().onResize) {
-            session.hooks().onResize(width, height);
-        }
+        session.frameResized(width, height);
     });
     runner.setStopCondition([&session] { return session.exitWasRequested(); });
     traceCommands(session, runner);

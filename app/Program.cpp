@@ -260,6 +260,16 @@ void Session::startTrace() {
     }
 }
 
+void Session::frameResized(int width, int height) {
+    if (_hooks.onResize) {
+        _hooks.onResize(width, height);
+    }
+    TraceWriter::Fields f = TraceWriter::Fields::object();
+    f["width"] = width;
+    f["height"] = height;
+    _trace.write("frame_resized", f);
+}
+
 void Session::traceShot(const std::string& path, bool ok) {
     TraceWriter::Fields f = TraceWriter::Fields::object();
     f["path"] = path;

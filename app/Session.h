@@ -52,6 +52,10 @@ public:
     // The game's events into the trace (when one is written), until stopTrace.
     void startTrace();
     void stopTrace() { _gameTrace.reset(); }
+    // The frame became width x height pixels (the view has it): the game lays itself out for
+    // it, then the trace's frame_resized, so that what follows is told apart from what was
+    // under way at the old size.
+    void frameResized(int width, int height);
     // A screenshot taken, or not.
     void traceShot(const std::string& path, bool ok);
     // After each of the robot's visits, with the memory then, for the long-run check

@@ -222,16 +222,10 @@ bool WindowRun::run(const std::string& language, int* status) {
         return true;
     }
     backend.syncFrameWithView();
-    // Each new window size in the trace once the game has laid itself out for it, so that
-    // what follows can be told apart from what was under way at the old size.
+    // Without the game's own layout for a new size the backend keeps the design size.
     if (_session.hooks().onResize) {
-        backend.setResizeCallback([this](int width, int height) {
-            _session.hooks().onResize(width, height);
-            TraceWriter::Fields f = TraceWriter::Fields::object();
-            f["width"] = width;
-            f["height"] = height;
-            _session.trace().write("frame_resized", f);
-        });
+        backend.setResizeCallback(
+            [this](int width, int height) { _session.frameResized(width, height); });
     }
     if (options.autoplay) {
         startAttract();

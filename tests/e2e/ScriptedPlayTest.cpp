@@ -323,6 +323,20 @@ TEST_F(ScriptedPlay, ResizeLaysTheRunningScreenOutForTheNewFrame) {
     std::vector<nlohmann::json> events = e2e::readTrace(path("trace.jsonl"));
     EXPECT_EQ(e2e::summary(events, {"scene_pushed"}),
               (std::vector<std::string>{"scene_pushed GameLayer"}));
+    // Each resize is marked in the trace once laid out, before the next command, as in the
+    // window.
+    std::vector<std::string> order;
+    for (const nlohmann::json& e : events) {
+        if (e.value("event", "") == "command") {
+            order.push_back(e.value("command", ""));
+        } else if (e.value("event", "") == "frame_resized") {
+            order.push_back("resized " + std::to_string(e.value("width", 0)) + "x" +
+                            std::to_string(e.value("height", 0)));
+        }
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"tap", "wait", "resize", "resized 800x1280", "shot", "dump",
+                                        "resize", "resized 2436x1125", "dump", "tap", "wait"}));
 }
 
 TEST_F(ScriptedPlay, TheDemoPlaysAtEveryFrameShape) {
