@@ -109,8 +109,7 @@ bool SelectLayer::configStudio() {
     const char* layoutFile = "config/select.json";
     m_pSelectRoot = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
     if (m_pSelectRoot == nullptr) {
-        eng::logWarning("StudioLayer::initWithFile failed by file : %s", layoutFile);
-        return false;
+        return false;  // the reader has said which file and why
     }
     addChild(m_pSelectRoot, kZLayout);
 

@@ -433,7 +433,7 @@ TEST_F(FrontScreensTest, MissingLayoutsKeepTheChildOnTheScreenItIsOn) {
     EXPECT_EQ(select(), s);  // nothing to go to: the selection stays
     EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_previous.mp3"});
     EXPECT_EQ(SelectLayer::create(), nullptr);
-    EXPECT_EQ(countLog("StudioLayer::initWithFile failed by file : config/select.json"), 1);
+    EXPECT_EQ(countLog("config/select.json"), 1);
 
     files->setSearchPaths(paths);
     driver->pressBack();
@@ -443,6 +443,41 @@ TEST_F(FrontScreensTest, MissingLayoutsKeepTheChildOnTheScreenItIsOn) {
     driver->tap(worldCentre(h->getPlayItem()));
     EXPECT_EQ(home(), h);  // the selection cannot be built: home stays
     files->setSearchPaths(paths);
+}
+
+TEST_F(FrontScreensTest, AMissingOrBrokenSelectionLayoutIsOneLineNamingIt) {
+    // Its background is there; the layout is not, or is no JSON: the layout reader's line,
+    // which names the file and why, is the only one.
+    auto* files = eng::FileUtils::getInstance();
+    const std::vector<std::string> paths = files->getSearchPaths();
+    const std::string background = files->fullPathForFilename("content/bg/bg.jpg");
+    ASSERT_FALSE(background.empty());
+    const struct {
+        const char* what;
+        const char* layout;  // null: none
+        const char* line;
+    } cases[] = {
+        {"missing", nullptr, "GUIReader: layout file \"config/select.json\" not found"},
+        {"broken", "{\"root\": [",
+         "GUIReader: layout file \"config/select.json\" is not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path folder = tmp->path() / c.what;
+        std::filesystem::create_directories(folder / "content" / "bg");
+        std::filesystem::copy_file(background, folder / "content" / "bg" / "bg.jpg");
+        if (c.layout != nullptr) {
+            std::filesystem::create_directories(folder / "config");
+            std::ofstream(folder / "config" / "select.json") << c.layout;
+        }
+        files->setSearchPaths({folder.string()});
+        files->purgeCachedEntries();
+        logLines.clear();
+        EXPECT_EQ(SelectLayer::create(), nullptr);
+        EXPECT_EQ(logLines, std::vector<std::string>{c.line});
+        files->setSearchPaths(paths);
+        files->purgeCachedEntries();
+    }
 }
 
 TEST_F(FrontScreensTest, ChoiceIsLoggedUntilTheExaminationScreenExists) {
