@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 namespace e2e {
 
 LiveClient::LiveClient(const std::vector<std::string>& args) {
@@ -42,11 +44,16 @@ nlohmann::json LiveClient::readAnswer() {
     for (int ch; (ch = std::fgetc(_from)) != EOF && ch != '\n';) {
         answer.push_back(static_cast<char>(ch));
     }
-    // The bridge prints the saved picture's time stamp on the same output: skip it.
-    if (!answer.empty() && answer[0] != '{') {
-        return readAnswer();
+    if (answer.empty()) {
+        return nlohmann::json();
     }
-    return answer.empty() ? nlohmann::json() : nlohmann::json::parse(answer);
+    // Standard output carries the answers alone: anything else is a fault of the program.
+    nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, false);
+    if (parsed.is_discarded()) {
+        ADD_FAILURE() << "not a JSON answer on standard output: " << answer;
+        return nlohmann::json();
+    }
+    return parsed;
 }
 
 int LiveClient::finish() {

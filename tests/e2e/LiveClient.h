@@ -19,7 +19,8 @@ public:
     LiveClient(const LiveClient&) = delete;
     LiveClient& operator=(const LiveClient&) = delete;
 
-    // Sends one line and returns its answer (null when the game has ended).
+    // Sends one line and returns its answer (null when the game has ended). A line that is no
+    // JSON fails the test: standard output carries the answers alone.
     nlohmann::json send(const std::string& line);
     // Ends the input and waits: the game's exit status, -1 when it did not exit by itself.
     int finish();
