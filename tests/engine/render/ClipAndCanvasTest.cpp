@@ -16,52 +16,6 @@ constexpr int kW = 96;
 constexpr int kH = 72;
 constexpr float kScale = 1.6875f;  // a 1920 × 1080 window over the design size
 
-// Straight RGBA texels: opaque, translucent and fully transparent ones.
-eng::Texture2D* artTexture(int w, int h) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    uint32_t seed = 4242;
-    for (size_t i = 0; i < px.size(); i += 4) {
-        seed = seed * 1664525u + 1013904223u;
-        px[i] = static_cast<uint8_t>(seed >> 8);
-        px[i + 1] = static_cast<uint8_t>(seed >> 16);
-        px[i + 2] = static_cast<uint8_t>(seed >> 24);
-        const uint32_t kind = (seed >> 4) % 3;
-        px[i + 3] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(seed);
-    }
-    auto* image = new eng::Image();
-    image->initWithRawData(px.data(), w, h);
-    auto* texture = new eng::Texture2D();
-    texture->initWithImage(*image);
-    image->release();
-    texture->autorelease();
-    return texture;
-}
-
-std::vector<uint32_t> pixelsOf(const eng::Image& image) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < image.getHeight(); ++y) {
-        for (int x = 0; x < image.getWidth(); ++x) {
-            out.push_back(image.getPixel(x, y));
-        }
-    }
-    return out;
-}
-
-// The largest channel difference between two frames, and where it is.
-int worst(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, std::string& where) {
-    int most = 0;
-    for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int d = std::abs(int((got[i] >> shift) & 0xff) - int((want[i] >> shift) & 0xff));
-            if (d > most) {
-                most = d;
-                where = "pixel (" + std::to_string(i % kW) + ", " + std::to_string(i / kW) + ")";
-            }
-        }
-    }
-    return most;
-}
-
 // Clips its children to its content box as a panel does: content, then a stencil of one white
 // rectangle. With `split` the stencil holds a second, invisible rectangle, which leaves it to
 // the general way (content in a layer of its own, blended through the stencil's mask).
@@ -107,7 +61,7 @@ protected:
         root->addChild(scene);
         draw();
         draw();  // the second time from the kept pictures and masks
-        return pixelsOf(*frame);
+        return rt::pixelsOf(*frame);
     }
 };
 
@@ -128,7 +82,7 @@ TEST_F(ClipAndCanvasTest, ARectangleClipShowsThePixelsOfTheGeneralWay) {
         {"faded children", false, 0.f, false, false, 120},
         {"adding child", false, 0.f, false, true, 255},
     };
-    eng::Texture2D* art = artTexture(23, 17);
+    eng::Texture2D* art = rt::noiseTexture(23, 17, 4242);
     eng::Texture2D* back = rt::solidTexture(8, 8, 90, 160, 70, 255);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +123,7 @@ TEST_F(ClipAndCanvasTest, ARectangleClipShowsThePixelsOfTheGeneralWay) {
         std::string where;
         // The general way rounds twice (the content over a clear layer, the layer over the
         // frame), and once more for a clip inside: a level each.
-        EXPECT_LE(worst(got, want, where), 2) << "at " << where;
+        EXPECT_LE(rt::worstDifference(got, want, kW, where), 2) << "at " << where;
         EXPECT_NE(got, std::vector<uint32_t>(got.size(), got.front())) << "nothing drawn";
     }
 }
@@ -220,7 +174,7 @@ TEST_F(ClipAndCanvasTest, ACanvasShowsThePixelsOfAPictureOfIt) {
         const std::vector<uint32_t> want = frameOf(canvas(false));
         const std::vector<uint32_t> got = frameOf(canvas(true));
         std::string where;
-        EXPECT_LE(worst(got, want, where), 1) << "at " << where;
+        EXPECT_LE(rt::worstDifference(got, want, kW, where), 1) << "at " << where;
         eng::Texture2D::PixelBox box;
         eng::RenderTexture* known = canvas(true);
         ASSERT_TRUE(known->getTexture()->paintedBox(box));

@@ -1,9 +1,10 @@
 #pragma once
 // Shared set-up of the render tests: a tiny frame, fixtures on the search path, captured log
-// lines and pixel helpers in world coordinates.
+// lines, pixel helpers in world coordinates, noise pictures and frame comparisons.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -68,6 +69,56 @@ inline eng::Texture2D* solidTexture(int w, int h, uint8_t r, uint8_t g, uint8_t 
     image->release();
     texture->autorelease();
     return texture;
+}
+
+// Straight RGBA texels of noise drawn from `seed`: opaque, translucent and fully transparent
+// ones, or with `opaque` all opaque.
+inline eng::Texture2D* noiseTexture(int w, int h, uint32_t seed, bool opaque = false) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        seed = seed * 1664525u + 1013904223u;
+        px[i] = static_cast<uint8_t>(seed >> 8);
+        px[i + 1] = static_cast<uint8_t>(seed >> 16);
+        px[i + 2] = static_cast<uint8_t>(seed >> 24);
+        const uint32_t kind = (seed >> 4) % 4;
+        px[i + 3] = opaque ? 255 : kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(seed);
+    }
+    auto* image = new eng::Image();
+    image->initWithRawData(px.data(), w, h);
+    auto* texture = new eng::Texture2D();
+    texture->initWithImage(*image);
+    image->release();
+    texture->autorelease();
+    return texture;
+}
+
+// An image's pixels, row by row.
+inline std::vector<uint32_t> pixelsOf(const eng::Image& image) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < image.getHeight(); ++y) {
+        for (int x = 0; x < image.getWidth(); ++x) {
+            out.push_back(image.getPixel(x, y));
+        }
+    }
+    return out;
+}
+
+// The largest channel difference between two frames `width` pixels wide, and in `where` the
+// first pixel that has it.
+inline int worstDifference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want,
+                           int width, std::string& where) {
+    int most = 0;
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = std::abs(int((got[i] >> shift) & 0xff) - int((want[i] >> shift) & 0xff));
+            if (d > most) {
+                most = d;
+                where =
+                    "pixel (" + std::to_string(i % width) + ", " + std::to_string(i / width) + ")";
+            }
+        }
+    }
+    return most;
 }
 
 class RenderTest : public ::testing::Test {

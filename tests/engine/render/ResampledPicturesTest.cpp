@@ -17,53 +17,6 @@ constexpr int kW = 120;
 constexpr int kH = 90;
 constexpr float kScale = 1.6875f;  // a 1920 × 1080 window over the design size
 
-// Straight RGBA texels of every kind: opaque, translucent and fully transparent (or all opaque).
-eng::Texture2D* artTexture(int w, int h, bool opaque) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    uint32_t seed = 777;
-    for (size_t i = 0; i < px.size(); i += 4) {
-        seed = seed * 1664525u + 1013904223u;
-        px[i] = static_cast<uint8_t>(seed >> 8);
-        px[i + 1] = static_cast<uint8_t>(seed >> 16);
-        px[i + 2] = static_cast<uint8_t>(seed >> 24);
-        const uint32_t kind = (seed >> 4) % 4;
-        px[i + 3] = opaque ? 255 : kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(seed);
-    }
-    auto* image = new eng::Image();
-    image->initWithRawData(px.data(), w, h);
-    auto* texture = new eng::Texture2D();
-    texture->initWithImage(*image);
-    image->release();
-    texture->autorelease();
-    return texture;
-}
-
-std::vector<uint32_t> pixelsOf(const eng::Image& image) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < image.getHeight(); ++y) {
-        for (int x = 0; x < image.getWidth(); ++x) {
-            out.push_back(image.getPixel(x, y));
-        }
-    }
-    return out;
-}
-
-// The largest channel difference between two frames, and where it is.
-std::string worst(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int& most) {
-    most = 0;
-    std::string where;
-    for (size_t i = 0; i < got.size(); ++i) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int d = std::abs(int((got[i] >> shift) & 0xff) - int((want[i] >> shift) & 0xff));
-            if (d > most) {
-                most = d;
-                where = "pixel (" + std::to_string(i % kW) + ", " + std::to_string(i / kW) + ")";
-            }
-        }
-    }
-    return where;
-}
-
 class ResampledPicturesTest : public rt::RenderTest {
 protected:
     void SetUp() override {
@@ -79,13 +32,13 @@ protected:
     std::vector<uint32_t> filteredFrame() {
         filtered.renderScene(root);
         eng::Image* image = filtered.readFrame();
-        std::vector<uint32_t> out = pixelsOf(*image);
+        std::vector<uint32_t> out = rt::pixelsOf(*image);
         image->release();
         return out;
     }
     std::vector<uint32_t> keptFrame() {
         draw();
-        return pixelsOf(*frame);
+        return rt::pixelsOf(*frame);
     }
 
     eng::CairoRenderer filtered;
@@ -116,8 +69,8 @@ TEST_F(ResampledPicturesTest, KeptPicturesDrawTheFilteredPixels) {
         {"mirrored", false, 0.75f, 0.75f, 0, white, 255, false, true, true, 36.9f, 27.3f},
         {"past the edges", true, 2.5f, 2.2f, 0, white, 255, false, false, false, 12.f, 47.f},
     };
-    eng::Texture2D* art = artTexture(37, 29, false);
-    eng::Texture2D* opaqueArt = artTexture(37, 29, true);
+    eng::Texture2D* art = rt::noiseTexture(37, 29, 777);
+    eng::Texture2D* opaqueArt = rt::noiseTexture(37, 29, 777, true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         root->removeAllChildren();
@@ -144,9 +97,8 @@ TEST_F(ResampledPicturesTest, KeptPicturesDrawTheFilteredPixels) {
         const size_t before = renderer.getResampledBytes();
         const std::vector<uint32_t> got = keptFrame();  // asked for again: resampled and kept
         EXPECT_GT(renderer.getResampledBytes(), before) << "nothing was kept";
-        int most = 0;
-        const std::string where = worst(got, want, most);
-        EXPECT_LE(most, 1) << "at " << where;
+        std::string where;
+        EXPECT_LE(rt::worstDifference(got, want, kW, where), 1) << "at " << where;
         const std::vector<uint32_t> again = keptFrame();  // drawn from what was kept
         EXPECT_EQ(again, got);
     }
@@ -155,8 +107,8 @@ TEST_F(ResampledPicturesTest, KeptPicturesDrawTheFilteredPixels) {
 TEST_F(ResampledPicturesTest, PartlyRedrawnFramesDrawTheFilteredPixels) {
     // A still background and picture kept, a small sprite moving over them: the partial frames
     // redraw the kept pictures through a clip.
-    eng::Texture2D* art = artTexture(37, 29, false);
-    eng::Texture2D* opaqueArt = artTexture(37, 29, true);
+    eng::Texture2D* art = rt::noiseTexture(37, 29, 777);
+    eng::Texture2D* opaqueArt = rt::noiseTexture(37, 29, 777, true);
     eng::Sprite* back = eng::Sprite::createWithTexture(opaqueArt);
     back->setPosition(35.f, 26.f);
     back->setScale(2.3f);
@@ -168,7 +120,6 @@ TEST_F(ResampledPicturesTest, PartlyRedrawnFramesDrawTheFilteredPixels) {
     eng::Sprite* moving = eng::Sprite::createWithTexture(art);
     moving->setScale(0.3f);
     root->addChild(moving);
-    int most = 0;
     for (int i = 0; i < 8; ++i) {
         moving->setPosition(20.f + i * 3.7f, 20.f + (i % 3) * 4.1f);
         const std::vector<uint32_t> want = filteredFrame();
@@ -176,8 +127,8 @@ TEST_F(ResampledPicturesTest, PartlyRedrawnFramesDrawTheFilteredPixels) {
         if (i > 1) {
             EXPECT_FALSE(renderer.wasFullRedraw()) << "frame " << i;
         }
-        const std::string where = worst(got, want, most);
-        EXPECT_LE(most, 1) << "frame " << i << " at " << where;
+        std::string where;
+        EXPECT_LE(rt::worstDifference(got, want, kW, where), 1) << "frame " << i << " at " << where;
     }
     EXPECT_GT(renderer.getResampledBytes(), 0u);
 }

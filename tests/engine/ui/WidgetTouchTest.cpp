@@ -23,6 +23,20 @@ protected:
         scene->addChild(root);
     }
 
+    // A listener on a node beneath the panel that takes every touch it hears, counted in
+    // `beneath`.
+    void listenBeneath() {
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [this](Touch*, Event*) {
+            ++beneath;
+            return true;
+        };
+        auto* below = Node::create();
+        scene->addChild(below, -1);
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+            listener, below);
+    }
+
     std::string joined() const {
         std::string out;
         for (const auto& e : events) {
@@ -34,6 +48,7 @@ protected:
     ui::Layout* root = nullptr;
     ui::Button* button = nullptr;
     std::vector<std::string> events;
+    int beneath = 0;  // touches the listener beneath took
 };
 
 TEST_F(WidgetTouchTest, ButtonEventSequences) {
@@ -155,16 +170,7 @@ TEST_F(WidgetTouchTest, ListenerMayRemoveTheButtonsParentInAnyPhase) {
 }
 
 TEST_F(WidgetTouchTest, PanelThatCatchesTouchesHidesThemFromWhatIsBeneath) {
-    int beneath = 0;
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](Touch*, Event*) {
-        ++beneath;
-        return true;
-    };
-    auto* below = Node::create();
-    scene->addChild(below, -1);
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
-                                                                                          below);
+    listenBeneath();
     tap(500, 500);
     EXPECT_EQ(beneath, 1);
     root->setTouchEnabled(true);
@@ -214,16 +220,7 @@ TEST_F(WidgetTouchTest, GateShutsOutWholeTouchesThatBeganWhileClosed) {
     int flips = 0;
     check->addEventListener([&](Ref*, ui::CheckBox::EventType) { ++flips; });
     root->addChild(check);
-    int beneath = 0;
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](Touch*, Event*) {
-        ++beneath;
-        return true;
-    };
-    auto* below = Node::create();
-    scene->addChild(below, -1);
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
-                                                                                          below);
+    listenBeneath();
     bool open = false;
     button->setTouchGate([&] { return open; });
     check->setTouchGate([&] { return open; });
