@@ -68,19 +68,86 @@ void Autoplay::wiggle(std::vector<ScriptCommand>& out, int steps, double amplitu
     out.push_back(command(Kind::Move, {cx, cy}));
 }
 
-void Autoplay::startGesture(const Box& tool, std::vector<std::pair<double, double>> points,
-                            bool pull) {
+void Autoplay::startGesture(const Tool& tool, std::vector<std::pair<double, double>> points,
+                            std::vector<size_t> targets) {
     _holding = true;
-    _pull = pull;
+    _pull = tool.pull;
     _hintFollowed = false;
-    _fx = tool.cx();
-    _fy = tool.cy();
+    _fx = _pressX = tool.box.cx();
+    _fy = _pressY = tool.box.cy();
     _points = std::move(points);
+    _targets = std::move(targets);
     _nextPoint = 0;
+    _tool = tool;
+    _carryX = _carryY = 0;
+    _batchPoint = 0;
+    _batchHint = false;
+    _replan = false;
+}
+
+void Autoplay::resized(double fingerX, double fingerY, bool dropped) {
+    _fx = fingerX;
+    _fy = fingerY;
+    _holding = true;  // a lift that was dropped did not happen
+    if (dropped) {
+        _nextPoint = _batchPoint;
+        _hintFollowed = _batchHint;
+    }
+    _replan = true;
+}
+
+void Autoplay::replanGesture(const Json& scene, double oldWidth, double oldHeight) {
+    // The held tool: the one lying off its rest by as much as the finger has moved it since
+    // the press (a tool and its rest move together, whatever the layout did to them).
+    const Json* held = nullptr;
+    if (_tool.rests) {
+        const double ex = _tool.restX + (_fx - _pressX), ey = _tool.restY + (_fy - _pressY);
+        double nearest = 40.0 * 40.0;
+        for (const Json& node : scene["nodes"]) {
+            if (!node.contains("targets") || node["targets"].empty() || !node.contains("home")) {
+                continue;
+            }
+            const Json& b = node["box"];
+            const double dx =
+                b[0].get<double>() + b[2].get<double>() / 2 - node["home"][0].get<double>() - ex;
+            const double dy =
+                b[1].get<double>() + b[3].get<double>() / 2 - node["home"][1].get<double>() - ey;
+            if (dx * dx + dy * dy < nearest) {
+                nearest = dx * dx + dy * dy;
+                held = &node;
+            }
+        }
+    }
+    if (held == nullptr) {
+        // Not to be told apart: it went along with the centred design frame, which moved by
+        // half the change of the screen, and the points relative to the finger still hold.
+        _carryX += (_width - oldWidth) / 2;
+        _carryY += (_height - oldHeight) / 2;
+        return;
+    }
+    const Json& b = (*held)["box"];
+    _carryX = b[0].get<double>() + b[2].get<double>() / 2 - _fx - _tool.grabX;
+    _carryY = b[1].get<double>() + b[3].get<double>() / 2 - _fy - _tool.grabY;
+    // Each point left: the finger moves by what lies between the tool's part that must touch
+    // and the target, both where they are now.
+    const Json& c = (*held)["collision"];
+    const double cx = c[0].get<double>() + c[2].get<double>() / 2;
+    const double cy = c[1].get<double>() + c[3].get<double>() / 2;
+    const Json& targets = (*held)["targets"];
+    for (size_t i = _nextPoint; i < _points.size() && i < _targets.size(); ++i) {
+        if (_targets[i] >= targets.size()) {
+            continue;
+        }
+        const Json& t = targets[_targets[i]];
+        _points[i] = {_fx + t[0].get<double>() + t[2].get<double>() / 2 - cx,
+                      _fy + t[1].get<double>() + t[3].get<double>() / 2 - cy};
+    }
 }
 
 std::vector<ScriptCommand> Autoplay::continueGesture(const Json& scene) {
     std::vector<ScriptCommand> out;
+    _batchPoint = _nextPoint;
+    _batchHint = _hintFollowed;
     // A pulsing hint shows where the held thing goes: follow it, as a child would.
     if (!_hintFollowed) {
         for (const Json& node : scene["nodes"]) {
@@ -88,8 +155,8 @@ std::vector<ScriptCommand> Autoplay::continueGesture(const Json& scene) {
             if (hasClass(node, "kids::PositionTipNode") ||
                 node.value("picture", "") == "content/game/point.png") {
                 const Json& b = node["box"];
-                moveTo(out, b[0].get<double>() + b[2].get<double>() / 2,
-                       b[1].get<double>() + b[3].get<double>() / 2, 10);
+                moveTo(out, b[0].get<double>() + b[2].get<double>() / 2 - _carryX,
+                       b[1].get<double>() + b[3].get<double>() / 2 - _carryY, 10);
                 wiggle(out, 6, 2);
                 _hintFollowed = true;
                 if (_pull || _nextPoint >= _points.size()) {
@@ -192,24 +259,23 @@ std::vector<ScriptCommand> Autoplay::examination(const Json& scene) {
             return tap(_width / 2, _height / 2, 0.5);
         }
     }
-    struct Tool {
-        Box box;
-        std::vector<std::pair<double, double>> aims;  // finger points that put it on a target
-        bool pull = false;
-    };
     std::vector<Tool> tools;
     for (const Json& node : scene["nodes"]) {
         const Json& b = node["box"];
-        Box box{b[0], b[1], b[2], b[3]};
+        const Box whole{b[0], b[1], b[2], b[3]};
         // Only the part on screen can be touched (the x-ray plate hangs in from the top).
-        const double x0 = std::max(0.0, box.x), y0 = std::max(0.0, box.y);
-        const double x1 = std::min(_width, box.x + box.w), y1 = std::min(_height, box.y + box.h);
+        const double x0 = std::max(0.0, whole.x), y0 = std::max(0.0, whole.y);
+        const double x1 = std::min(_width, whole.x + whole.w);
+        const double y1 = std::min(_height, whole.y + whole.h);
         if (x1 - x0 < 20 || y1 - y0 < 20 || node.value("opacity", 0) == 0) {
             continue;
         }
-        box = Box{x0, y0, x1 - x0, y1 - y0};
+        const Box box{x0, y0, x1 - x0, y1 - y0};
         if (hasClass(node, "ButtonSprite2")) {
-            tools.push_back({box, {}, true});
+            Tool pull;
+            pull.box = box;
+            pull.pull = true;
+            tools.push_back(std::move(pull));
             continue;
         }
         if (!node.contains("targets") || node["targets"].empty()) {
@@ -218,12 +284,23 @@ std::vector<ScriptCommand> Autoplay::examination(const Json& scene) {
         const Json& c = node["collision"];
         const double dx = box.cx() - (c[0].get<double>() + c[2].get<double>() / 2);
         const double dy = box.cy() - (c[1].get<double>() + c[3].get<double>() / 2);
-        Tool tool{box, {}, false};
-        for (const Json& t : node["targets"]) {
+        Tool tool;
+        tool.box = box;
+        tool.grabX = whole.cx() - box.cx();
+        tool.grabY = whole.cy() - box.cy();
+        if (node.contains("home")) {
+            tool.rests = true;
+            tool.restX = whole.cx() - node["home"][0].get<double>();
+            tool.restY = whole.cy() - node["home"][1].get<double>();
+        }
+        const Json& targets = node["targets"];
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const Json& t = targets[i];
             const double tx = t[0].get<double>() + t[2].get<double>() / 2;
             const double ty = t[1].get<double>() + t[3].get<double>() / 2;
             if (tx > -_width && tx < 2 * _width && ty > -_height && ty < 2 * _height) {
                 tool.aims.emplace_back(tx + dx, ty + dy);
+                tool.targets.push_back(i);
             }
         }
         if (!tool.aims.empty()) {
@@ -238,23 +315,29 @@ std::vector<ScriptCommand> Autoplay::examination(const Json& scene) {
     const int round = _attempt / static_cast<int>(tools.size());
     ++_attempt;
     std::vector<std::pair<double, double>> points;
+    std::vector<size_t> targets;
     if (!tool.pull) {
         const size_t k = tool.aims.size();
         switch (k == 1 ? 0 : round % 3) {
-            case 0:  // one target, a different one each round
-                points = {tool.aims[static_cast<size_t>(round / 3) % k]};
+            case 0: {  // one target, a different one each round
+                const size_t one = static_cast<size_t>(round / 3) % k;
+                points = {tool.aims[one]};
+                targets = {tool.targets[one]};
                 break;
+            }
             case 1:  // every target in order in one stroke
                 points = tool.aims;
+                targets = tool.targets;
                 break;
             default:  // every target, the other way round
                 points.assign(tool.aims.rbegin(), tool.aims.rend());
+                targets.assign(tool.targets.rbegin(), tool.targets.rend());
                 break;
         }
     }
     _status = "examination: tool " + std::to_string((_attempt - 1) % tools.size() + 1) + " of " +
               std::to_string(tools.size());
-    startGesture(tool.box, points, tool.pull);
+    startGesture(tool, std::move(points), std::move(targets));
     std::vector<ScriptCommand> out = {command(Kind::Down, {_fx, _fy})};
     if (tool.pull) {
         moveTo(out, _fx - 50, _fy, 6);  // out of the column sideways
@@ -414,6 +497,7 @@ std::vector<ScriptCommand> Autoplay::next(const Json& scene) {
     if (_done) {
         return {};
     }
+    const double oldWidth = _width, oldHeight = _height;
     _width = scene["size"][0].get<double>();
     _height = scene["size"][1].get<double>();
     const std::string screen = scene.value("screen", "");
@@ -430,6 +514,10 @@ std::vector<ScriptCommand> Autoplay::next(const Json& scene) {
         }
     }
     if (_holding) {
+        if (_replan) {
+            _replan = false;
+            replanGesture(scene, oldWidth, oldHeight);
+        }
         return continueGesture(scene);
     }
     if (!scene["dialog"].is_null()) {

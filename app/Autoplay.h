@@ -30,6 +30,12 @@ public:
     // The next commands to run, given the scene as `dump` shows it now. Empty when done.
     std::vector<ScriptCommand> next(const nlohmann::ordered_json& scene);
 
+    // The frame changed size while the finger held a tool at (x, y) (design points, where the
+    // caller left it): the next call plans the rest of the gesture again from the new layout.
+    // `dropped`: the caller did not play what was left of the commands it was last given, and
+    // the gesture goes on from where they began.
+    void resized(double fingerX, double fingerY, bool dropped);
+
     bool done() const { return _done; }
     int visitsFinished() const { return _visitsFinished; }
     // What the robot is doing, for logs and failures ("GameLayer: tool 2 of 3").
@@ -50,9 +56,24 @@ private:
     std::vector<ScriptCommand> dialog(const Json& scene);
     std::vector<ScriptCommand> continueGesture(const Json& scene);
 
+    // A tool on the examination screen, as the dump shows it.
+    struct Tool {
+        Box box;  // the part on screen, where the finger takes it
+        std::vector<std::pair<double, double>> aims;  // finger points that put it on a target
+        std::vector<size_t> targets;                  // the target each aim is for
+        double grabX = 0, grabY = 0;                  // its middle, from where the finger takes it
+        double restX = 0, restY = 0;                  // its middle, from where it rests
+        bool rests = false;                           // it has a place to rest (a draggable sprite)
+        bool pull = false;
+    };
     // A tool gesture: press on the tool, then visit the planned points (wiggling on each),
-    // following the pulsing hint when one appears, and lift at the end.
-    void startGesture(const Box& tool, std::vector<std::pair<double, double>> points, bool pull);
+    // following the pulsing hint when one appears, and lift at the end. `targets` are the
+    // indices in the tool's targets the points aim at, in order.
+    void startGesture(const Tool& tool, std::vector<std::pair<double, double>> points,
+                      std::vector<size_t> targets);
+    // After a resize under the held tool: the rest of the points aimed again at the tool's
+    // targets as the new layout has them.
+    void replanGesture(const Json& scene, double oldWidth, double oldHeight);
 
     std::vector<ScriptCommand> tap(double x, double y, double waitAfter = 0.3);
     std::vector<ScriptCommand> waitFor(double seconds);
@@ -83,7 +104,17 @@ private:
     bool _hintFollowed = false;
     double _fx = 0, _fy = 0;  // the finger
     std::vector<std::pair<double, double>> _points;
+    std::vector<size_t> _targets;  // which of the tool's targets each point aims at
     size_t _nextPoint = 0;
+    Tool _tool;  // the held one, as it was at the press
+    double _pressX = 0, _pressY = 0;
+    // How far resizes have carried the held tool since the press, while the game kept the
+    // finger where it was: the tool's point once under the finger is now this far from it.
+    double _carryX = 0, _carryY = 0;
+    // Where the last batch of the gesture began, to play it again when it was dropped.
+    size_t _batchPoint = 0;
+    bool _batchHint = false;
+    bool _replan = false;
 };
 
 }  // namespace kv

@@ -49,11 +49,15 @@ public:
         : _session(session), _robot(settings) {}
 
     void tick(float dt);
+    // The window took a new size and the game laid itself out for it: a tool held goes on
+    // along a path planned again from the new layout.
+    void resized();
 
 private:
     struct Atom {
         enum class Kind { Down, Move, Up, Back, Wait } kind;
         double x = 0, y = 0, seconds = 0;
+        bool hold = false;  // a press the robot holds across its looks (a tool picked up)
     };
     void expand(const ScriptCommand& c);
     void play(const Atom& atom);
@@ -64,6 +68,8 @@ private:
     Autoplay _robot;
     std::vector<Atom> _atoms;  // its next touch events, one at a time
     double _wait = 0;
+    bool _holding = false;  // a held press has been played and not yet lifted
+    double _fingerX = 0, _fingerY = 0;
 };
 
 void Attract::expand(const ScriptCommand& c) {
@@ -89,7 +95,7 @@ void Attract::expand(const ScriptCommand& c) {
             break;
         }
         case K::Down:
-            _atoms.push_back({A::Down, n[0], n[1]});
+            _atoms.push_back({A::Down, n[0], n[1], 0, true});
             break;
         case K::Move:
             _atoms.push_back({A::Move, n[0], n[1]});
@@ -140,6 +146,15 @@ void Attract::tick(float dt) {
     play(atom);
 }
 
+void Attract::resized() {
+    if (!_holding) {
+        return;  // taps and drags are over in a moment; the robot looks again after them
+    }
+    const bool dropped = !_atoms.empty();
+    _atoms.clear();
+    _robot.resized(_fingerX, _fingerY, dropped);
+}
+
 void Attract::traceTouch(const char* phase, const Atom& atom) {
     TraceWriter::Fields f = TraceWriter::Fields::object();
     f["phase"] = phase;
@@ -156,13 +171,19 @@ void Attract::play(const Atom& atom) {
         case Atom::Kind::Down:
             traceTouch("began", atom);
             view->handleTouchBegin(0, f.x, f.y);
+            _holding = atom.hold;
+            _fingerX = atom.x;
+            _fingerY = atom.y;
             break;
         case Atom::Kind::Move:
             view->handleTouchMove(0, f.x, f.y);
+            _fingerX = atom.x;
+            _fingerY = atom.y;
             _wait = 1.0 / 30.0;  // a child's finger, not a robot's
             break;
         case Atom::Kind::Up:
             view->handleTouchEnd(0, f.x, f.y);
+            _holding = false;
             traceTouch("ended", atom);
             break;
         case Atom::Kind::Back:
@@ -224,8 +245,12 @@ bool WindowRun::run(const std::string& language, int* status) {
     backend.syncFrameWithView();
     // Without the game's own layout for a new size the backend keeps the design size.
     if (_session.hooks().onResize) {
-        backend.setResizeCallback(
-            [this](int width, int height) { _session.frameResized(width, height); });
+        backend.setResizeCallback([this](int width, int height) {
+            _session.frameResized(width, height);
+            if (_attract) {
+                _attract->resized();
+            }
+        });
     }
     if (options.autoplay) {
         startAttract();

@@ -227,34 +227,32 @@ TEST(Window, AVisitResizedDuringTheExaminationAndTheTreatmentStillEndsInAPicture
     // on to its saved picture, and a click on a pet afterwards opened its examination.
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::vector<nlohmann::json> events = e2e::readTrace((dir / "trace.jsonl").string());
-    size_t lastResize = 0;
     int cured = 0, resizes = 0;
-    for (size_t i = 0; i < events.size(); ++i) {
-        cured += events[i].value("event", "") == "treatment_cured" ? 1 : 0;
-        if (events[i].value("event", "") == "frame_resized") {
-            ++resizes;
-            lastResize = i;
-        }
+    for (const nlohmann::json& e : events) {
+        cured += e.value("event", "") == "treatment_cured" ? 1 : 0;
+        resizes += e.value("event", "") == "frame_resized" ? 1 : 0;
     }
     EXPECT_EQ(cured, 1);
     ASSERT_GE(resizes, 4);
-    // A drag step outside the tool's range is refused. A finger held through a resize goes on
-    // along a path aimed at the old layout and may leave the screen for as long as it is held,
-    // however many steps that is. A press after the last resize aims at the screen as it is
-    // now: a range left behind by a resize would refuse most of its steps, an edge a few.
-    int drags = 0, refused = 0;
-    for (size_t i = lastResize; i < events.size(); ++i) {
-        if (events[i].value("event", "") == "autoplay_touch" &&
-            events[i].value("phase", "") == "began") {
-            ++drags;
-        }
-        if (drags > 0 &&
-            events[i].value("message", "").find("out of movable range") != std::string::npos) {
+    // A drag step outside the tool's range is refused. From the first resize on, a tool held
+    // through one goes on along a path planned again for the new layout, and every later press
+    // aims at the screen as it is: a range left behind would refuse most steps, an edge a few.
+    bool resized = false;
+    int presses = 0, refused = 0;
+    for (const nlohmann::json& e : events) {
+        const std::string kind = e.value("event", "");
+        if (kind == "frame_resized") {
+            resized = true;
+        } else if (!resized) {
+            continue;
+        } else if (kind == "autoplay_touch" && e.value("phase", "") == "began") {
+            ++presses;
+        } else if (e.value("message", "").find("out of movable range") != std::string::npos) {
             ++refused;
         }
     }
-    EXPECT_GT(drags, 0);
-    EXPECT_LT(refused, 10) << "steps refused in " << drags << " presses after the last resize";
+    EXPECT_GT(presses, 0);
+    EXPECT_LT(refused, 10) << "steps refused in " << presses << " presses from the first resize";
     fs::remove_all(dir);
 }
 
