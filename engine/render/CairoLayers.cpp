@@ -96,6 +96,25 @@ void CairoRenderer::giveBackScratch(Scratch* scratch) {
     }
 }
 
+CairoRenderer::Layer CairoRenderer::openLayer(LayerKind kind, const Rect& stencilBounds,
+                                              bool inverted) const {
+    const Layer parent = _stack.back();
+    Layer layer;
+    layer.kind = kind;
+    layer.inverted = inverted;
+    layer.empty = true;
+    int x0, y0, x1, y1;
+    if (stencilPixels(parent, stencilBounds, inverted, x0, y0, x1, y1)) {
+        layer.empty = false;
+        layer.width = x1 - x0;
+        layer.height = y1 - y0;
+        layer.offsetX = x0;
+        layer.offsetY = y0;
+        layer.base = mul(parent.base, Matrix{1, 0, 0, 1, double(-x0), double(-y0)});
+    }
+    return layer;
+}
+
 void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
     if (collecting()) {
         FrameItem item;
@@ -114,22 +133,10 @@ void CairoRenderer::beginClip(const Rect& stencilBounds, bool inverted) {
     if (_stack.empty()) {
         return;
     }
-    const Layer parent = top();
-    Layer layer;
-    layer.kind = LayerKind::ClipContent;
-    layer.inverted = inverted;
-    layer.empty = true;
-    int x0, y0, x1, y1;
-    const bool visible = stencilPixels(parent, stencilBounds, inverted, x0, y0, x1, y1);
-    if (visible) {
-        layer.empty = false;
-        layer.scratch = takeScratch(x1 - x0, y1 - y0, PIXMAN_a8r8g8b8);
+    Layer layer = openLayer(LayerKind::ClipContent, stencilBounds, inverted);
+    if (!layer.empty) {
+        layer.scratch = takeScratch(layer.width, layer.height, PIXMAN_a8r8g8b8);
         layer.image = layer.scratch->image;
-        layer.width = x1 - x0;
-        layer.height = y1 - y0;
-        layer.offsetX = x0;
-        layer.offsetY = y0;
-        layer.base = mul(parent.base, Matrix{1, 0, 0, 1, double(-x0), double(-y0)});
     }
     _stack.push_back(layer);
 }
@@ -422,22 +429,8 @@ bool CairoRenderer::beginMask(const Rect& stencilBounds, bool inverted) {
         return false;  // a mask inside a mask's stencil takes the two-pass way
     }
     ensureCleared(false);
-    const Layer parent = top();
-    Layer layer;
-    layer.kind = LayerKind::MaskStencil;
-    layer.inverted = inverted;
-    layer.empty = true;
-    int x0, y0, x1, y1;
-    const bool visible = stencilPixels(parent, stencilBounds, inverted, x0, y0, x1, y1);
-    if (visible) {
-        layer.empty = false;
-        layer.recording = true;
-        layer.width = x1 - x0;
-        layer.height = y1 - y0;
-        layer.offsetX = x0;
-        layer.offsetY = y0;
-        layer.base = mul(parent.base, Matrix{1, 0, 0, 1, double(-x0), double(-y0)});
-    }
+    Layer layer = openLayer(LayerKind::MaskStencil, stencilBounds, inverted);
+    layer.recording = !layer.empty;
     _stencilDraws.clear();
     _stack.push_back(layer);
     return true;

@@ -323,6 +323,9 @@ private:
     // The pixel box of `parent` a clip's stencil can keep (false when nothing can show).
     static bool stencilPixels(const Layer& parent, const Rect& stencilBounds, bool inverted,
                               int& x0, int& y0, int& x1, int& y1);
+    // A clip's or a mask's layer of `kind` over the top one, sized to the pixels its stencil
+    // can keep there (empty when none can show); not pushed.
+    Layer openLayer(LayerKind kind, const Rect& stencilBounds, bool inverted) const;
     static bool quadPixels(const Matrix& device, int width, int height, int sw, int sh,
                            bool upright, int& x0, int& y0, int& x1, int& y1);
     static raster::Paint quadPaint(const Color4B& color, const QuadOptions& options,
