@@ -34,6 +34,17 @@ inline std::string str(const Rgba& c) {
            std::to_string(c.a) + ")";
 }
 
+// A texture (autoreleased) of straight RGBA texels, `w` × `h`, row by row from the top.
+inline eng::Texture2D* textureOf(const std::vector<uint8_t>& px, int w, int h) {
+    auto* image = new eng::Image();
+    image->initWithRawData(px.data(), w, h);
+    auto* texture = new eng::Texture2D();
+    texture->initWithImage(*image);
+    image->release();
+    texture->autorelease();
+    return texture;
+}
+
 // A texture of four 4 × 4 quadrants: top-left red, top-right green, bottom-left blue,
 // bottom-right white (as seen on screen when drawn upright).
 inline eng::Texture2D* quadrantTexture() {
@@ -51,13 +62,7 @@ inline eng::Texture2D* quadrantTexture() {
             p[3] = 255;
         }
     }
-    auto* image = new eng::Image();
-    image->initWithRawData(px.data(), 8, 8);
-    auto* texture = new eng::Texture2D();
-    texture->initWithImage(*image);
-    image->release();
-    texture->autorelease();
-    return texture;
+    return textureOf(px, 8, 8);
 }
 
 // A plain texture of one colour.
@@ -83,13 +88,7 @@ inline eng::Texture2D* noiseTexture(int w, int h, uint32_t seed, bool opaque = f
         const uint32_t kind = (seed >> 4) % 4;
         px[i + 3] = opaque ? 255 : kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(seed);
     }
-    auto* image = new eng::Image();
-    image->initWithRawData(px.data(), w, h);
-    auto* texture = new eng::Texture2D();
-    texture->initWithImage(*image);
-    image->release();
-    texture->autorelease();
-    return texture;
+    return textureOf(px, w, h);
 }
 
 // An image's pixels, row by row.
