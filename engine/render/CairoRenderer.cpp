@@ -343,6 +343,9 @@ std::vector<CairoRenderer::Hider> CairoRenderer::findHiders(pixman_region32_t* r
     const pixman_box32_t* extents = pixman_region32_extents(region);
     const int64_t least = int64_t(getFrameWidth()) * getFrameHeight() / kLeastHider;
     std::vector<Hider> hiders;
+    if (!_hideCovered) {
+        return hiders;
+    }
     int depth = 0;
     // The group at the top level that the calls are in, and what its mask keeps for sure.
     size_t group = 0;

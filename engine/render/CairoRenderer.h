@@ -102,6 +102,12 @@ public:
     // Bytes of resampled pictures kept now.
     size_t getResampledBytes() const { return _resampled.bytes(); }
 
+    // Opaque pictures hiding what lies under them (on by default): where an opaque picture
+    // surely replaces every pixel (an upright one's box, a turned one's inside, also through a
+    // mask of one rectangle), the calls before it are left out. Off, every call is drawn in
+    // full; the pixels are the same either way.
+    void setHideCovered(bool on) { _hideCovered = on; }
+
     // Texture sampling filter: bilinear (default) or nearest, for tests and slow machines.
     void setBilinear(bool on) { _bilinear = on; }
 
@@ -477,6 +483,7 @@ private:
     uint32_t _clearPixel = 0xff000000u;
     bool _pendingClear = false;
     bool _bilinear = true;
+    bool _hideCovered = true;
     std::vector<Layer> _stack;
     std::vector<std::unique_ptr<Scratch>> _scratchPool;
     std::vector<Scratch*> _freeScratch;

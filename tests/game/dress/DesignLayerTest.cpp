@@ -13,6 +13,7 @@
 #include "Classes/layers/DressLayer.h"
 #include "Classes/layers/SelectLayer.h"
 #include "Classes/views/PenSelectLayer.h"
+#include "engine/render/CairoRenderer.h"
 #include "engine/render/Render.h"
 #include "engine/ui/extension/ControlSlider.h"
 #include "engine/ui/UI.h"
@@ -209,6 +210,45 @@ int canvasAlphaAt(WriteTouchNode* canvas, const eng::Vec2& world) {
     const int a = pixelAt(*picture, static_cast<int>(p.x), static_cast<int>(p.y)).a;
     picture->release();
     return a;
+}
+
+// Opaque pictures leave out what lies under them (the background under the turned photo in its
+// window, the screen under the picker's panel): every stage the design screen shows comes out as
+// with every call drawn in full.
+TEST_F(DesignLayerTest, EveryStageEqualsTheFrameWithEveryCallDrawnInFull) {
+    openAt(1920, 1080);  // the double-size art, resampled, and the photo made at that size
+    blackStroke();
+    eng::CairoRenderer hiding, full;
+    full.setHideCovered(false);
+    const auto compare = [&](const std::string& stage) {
+        for (eng::CairoRenderer* r : {&hiding, &full}) {
+            r->setFrameFromView();
+            r->setPartialRedraw(false);
+        }
+        // The second frame of each draws from the pictures kept for their placements.
+        for (int i = 0; i < 2; ++i) {
+            eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+            hiding.renderScene(scene);
+            full.renderScene(scene);
+        }
+        const int count = hiding.getFrameWidth() * hiding.getFrameHeight();
+        const uint32_t* a = pixman_image_get_data(hiding.getFrameTexture()->getPixmanImage());
+        const uint32_t* b = pixman_image_get_data(full.getFrameTexture()->getPixmanImage());
+        int differing = 0;
+        for (int i = 0; i < count; ++i) {
+            differing += a[i] != b[i];
+        }
+        EXPECT_EQ(differing, 0) << stage;
+    };
+    compare("design");
+    press("design_btn_scrawl");
+    ASSERT_NE(design->getPenSelectLayer()->getParent(), nullptr);
+    compare("pen picker");
+    driver->pressBack();
+    driver->advance(1.f);
+    press("public_btn_back");
+    ASSERT_NE(dialogNamed("back"), nullptr);
+    compare("leave dialog");
 }
 
 TEST_F(DesignLayerTest, TheFirstPenIsInHandShownAsChosenAndTheHintPulsesUntilTheFirstStroke) {
