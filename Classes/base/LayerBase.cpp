@@ -90,6 +90,38 @@ void LayerBase::coverScreen(eng::Node* picture) {
     }
 }
 
+void LayerBase::hangAcrossTop(eng::Node* picture, float drop) {
+    if (picture != nullptr) {
+        hang({picture, drop, 0.0f, true});
+    }
+}
+
+void LayerBase::hangFromTop(eng::Node* picture, float designX, float drop) {
+    if (picture != nullptr) {
+        hang({picture, drop, designX, false});
+    }
+}
+
+void LayerBase::hang(const TopPicture& top) {
+    auto known = std::find_if(m_topPictures.begin(), m_topPictures.end(),
+                              [&](const TopPicture& t) { return t.picture == top.picture; });
+    if (known == m_topPictures.end()) {
+        m_topPictures.push_back(top);
+    } else {
+        *known = top;
+    }
+    float scale = 1.0f;
+    float x = CFVec2InDesignFrame(top.designX, 0.0f).x;
+    if (top.span) {
+        const float width = top.picture->getContentSize().width;
+        scale = width > 0.0f ? std::max(1.0f, SCREEN_SIZE.width / width) : 1.0f;
+        x = SCREEN_SIZE.width * 0.5f;
+    }
+    top.picture->setScale(scale);
+    top.picture->setAnchorPoint(eng::Vec2(0.5f, 1.0f));
+    top.picture->setPosition(eng::Vec2(x, SCREEN_SIZE.height - top.drop * scale));
+}
+
 void LayerBase::followFrame(eng::Node* node, const eng::Vec2& move) {
     if (auto* sprite = dynamic_cast<kids::KDSprite*>(node)) {
         sprite->moveStartLocation(sprite->getStartLocation() + move);
@@ -105,6 +137,11 @@ void LayerBase::relayout(const ScreenChange& change) {
         if (std::find(m_coverPictures.begin(), m_coverPictures.end(), child) !=
             m_coverPictures.end()) {
             scaleToCover(child);
+        } else if (auto top =
+                       std::find_if(m_topPictures.begin(), m_topPictures.end(),
+                                    [child](const TopPicture& t) { return t.picture == child; });
+                   top != m_topPictures.end()) {
+            hang(*top);
         } else if (auto* widget = dynamic_cast<eng::ui::Widget*>(child);
                    widget != nullptr && eng::GUIReader::refitToScreen(widget)) {
             // a layout file that fits the screen: as loaded now

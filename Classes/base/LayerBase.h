@@ -107,6 +107,13 @@ public:
     // default relayout.
     static void scaleToCover(eng::Node* picture);
     void coverScreen(eng::Node* picture);
+    // Hangs `picture` (a child) from the top edge of the visible screen, its top `drop` design
+    // units below the edge, centred and scaled up (never down) to span the screen's width;
+    // the default relayout hangs it there again.
+    void hangAcrossTop(eng::Node* picture, float drop = 0.0f);
+    // The same, unscaled, centred on design x `designX`: it keeps to the top edge and moves
+    // sideways with the design frame.
+    void hangFromTop(eng::Node* picture, float designX, float drop = 0.0f);
 
     using eng::Layer::onKeyReleased;
 
@@ -130,4 +137,12 @@ private:
     eng::Size m_layoutScreen;
     TapGuard m_tapGuard;
     std::vector<eng::Node*> m_coverPictures;  // children only; compared, never owned
+    struct TopPicture {
+        eng::Node* picture;  // a child; compared, never owned
+        float drop;
+        float designX;
+        bool span;
+    };
+    std::vector<TopPicture> m_topPictures;
+    void hang(const TopPicture& top);
 };

@@ -27,11 +27,15 @@ const char* const DressLayer::kPickerSound = "ui/picker_open.mp3";
 const char* const DressLayer::kOutfitSound = "dress/outfit_on.mp3";
 const char* const DressLayer::kStickerSound = "dress/sticker_add.mp3";
 const char* const DressLayer::kFeedSound = "dress/feed.mp3";
+const char* const DressLayer::kRailName = "dress_rail";
+const char* const DressLayer::kBuntingName = "dress_bunting";
 
 namespace {
 
 const char* const kDecorationType = "decoration";
 const char* const kDeleteButton = "public_btn_delete";
+// The bunting's pins sit on the rail's gold trim.
+constexpr float kBuntingDrop = 34.0f;
 // The part of a sticker (own coordinates) that must touch the delete button.
 const eng::Rect kDecorationCollision(87, 50, 60, 60);
 
@@ -72,6 +76,23 @@ bool DressLayer::initWithFile(const std::string& layoutFile, ModelName model) {
         return false;
     }
     setBackground("content/bg/bg_dress.jpg");
+    // The rail and the bunting keep to the top of the screen at every shape; the curtains in
+    // the background run up behind the rail.
+    const struct {
+        const char* name;
+        const char* picture;
+        float drop;
+    } tops[] = {{kRailName, "content/bg/dress_rail.png", 0.0f},
+                {kBuntingName, "content/bg/dress_bunting.png", kBuntingDrop}};
+    for (const auto& top : tops) {
+        if (eng::Sprite* sprite = eng::Sprite::create(top.picture)) {
+            sprite->setName(top.name);
+            addChild(sprite, kZBackground + 1);
+            hangAcrossTop(sprite, top.drop);
+        } else {
+            eng::logWarning("DressLayer::initWithFile: no picture %s", top.picture);
+        }
+    }
     for (const char* name : {"public_btn_back", "public_btn_delete", "public_btn_photo", "plate_1",
                              "accessories_1", "clothes_1"}) {
         bindButtonEvent(name);

@@ -31,6 +31,9 @@ public:
     static const char* const kOutfitSound;
     static const char* const kStickerSound;
     static const char* const kFeedSound;
+    // Names of the curtain rail and the bunting under it, which hang from the screen's top.
+    static const char* const kRailName;
+    static const char* const kBuntingName;
 
     // The screen for `model` from `layoutFile`; null (logged) when it cannot be built.
     static DressLayer* create(const std::string& layoutFile, ModelName model);

@@ -12,6 +12,7 @@
 
 const char* const SelectLayer::kPetButtons[4] = {"select_1", "select_2", "select_3", "select_4"};
 const char* const SelectLayer::kHandName = "hand";
+const char* const SelectLayer::kBuntingName = "select_bunting";
 const char* const SelectLayer::kPageDotsName = "select_page_dots";
 
 std::function<void(ModelName)> SelectLayer::s_fOpenExamination = &SelectLayer::openExamination;
@@ -95,6 +96,14 @@ bool SelectLayer::init() {
         coverScreen(m_pSelectBg);
     } else {
         eng::logWarning("SelectLayer::init: no background picture content/bg/bg.jpg");
+    }
+    // Between the top corner buttons, as near the top edge on a tall screen as on a wide one.
+    if (eng::Sprite* bunting = eng::Sprite::create("content/bg/select_bunting.png")) {
+        bunting->setName(kBuntingName);
+        addChild(bunting, kZBackground + 1);
+        hangFromTop(bunting, 420.0f, 30.0f);
+    } else {
+        eng::logWarning("SelectLayer::init: no picture content/bg/select_bunting.png");
     }
     return configStudio();
 }

@@ -25,6 +25,8 @@ public:
     static const char* const kHandName;
     // Height of the swipe hand in the design frame: over the cards' lower part, below the faces.
     static constexpr float kHandHeight = 150.0f;
+    // Name of the bunting hung from the screen's top above the cards.
+    static const char* const kBuntingName;
     // Name of the row of page dots.
     static const char* const kPageDotsName;
 

@@ -150,14 +150,6 @@ def select_bg():
     for x in range(-40, W + 300, 120):
         s += line(x, 560, x - 60 * (220 + OY) / 220, 780 + OY, "brown", 4, 0.35)
     s += rect(-10, 548, W + 20, 22, 8, "white", "outline", 6)
-    # bunting between the top corner buttons, above the cards
-    s += path("M360,118 Q640,176 920,118", None, "outline", 5)
-    cols = ["coral", "sun", "mint", "sky_deep", "pink"]
-    for i in range(7):
-        x = 400 + i * 80
-        t = (x - 360) / 560.0
-        y = 118 + 58 * t * (1 - t) * 4 * 0.5
-        s += poly([(x - 24, y - 4), (x + 24, y - 4), (x, y + 34)], cols[i % 5], "outline", 5)
     s += ellipse(700, 700, 520, 56, "shadow", None, 0)
     return tall_doc(s)
 
@@ -195,31 +187,91 @@ def game_bg():
 
 
 def dress_bg():
+    """The wall and the floor; the curtains run up to the top of the tall picture, so they
+    meet the rail (its own picture, kept to the screen's top) at every shape."""
     s = rect(0, -OY, W, HT, 0, "pink", None, 0)
     for x in range(0, W, 80):
         s += rect(x, -OY, 40, 560 + OY, 0, "white", None, 0, 0.22)
     s += rect(0, 560, W, 220 + OY, 0, "purple", "outline", 8)
     s += ellipse(700, 640, 420, 70, "lavender", "outline", 8)
     s += ellipse(700, 640, 340, 48, "white", None, 0, 0.25)
-    # curtains on both sides
+    # curtains on both sides, straight above the design frame's top
     for side in (0, 1):
         x0 = 0 if side == 0 else W
         sgn = 1 if side == 0 else -1
-        d = "M%d,0 L%d,0 Q%d,300 %d,560 L%d,560 Z" % (x0, x0 + sgn * 260, x0 + sgn * 160, x0 + sgn * 230, x0)
+        d = "M%d,%d L%d,%d L%d,0 Q%d,300 %d,560 L%d,560 Z" % (
+            x0, -OY, x0 + sgn * 260, -OY, x0 + sgn * 260, x0 + sgn * 160, x0 + sgn * 230, x0)
         s += path(d, "red", "outline", 8)
         for k in (70, 140, 200):
-            s += path("M%d,0 Q%d,300 %d,560" % (x0 + sgn * k, x0 + sgn * (k - 40), x0 + sgn * (k - 10)), None, "coral", 8, 0.7)
+            s += path("M%d,%d L%d,0 Q%d,300 %d,560" % (x0 + sgn * k, -OY, x0 + sgn * k, x0 + sgn * (k - 40),
+                                                    x0 + sgn * (k - 10)), None, "coral", 8, 0.7)
         s += rect(x0 + sgn * 120 - 40, 300, 80, 24, 12, "sun", "outline", 6)
-    s += rect(0, 0, W, 46, 0, "red", "outline", 8)
-    # bunting and stars
-    cols = ["sun", "mint", "sky_deep", "white", "orange"]
-    for i in range(16):
-        x = 40 + i * 88
-        s += poly([(x - 24, 46), (x + 24, 46), (x, 90)], cols[i % 5], "outline", 5)
     rng = Rng(21)
     for i in range(10):
         s += star(rng.uniform(300, 1100), rng.uniform(130, 470), rng.uniform(10, 18), "sun", "outline", 4)
+    # a few more on the wall that tall screens show above the frame
+    for i in range(8):
+        s += star(rng.uniform(300, 1100), rng.uniform(-300, 60), rng.uniform(10, 18), "sun", "outline", 4)
     return tall_doc(s)
+
+
+# ---- decorations that keep to the top of the screen --------------------------
+# Drawn apart from the backgrounds: the screens hang them from the visible top edge, so they
+# stay there on tall screens, where the backgrounds' own top lies far above the frame.
+RAIL_H = 56
+BUNTING_H = 72
+
+
+def dress_rail():
+    """The curtain rail: a red pelmet with a gold trim, as wide as the backgrounds."""
+    s = rect(-10, -10, W + 20, 52, 0, "red", "outline", 8)
+    for x in range(30, W, 60):
+        s += line(x, 0, x, 34, "coral", 6, 0.55)
+    s += rect(-10, 34, W + 20, 14, 7, "sun", "outline", 5)
+    for x in range(35, W, 70):
+        s += circle(x, 41, 3, "white", None, 0, 0.7)
+    return doc(W, RAIL_H, s)
+
+
+def bunting_flags(x0, x1, hooks, sag, top, count, cols, size=24):
+    """A string hung from `hooks` (x positions at height `top`) sagging by `sag` between
+    them, with `count` flags spread from x0 to x1."""
+    def rope_y(x):
+        for a, b in zip(hooks, hooks[1:]):
+            if a <= x <= b:
+                t = (x - a) / float(b - a)
+                return top + sag * 4 * t * (1 - t)
+        return top
+    d = "M%s,%s" % (n(hooks[0]), n(top))
+    for a, b in zip(hooks, hooks[1:]):
+        d += " Q%s,%s %s,%s" % (n((a + b) / 2.0), n(top + 2 * sag), n(b), n(top))
+    s = path(d, None, "outline", 5, close=False)
+    step = (x1 - x0) / float(count - 1) if count > 1 else 0
+    for i in range(count):
+        x = x0 + i * step
+        y = rope_y(x)
+        s += poly([(x - size, y - 2), (x + size, y - 2), (x, y + size * 1.6)], cols[i % len(cols)], "outline", 5)
+        s += line(x - size * 0.5, y + 4, x - size * 0.15, y + size * 0.9, "white", 4, 0.45)
+    return s
+
+
+def dress_bunting():
+    """Flags under the rail, pinned to it in swags across the whole width."""
+    hooks = [0, 350, 700, 1050, 1400]
+    s = bunting_flags(44, W - 44, hooks, 16, 8, 16, ["sun", "mint", "sky_deep", "white", "orange"])
+    for x in hooks[1:-1]:
+        s += circle(x, 8, 9, "sun", "outline", 5)
+    return doc(W, BUNTING_H, s)
+
+
+SELECT_BUNTING = (570, 110)  # covers x 355..925, y 100..210 of the selection's background
+
+
+def select_bunting():
+    """The pet selection's bunting, between the top corner buttons above the cards."""
+    body = bunting_flags(400, 880, [366, 914], 29, 118, 7, ["coral", "sun", "mint", "sky_deep", "pink"])
+    body += circle(366, 118, 8, "sun", "outline", 5) + circle(914, 118, 8, "sun", "outline", 5)
+    return doc(SELECT_BUNTING[0], SELECT_BUNTING[1], g(body, "translate(-355 -100)"))
 
 
 # ---- share screen -----------------------------------------------------------
@@ -296,6 +348,9 @@ def pictures():
         ("content/bg/bg.jpg", W, HT, select_bg()),
         ("content/bg/bg_game.jpg", W, HT, game_bg()),
         ("content/bg/bg_dress.jpg", W, HT, dress_bg()),
+        ("content/bg/dress_rail.png", W, RAIL_H, dress_rail()),
+        ("content/bg/dress_bunting.png", W, BUNTING_H, dress_bunting()),
+        ("content/bg/select_bunting.png", SELECT_BUNTING[0], SELECT_BUNTING[1], select_bunting()),
         ("content/share/share_bg.png", W, HT, share_bg()),
         ("content/share/1.png", 1040, 720, frame(1)),
         ("content/share/2.png", 1040, 720, frame(2)),

@@ -727,3 +727,87 @@ TEST_F(DesignLayerTest, TheSaveMessageNamesTheFolderThePictureWentToAndSpeaksIts
 
 }  // namespace
 }  // namespace dresstest
+
+namespace dresstest {
+namespace {
+
+// A node's rectangle in world coordinates.
+eng::Rect worldBox(const eng::Node* node) {
+    const eng::Size& s = node->getContentSize();
+    const eng::Vec2 a = node->convertToWorldSpace(eng::Vec2(0, 0));
+    const eng::Vec2 b = node->convertToWorldSpace(eng::Vec2(s.width, s.height));
+    return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                     std::fabs(b.y - a.y));
+}
+
+// The save message in every language, on a wide and a tall screen, also naming a folder with a
+// long name: its lines stay inside the box's border, the OK button sits wholly inside the box
+// and below the text.
+TEST_F(DesignLayerTest, TheSaveMessageAndItsButtonFitInsideTheBox) {
+    const struct {
+        const char* language;
+        float width, height;
+        const char* folder;  // below the test's own folder
+    } cases[] = {
+        {"en", 800, 1280, "pictures"},
+        {"de", 800, 1280, "pictures"},
+        {"es", 800, 1280, "pictures"},
+        {"fr", 800, 1280, "pictures"},
+        {"it", 800, 1280, "pictures"},
+        {"pt", 800, 1280, "pictures"},
+        {"en", 1136, 640, "pictures"},
+        {"de", 1136, 640, "Bilder_vom_ganzen_Familiensommerurlaub_am_Meer_2026/Fotos"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.folder + " at " +
+                     std::to_string(static_cast<int>(c.width)) + "x" +
+                     std::to_string(static_cast<int>(c.height)));
+        const fs::path pictures = tmpDir / c.folder;
+        fs::create_directories(pictures);
+        DeviceServices::getInstance()->setStoragePath(pictures.string());
+        launch(c.width, c.height, c.language);
+        design = openDesign(MODEL_DOG2);
+        ASSERT_NE(design, nullptr);
+        tapWidget(design->getUIRoot(), "design_btn_save");
+        driver->advance(kids::KDDialog::kPopDuration + 0.1f);
+        kids::KDDialog* dialog = dialogNamed("saveImage");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->getMessage().find("Mellowby"), std::string::npos) << "not saved";
+        eng::ui::Widget* panel =
+            eng::ui::Helper::seekWidgetByName(dialog->getStudioRoot(), "popup_box");
+        eng::ui::Text* text = dialog->getTextWidget();
+        eng::ui::Widget* ok =
+            eng::ui::Helper::seekWidgetByName(dialog->getStudioRoot(), "popup_btn_yes");
+        ASSERT_TRUE(panel != nullptr && text != nullptr && ok != nullptr);
+        const float border = 24;  // the box's outline and its yellow inner line
+        const eng::Rect box = worldBox(panel);
+        const eng::Rect inner(box.getMinX() + border, box.getMinY() + border,
+                              box.size.width - 2 * border, box.size.height - 2 * border);
+        EXPECT_TRUE(box.getMinX() >= 0 && box.getMaxX() <= SCREEN_SIZE.width &&
+                    box.getMinY() >= 0 && box.getMaxY() <= SCREEN_SIZE.height)
+            << "the box leaves the screen";
+
+        // The lines as drawn: as wide as the widest, as tall as they stack, centred in the area.
+        const eng::Rect area = worldBox(text);
+        eng::Label* lines =
+            eng::Label::createWithTTF(text->getString(), text->getFontName(), text->getFontSize(),
+                                      eng::Size(area.size.width, 0.0f));
+        ASSERT_NE(lines, nullptr);
+        const float w = lines->getTextWidth();
+        const float h = lines->getContentSize().height;
+        const eng::Rect drawn(area.getMidX() - w / 2, area.getMidY() - h / 2, w, h);
+        EXPECT_LE(w, area.size.width) << "a line runs out of the text's area";
+        EXPECT_GE(drawn.getMinX(), inner.getMinX());
+        EXPECT_LE(drawn.getMaxX(), inner.getMaxX());
+        EXPECT_LE(drawn.getMaxY(), inner.getMaxY()) << "the text runs over the top border";
+
+        const eng::Rect button = worldBox(ok);
+        EXPECT_GE(button.getMinY(), inner.getMinY()) << "the button straddles the lower border";
+        EXPECT_GE(button.getMinX(), inner.getMinX());
+        EXPECT_LE(button.getMaxX(), inner.getMaxX());
+        EXPECT_LE(button.getMaxY(), drawn.getMinY()) << "the text runs into the button";
+    }
+}
+
+}  // namespace
+}  // namespace dresstest

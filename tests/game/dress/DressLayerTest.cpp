@@ -500,11 +500,24 @@ TEST_F(DressLayerTest, ThePhotoShowsOutfitAndStickersWithoutButtonsOrPicker) {
     };
     std::vector<Probe> probes;
     eng::Image* screenAtPhoto = nullptr;
+    // The scenery behind the buttons: the wall, and the rail and bunting over it at the top.
+    struct Hung {
+        eng::Image art;
+        eng::Rect box;
+    };
+    Hung hung[2];
     const int watcher = GameEvents::addObserver([&](const std::string& name, const auto&) {
         if (name != "photo_taken") {
             return;
         }
         screenAtPhoto = grab();
+        const char* hungNames[] = {DressLayer::kRailName, DressLayer::kBuntingName};
+        for (int i = 0; i < 2; ++i) {
+            auto* sprite = dynamic_cast<eng::Sprite*>(dress->getChildByName(hungNames[i]));
+            ASSERT_NE(sprite, nullptr);
+            ASSERT_TRUE(hung[i].art.initWithFile(sprite->getTexture()->getPath()));
+            hung[i].box = sprite->getBoundingBox();
+        }
         for (const char* button :
              {"public_btn_back", "public_btn_delete", "clothes_1", "accessories_1", "plate_1"}) {
             probes.push_back({button, worldCentre(dress->getUIChildByName(button)), {}, true});
@@ -555,7 +568,21 @@ TEST_F(DressLayerTest, ThePhotoShowsOutfitAndStickersWithoutButtonsOrPicker) {
     auto backgroundAt = [&](const eng::Vec2& world) {
         const int x = static_cast<int>(world.x + (background.getWidth() - SCREEN_SIZE.width) / 2);
         const int y = static_cast<int>((background.getHeight() + SCREEN_SIZE.height) / 2 - world.y);
-        return pixelAt(background, x, y);
+        Pixel p = pixelAt(background, x, y);
+        for (const Hung& h : hung) {
+            if (!h.box.containsPoint(world)) {
+                continue;
+            }
+            const float sx = h.art.getWidth() / h.box.size.width;
+            const float sy = h.art.getHeight() / h.box.size.height;
+            const Pixel q = pixelAt(h.art, static_cast<int>((world.x - h.box.getMinX()) * sx),
+                                    static_cast<int>((h.box.getMaxY() - world.y) * sy));
+            auto over = [&q](int top, int below) {
+                return (top * q.a + below * (255 - q.a)) / 255;
+            };
+            p = Pixel{over(q.r, p.r), over(q.g, p.g), over(q.b, p.b), 255};
+        }
+        return p;
     };
     ASSERT_EQ(probes.size(), 10u);
     auto photoAt = [&](const eng::Vec2& world) {

@@ -115,7 +115,8 @@ TEST_P(DressScreenshotTest, ThePetsInTheirOutfits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, DressScreenshotTest,
-                         ::testing::Values(eng::Size(1136, 640), eng::Size(1920, 1080)),
+                         ::testing::Values(eng::Size(1136, 640), eng::Size(1920, 1080),
+                                           eng::Size(800, 1280)),
                          [](const ::testing::TestParamInfo<eng::Size>& info) {
                              return std::to_string(static_cast<int>(info.param.width)) + "x" +
                                     std::to_string(static_cast<int>(info.param.height));

@@ -446,12 +446,11 @@ TEST_F(FrontScreensTest, MissingLayoutsKeepTheChildOnTheScreenItIsOn) {
 }
 
 TEST_F(FrontScreensTest, AMissingOrBrokenSelectionLayoutIsOneLineNamingIt) {
-    // Its background is there; the layout is not, or is no JSON: the layout reader's line,
+    // Its pictures are there; the layout is not, or is no JSON: the layout reader's line,
     // which names the file and why, is the only one.
     auto* files = eng::FileUtils::getInstance();
     const std::vector<std::string> paths = files->getSearchPaths();
-    const std::string background = files->fullPathForFilename("content/bg/bg.jpg");
-    ASSERT_FALSE(background.empty());
+    const char* const pictures[] = {"bg.jpg", "select_bunting.png"};
     const struct {
         const char* what;
         const char* layout;  // null: none
@@ -465,7 +464,12 @@ TEST_F(FrontScreensTest, AMissingOrBrokenSelectionLayoutIsOneLineNamingIt) {
         SCOPED_TRACE(c.what);
         const std::filesystem::path folder = tmp->path() / c.what;
         std::filesystem::create_directories(folder / "content" / "bg");
-        std::filesystem::copy_file(background, folder / "content" / "bg" / "bg.jpg");
+        for (const char* picture : pictures) {
+            const std::string from =
+                files->fullPathForFilename(std::string("content/bg/") + picture);
+            ASSERT_FALSE(from.empty()) << picture;
+            std::filesystem::copy_file(from, folder / "content" / "bg" / picture);
+        }
         if (c.layout != nullptr) {
             std::filesystem::create_directories(folder / "config");
             std::ofstream(folder / "config" / "select.json") << c.layout;
