@@ -209,15 +209,26 @@ PC
     mark harfbuzz-lean
 fi
 
-if ! built pixman; then
+if ! built pixman-sse2; then
     step "pixman"
     src=$(fetch_source pixman pixman)
-    configure_lib "$src" pixman --disable-gtk --disable-libpng --disable-openmp \
-        --disable-mmx --disable-sse2 --disable-ssse3 --disable-vmx --disable-arm-simd \
-        --disable-arm-neon --disable-arm-iwmmxt --disable-mips-dspr2 --disable-loongson-mmi \
-        --disable-timers
+    # Its SSE2 paths, as on the desktop: emscripten turns their intrinsics into WebAssembly
+    # SIMD. Its check asks for the MMX header, which emscripten lacks and those paths do not
+    # use, and there is no cpuid to ask in a browser: the page has SIMD, so SSE2 is taken.
+    mkdir -p "$DEPS/compat"
+    echo "/* empty: pixman's SSE2 paths use no MMX */" >"$DEPS/compat/mmintrin.h"
+    if ! grep -q __EMSCRIPTEN__ "$src/pixman/pixman-x86.c"; then
+        sed -i 's/^#ifdef HAVE_GETISAX$/#if defined(__EMSCRIPTEN__)\nstatic cpu_features_t\ndetect_cpu_features (void)\n{\n    return X86_MMX | X86_MMX_EXTENSIONS | X86_SSE | X86_SSE2;\n}\n#elif defined(HAVE_GETISAX)/' \
+            "$src/pixman/pixman-x86.c"
+    fi
+    # A folder built before without them is made again from scratch.
+    (cd "$src" && make -C pixman clean >/dev/null 2>&1) || true
+    CFLAGS="$CFLAGS -I$DEPS/compat" configure_lib "$src" pixman --disable-gtk \
+        --disable-libpng --disable-openmp --disable-mmx --enable-sse2 --disable-ssse3 \
+        --disable-vmx --disable-arm-simd --disable-arm-neon --disable-arm-iwmmxt \
+        --disable-mips-dspr2 --disable-loongson-mmi --disable-timers
     (cd "$src" && emmake make install-pkgconfigDATA >/dev/null)
-    mark pixman
+    mark pixman-sse2
 fi
 
 if ! built cairo; then

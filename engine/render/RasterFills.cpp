@@ -77,6 +77,25 @@ void paintRowT(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
     }
 }
 
+// n pixels copied. In the browser a memcpy this long leaves WebAssembly for a JavaScript copy
+// each time (its C library has no bulk-memory copy): the row goes in vector lanes instead.
+inline void copyRow(uint32_t* dst, const uint32_t* src, int n) {
+#if defined(__wasm_simd128__) && KV_RASTER_SSE2
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        for (int k = 0; k < 16; k += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k)));
+        }
+    }
+    for (; i < n; ++i) {
+        dst[i] = src[i];
+    }
+#else
+    std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+#endif
+}
+
 }  // namespace
 
 namespace detail {
@@ -85,7 +104,7 @@ void paintRow(uint32_t* dst, const uint32_t* src, int n, const Paint& p) {
     const bool tint = !p.identity();
     if (p.replace) {
         if (!tint) {
-            std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+            copyRow(dst, src, n);
         } else {
             paintRowT<true, Mode::Replace>(dst, src, n, p);
         }

@@ -14,6 +14,9 @@
 #if defined(__SSE2__) && !defined(KV_RASTER_SCALAR)
 #include <emmintrin.h>
 #define KV_RASTER_SSE2 1
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>  // where a WebAssembly instruction does an SSE2 sequence's work
+#endif
 // Machines with AVX2 (checked at run time) filter eight pixels at a time; KV_RASTER_NO_AVX2
 // keeps to the SSE2 loops, to test them on such machines.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(KV_RASTER_NO_AVX2)
@@ -124,12 +127,28 @@ inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uin
 
 // div255 in eight lanes: (t + (t >> 8)) >> 8 is the high half of t × 257.
 inline __m128i div255x8(__m128i x) {
-    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+#ifdef __wasm_simd128__
+    // WebAssembly has no high-half multiply (it takes two widening ones and a shuffle): the
+    // shifts give the same lanes.
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+#else
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+#endif
+}
+
+// Each pixel's alpha in its four 16-bit lanes.
+inline __m128i alphaLanes(__m128i s) {
+#ifdef __wasm_simd128__
+    return wasm_i8x16_shuffle(s, s, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+#else
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+#endif
 }
 
 // Over of eight 16-bit channels (two pixels): s + d × (255 − αs) / 255.
 inline __m128i overx2(__m128i s, __m128i d) {
-    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+    const __m128i alpha = alphaLanes(s);
     const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
     return _mm_add_epi16(s, div255x8(_mm_mullo_epi16(d, inv)));
 }

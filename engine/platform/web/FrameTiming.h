@@ -11,22 +11,32 @@
 
 namespace eng {
 
-// The median of `frames` whole frames (no partial redraw: the same frame again costs as much),
-// in milliseconds, after one that warms the caches; partial redraw is as before afterwards.
+// The median of `frames` samples of whole frames (no partial redraw: the same frame again costs
+// as much), in milliseconds, after one that warms the caches; partial redraw is as before
+// afterwards. A browser's clock moves in steps of a tenth of a millisecond, about the time a
+// small frame takes: each sample is the mean of as many frames in a row as last 5 ms.
 inline double medianFrameMilliseconds(CairoRenderer& renderer, Scene* scene, int frames) {
     if (scene == nullptr || frames <= 0) {
         return 0.0;
     }
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     const bool partial = renderer.isPartialRedraw();
     renderer.setPartialRedraw(false);
     renderer.renderScene(scene);
+    int batch = 0;
+    for (const auto start = Clock::now(); since(start) < 5.0 && batch < 1000; ++batch) {
+        renderer.renderScene(scene);
+    }
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        renderer.renderScene(scene);
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        const auto start = Clock::now();
+        for (int j = 0; j < batch; ++j) {
+            renderer.renderScene(scene);
+        }
+        ms.push_back(since(start) / batch);
     }
     renderer.setPartialRedraw(partial);
     std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
