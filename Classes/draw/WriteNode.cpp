@@ -9,9 +9,23 @@ namespace {
 
 const char* const kBackground = "event_come_to_background";
 const char* const kForeground = "event_come_to_foreground";
-// Larger pictures than this are not a screen; refusing them keeps a bad size from allocating
-// gigabytes.
+// Larger pictures than this (pixels a side) are not a screen; refusing them keeps a bad size
+// from allocating gigabytes.
 const float kMaxCanvasSide = 16384.f;
+
+bool drawable(const eng::Size& size, float density) {
+    const float w = size.width * density;
+    const float h = size.height * density;
+    return density > 0.f && size.width >= 1.f && size.height >= 1.f && w >= 1.f && h >= 1.f &&
+           w <= kMaxCanvasSide && h <= kMaxCanvasSide;
+}
+
+// The pictures are not kept across a loss of the graphics context.
+void forgetContextLoss(eng::RenderTexture* picture) {
+    auto* centre = eng::NotificationCenter::getInstance();
+    centre->removeObserver(picture, kBackground);
+    centre->removeObserver(picture, kForeground);
+}
 // A segment never yields more points than this, whatever coordinates a touch carries.
 const float kMaxSegmentPoints = 65536.f;
 
@@ -38,8 +52,11 @@ void paint(eng::Sprite* brush, const eng::Color4B& color, float scale) {
 
 }  // namespace
 
-WriteNode* WriteNode::create(const eng::Size& size) {
-    return eng::createWith(new WriteNode(), [&](WriteNode* node) { return node->init(size); });
+WriteNode* WriteNode::create(const eng::Size& size, float density) {
+    return eng::createWith(new WriteNode(), [&](WriteNode* node) {
+        node->m_fDensity = density;
+        return node->init(size);
+    });
 }
 
 bool WriteNode::init(const eng::Size& size) {
@@ -54,30 +71,91 @@ bool WriteNode::init(const eng::Size& size) {
 }
 
 bool WriteNode::addCanvas() {
-    const float w = m_canvasSize.width;
-    const float h = m_canvasSize.height;
-    if (!(w >= 1.f && h >= 1.f && w <= kMaxCanvasSide && h <= kMaxCanvasSide)) {
-        eng::logWarning("WriteNode: a canvas of %g x %g cannot be drawn on", w, h);
+    if (!drawable(m_canvasSize, m_fDensity)) {
+        eng::logWarning("WriteNode: a canvas of %g x %g at %g pixels a unit cannot be drawn on",
+                        m_canvasSize.width, m_canvasSize.height, m_fDensity);
         return false;
     }
-    auto make = [this, w, h](int zOrder) -> eng::RenderTexture* {
-        eng::RenderTexture* picture =
-            eng::RenderTexture::create(static_cast<int>(w), static_cast<int>(h));
-        if (picture == nullptr) {
-            return nullptr;
+    auto add = [this](int zOrder) -> eng::RenderTexture* {
+        eng::RenderTexture* picture = makePicture();
+        if (picture != nullptr) {
+            addChild(picture, zOrder);
         }
-        picture->setPosition(w * 0.5f, h * 0.5f);
-        addChild(picture, zOrder);
-        // The pictures are not kept across a loss of the graphics context.
-        auto* centre = eng::NotificationCenter::getInstance();
-        centre->removeObserver(picture, kBackground);
-        centre->removeObserver(picture, kForeground);
         return picture;
     };
-    m_pCanvas = make(-10);
-    m_pStrokeCanvas = make(-9);
-    m_pBrushCanvas = make(-7);
+    m_pCanvas = add(-10);
+    m_pStrokeCanvas = add(-9);
+    m_pBrushCanvas = add(-7);
     return m_pCanvas != nullptr && m_pStrokeCanvas != nullptr && m_pBrushCanvas != nullptr;
+}
+
+eng::RenderTexture* WriteNode::makePicture() const {
+    eng::RenderTexture* picture =
+        m_fDensity == 1.f ? eng::RenderTexture::create(static_cast<int>(m_canvasSize.width),
+                                                       static_cast<int>(m_canvasSize.height))
+                          : eng::RenderTexture::create(m_canvasSize, m_fDensity);
+    if (picture == nullptr) {
+        return nullptr;
+    }
+    picture->setPosition(m_canvasSize.width * 0.5f, m_canvasSize.height * 0.5f);
+    forgetContextLoss(picture);
+    return picture;
+}
+
+bool WriteNode::resizeCanvas(const eng::Size& size, float density,
+                             const eng::AffineTransform& move) {
+    if (!drawable(size, density)) {
+        eng::logWarning(
+            "WriteNode: cannot resize the canvas to %g x %g at %g pixels a unit; "
+            "it keeps its size",
+            size.width, size.height, density);
+        return false;
+    }
+    if (size.equals(m_canvasSize) && density == m_fDensity &&
+        move == eng::AffineTransform::IDENTITY) {
+        return true;
+    }
+    const eng::Size oldSize = m_canvasSize;
+    const float oldDensity = m_fDensity;
+    m_canvasSize = size;
+    m_fDensity = density;
+    // One picture at a time, so at most one extra is alive: the new one is made, the old one
+    // drawn into it and let go.
+    auto replace = [&](eng::RenderTexture*& picture, bool keep) {
+        eng::RenderTexture* fresh = makePicture();
+        if (fresh == nullptr) {
+            return false;
+        }
+        if (keep) {
+            eng::Sprite* old = picture->getSprite();
+            old->setPosition(eng::Vec2(oldSize.width * 0.5f, oldSize.height * 0.5f));
+            fresh->begin();
+            old->visit(eng::RenderTexture::getOffscreenRenderer(),
+                       move.concat(fresh->getUnitsToPixels()), eng::RenderState());
+            fresh->end();
+            old->setPosition(eng::Vec2(0.f, 0.f));
+        }
+        const int zOrder = picture->getLocalZOrder();
+        removeChild(picture);
+        addChild(fresh, zOrder);
+        picture = fresh;
+        return true;
+    };
+    if (!replace(m_pCanvas, true)) {
+        m_canvasSize = oldSize;
+        m_fDensity = oldDensity;
+        eng::logWarning("WriteNode: no memory for a canvas of %g x %g at %g pixels a unit",
+                        size.width, size.height, density);
+        return false;
+    }
+    // The layers hold only a stroke in progress; between strokes they are empty.
+    if (!replace(m_pStrokeCanvas, m_bDrawing) || !replace(m_pBrushCanvas, m_bDrawing)) {
+        eng::logWarning("WriteNode: no memory for the stroke layers of %g x %g", size.width,
+                        size.height);
+        return false;
+    }
+    m_lastStampPos = move.apply(m_lastStampPos);
+    return true;
 }
 
 void WriteNode::setPenType(PenType type, const std::string& brushFile,

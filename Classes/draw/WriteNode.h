@@ -8,8 +8,9 @@
 //   canvas->setPenColor(eng::Color4B(255, 0, 0, 255));
 //   canvas->touchBegan(p); canvas->touchMoved(q, p); canvas->touchEnded(q);
 //
-// The node's local coordinates are the pictures' pixels. Stamps of a move go to the renderer as
-// one run per layer, never as a node per point.
+// The node's local coordinates are the pictures' units; the pictures hold `density` pixels per
+// unit, the screen's own, so strokes are as sharp as the screen shows them. Stamps of a move go
+// to the renderer as one run per layer, never as a node per point.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +38,9 @@ public:
     // Chalk: units between stamps per unit of brush scale.
     static constexpr float kChalkSpacing = 5.f;
 
-    // Builds a canvas of three transparent pictures of `size`; null on failure.
-    static WriteNode* create(const eng::Size& size);
+    // Builds a canvas of three transparent pictures of `size` units at `density` pixels per
+    // unit; null on failure.
+    static WriteNode* create(const eng::Size& size, float density = 1.f);
     using eng::Node::init;
     // Sets the size, makes the pictures and schedules the per-frame flush.
     virtual bool init(const eng::Size& size);
@@ -83,6 +85,14 @@ public:
     // Stamps copies of the brush at every local point, in order, into the canvas.
     void draw(eng::Sprite* brush, eng::RenderTexture* canvas, const std::vector<eng::Vec2>& points);
 
+    // Gives the canvas a new size and density (the screen changed), keeping what was drawn: each
+    // picture is drawn once into its replacement through `move` (old local units to new), and
+    // the old one is let go, so at most one extra picture lives at a time. False (logged) when
+    // the new size cannot be drawn on (the canvas stays as it was) or a picture cannot be made.
+    bool resizeCanvas(const eng::Size& size, float density, const eng::AffineTransform& move);
+    // Pixels per unit of the pictures.
+    float getDensity() const { return m_fDensity; }
+
     // The pictures, for the design screen's composition and for tests.
     eng::RenderTexture* getCanvas() const { return m_pCanvas; }
     eng::RenderTexture* getStrokeCanvas() const { return m_pStrokeCanvas; }
@@ -96,6 +106,9 @@ protected:
 
     // Makes the base (z −10), outline (−9) and brush (−7) pictures.
     virtual bool addCanvas();
+    // One transparent picture of the canvas's size and density, centred in the node (not yet
+    // added); null on failure.
+    eng::RenderTexture* makePicture() const;
     // Moves the two layers into the base and empties them; tells the stroke's end.
     void flattenStroke();
 
@@ -111,6 +124,7 @@ protected:
     eng::Size m_canvasSize = eng::Size(0.f, 0.f);
     eng::Vec2 m_lastStampPos = eng::Vec2(0.f, 0.f);
     float m_fPenScale = 1.0f;
+    float m_fDensity = 1.0f;
     // Brush stamps of the stroke in progress (told to the game's events at its end).
     int m_iStrokeStamps = 0;
 };

@@ -2,9 +2,11 @@
 
 #include "Classes/Depends/sprites/KDSprite.h"
 
-WriteTouchNode* WriteTouchNode::create(const eng::Size& size) {
-    return eng::createWith(new WriteTouchNode(),
-                           [&](WriteTouchNode* node) { return node->init(size); });
+WriteTouchNode* WriteTouchNode::create(const eng::Size& size, float density) {
+    return eng::createWith(new WriteTouchNode(), [&](WriteTouchNode* node) {
+        node->m_fDensity = density;
+        return node->init(size);
+    });
 }
 
 bool WriteTouchNode::init(const eng::Size& size) {

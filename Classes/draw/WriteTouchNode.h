@@ -7,8 +7,9 @@
 
 class WriteTouchNode : public WriteNode {
 public:
-    // A canvas of `size` that listens to touches; null on failure.
-    static WriteTouchNode* create(const eng::Size& size);
+    // A canvas of `size` units at `density` pixels per unit that listens to touches; null on
+    // failure.
+    static WriteTouchNode* create(const eng::Size& size, float density = 1.f);
     using WriteNode::init;
     // WriteNode's set-up, then the touch listener.
     bool init(const eng::Size& size) override;

@@ -201,7 +201,7 @@ bool DesignLayer::initWithFile(const std::string& layoutFile, eng::RenderTexture
     }
     layoutPicture();
 
-    m_pWriteNode = WriteTouchNode::create(SCREEN_SIZE);
+    m_pWriteNode = WriteTouchNode::create(SCREEN_SIZE, canvasDensity());
     if (m_pWriteNode == nullptr) {
         eng::logWarning("DesignLayer::initWithFile: the drawing canvas could not be built");
         return false;
@@ -419,9 +419,29 @@ void DesignLayer::layoutPicture() {
                                           stage.getMidY() - m_frameBox.getMidY() * scale));
 }
 
+float DesignLayer::canvasDensity() {
+    const eng::View* view = eng::Director::getInstance()->getView();
+    const float scale = view != nullptr ? std::max(view->getScaleX(), view->getScaleY()) : 1.f;
+    return scale > 0.f && std::isfinite(scale) ? scale : 1.f;
+}
+
 void DesignLayer::relayout(const ScreenChange& change) {
+    // Where the framed photo was, to take the drawing along with it.
+    const eng::AffineTransform before = m_pPictureNode != nullptr
+                                            ? m_pPictureNode->getNodeToParentTransform()
+                                            : eng::AffineTransform::IDENTITY;
     StudioLayer::relayout(change);
     layoutPicture();
+    if (m_pWriteNode != nullptr) {
+        // The canvas covers the new screen at its density; what was drawn stays where it lies
+        // on the framed photo.
+        m_pWriteNode->setPosition(eng::Vec2(0.f, 0.f));
+        const eng::AffineTransform move =
+            m_pPictureNode != nullptr
+                ? before.invert().concat(m_pPictureNode->getNodeToParentTransform())
+                : eng::AffineTransform::makeTranslation(change.frameMove.x, change.frameMove.y);
+        m_pWriteNode->resizeCanvas(SCREEN_SIZE, canvasDensity(), move);
+    }
 }
 
 eng::Rect DesignLayer::getFrameBox() const {

@@ -81,6 +81,9 @@ public:
     // Pixels per design unit of the dress-up photo: double where the screen draws from the
     // double-resolution pictures, so the photo is as sharp as the frame around it.
     static float photoDensity();
+    // Pixels per design unit of the window: the drawing canvas's density, so strokes are as
+    // sharp as the screen.
+    static float canvasDensity();
 
     // The pen button whose pen is in hand.
     const std::string& getChosenPen() const { return m_strChosenPen; }

@@ -1,5 +1,6 @@
 #include "engine/render/RenderTexture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/FileUtils.h"
@@ -13,7 +14,16 @@ namespace eng {
 namespace {
 
 // Open targets of the off-screen renderer, innermost last.
-int s_openTargets = 0;
+std::vector<const RenderTexture*> s_openTargets;
+// Larger pictures than this many pixels a side are refused: a bad size or density would
+// otherwise allocate gigabytes.
+const float kMaxPixelSide = 16384.f;
+
+// Units to pixels of the innermost open target.
+AffineTransform innermostUnits() {
+    return s_openTargets.empty() ? AffineTransform::IDENTITY
+                                 : s_openTargets.back()->getUnitsToPixels();
+}
 
 CairoRenderer& offscreen() {
     static CairoRenderer* renderer = new CairoRenderer();  // lives as long as the program
@@ -36,6 +46,11 @@ Renderer& RenderTexture::getOffscreenRenderer() {
 
 RenderTexture* RenderTexture::create(int width, int height) {
     return createWith(new RenderTexture(), &RenderTexture::initWithWidthAndHeight, width, height);
+}
+
+RenderTexture* RenderTexture::create(const Size& size, float density) {
+    return createWith(new RenderTexture(),
+                      [&](RenderTexture* target) { return target->initWithSize(size, density); });
 }
 
 RenderTexture::~RenderTexture() {
@@ -61,6 +76,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height) {
     }
     _texture = texture;
     texture->release();
+    texture->setContentScale(_density);
     _sprite = Sprite::createWithTexture(texture);
     // Software pictures survive going to the background; listening keeps the usual contract
     // (callers may withdraw these observers, as they would for a GPU target).
@@ -71,13 +87,25 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height) {
     return true;
 }
 
+bool RenderTexture::initWithSize(const Size& size, float density) {
+    const float w = std::round(size.width * density);
+    const float h = std::round(size.height * density);
+    if (!(density > 0.f) || !(w >= 1.f && h >= 1.f && w <= kMaxPixelSide && h <= kMaxPixelSide)) {
+        logWarning("RenderTexture: %g x %g units at %g pixels each is not drawable", size.width,
+                   size.height, density);
+        return false;
+    }
+    _density = density;
+    return initWithWidthAndHeight(static_cast<int>(w), static_cast<int>(h));
+}
+
 void RenderTexture::begin() {
     if (_drawing) {
         logWarning("RenderTexture: begin() while already drawing into the same target");
         return;
     }
     _drawing = true;
-    ++s_openTargets;
+    s_openTargets.push_back(this);
     retain();  // an open target must outlive its end()
     offscreen().pushTarget(*_texture);
 }
@@ -95,7 +123,7 @@ void RenderTexture::end() {
         return;
     }
     _drawing = false;
-    --s_openTargets;
+    s_openTargets.erase(std::find(s_openTargets.begin(), s_openTargets.end(), this));
     offscreen().popTarget();
     release();
 }
@@ -108,13 +136,13 @@ void RenderTexture::drawNode(Node* node) {
     if (!node) {
         return;
     }
-    if (s_openTargets == 0) {
+    if (s_openTargets.empty()) {
         begin();
-        node->visit(offscreen(), AffineTransform::IDENTITY, RenderState());
+        node->visit(offscreen(), getUnitsToPixels(), RenderState());
         end();
         return;
     }
-    node->visit(offscreen(), AffineTransform::IDENTITY, RenderState());
+    node->visit(offscreen(), innermostUnits(), RenderState());
 }
 
 void RenderTexture::drawStamps(Sprite* brush, const std::vector<Vec2>& points) {
@@ -128,12 +156,25 @@ void RenderTexture::drawStamps(Sprite* brush, const std::vector<Vec2>& points) {
     RenderState state;
     state.opacity = brush->getOpacity() / 255.f;
     state.color = brush->getColor();
-    const bool own = s_openTargets == 0;
+    const bool own = s_openTargets.empty();
     if (own) {
         begin();
     }
-    brush->drawStamps(offscreen(), transform, state, points.data(),
-                      static_cast<int>(points.size()));
+    const float density = s_openTargets.back()->getDensity();
+    if (density == 1.f) {
+        brush->drawStamps(offscreen(), transform, state, points.data(),
+                          static_cast<int>(points.size()));
+    } else {
+        // The copies are placed in the target's pixels.
+        transform = transform.concat(AffineTransform::makeScale(density, density));
+        thread_local std::vector<Vec2> pixels;
+        pixels.resize(points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            pixels[i] = points[i] * density;
+        }
+        brush->drawStamps(offscreen(), transform, state, pixels.data(),
+                          static_cast<int>(pixels.size()));
+    }
     if (own) {
         end();
     }

@@ -2,8 +2,13 @@
 // RenderTexture: an off-screen picture of a given pixel size that nodes can be drawn into.
 //
 //   rt->beginWithClear(0, 0, 0, 0);   // or begin(): keep what is there
-//   rt->drawNode(brush);              // the node's own transform places it; 1 unit = 1 pixel
+//   rt->drawNode(brush);              // the node's own transform places it
 //   rt->end();
+//
+// A picture has a pixel density: RenderTexture::create(Size(960, 720), 2.f) is 960 x 720 units
+// of 1920 x 1440 pixels, so what is drawn into it keeps the sharpness of a screen that shows a
+// unit as two pixels. Nodes and stamps are placed in units either way; create(w, h) is one
+// pixel per unit.
 //
 // Targets nest: begin() on a second target while one is open sends drawing to the innermost
 // until its end(). Drawing is immediate, so the picture is complete when end() returns. In the
@@ -27,10 +32,14 @@ class RenderTexture : public Node {
 public:
     // A transparent width × height picture; null when the size is not positive.
     static RenderTexture* create(int width, int height);
+    // A transparent picture of `size` units at `density` pixels per unit (each side rounded to
+    // whole pixels); null when the size or the density is not positive.
+    static RenderTexture* create(const Size& size, float density);
     ~RenderTexture() override;
 
     // Allocates the picture.
     virtual bool initWithWidthAndHeight(int width, int height);
+    virtual bool initWithSize(const Size& size, float density);
 
     // Starts drawing into this picture (keeps its pixels).
     virtual void begin();
@@ -50,10 +59,16 @@ public:
     void drawStamps(Sprite* brush, const std::vector<Vec2>& points);
     // True between begin() and end().
     bool isDrawing() const { return _drawing; }
+    // Pixels per unit of the picture.
+    float getDensity() const { return _density; }
+    // Units to pixels of this picture, for code that visits nodes into it itself.
+    AffineTransform getUnitsToPixels() const {
+        return AffineTransform::makeScale(_density, _density);
+    }
 
     // The sprite that shows the picture in the scene (flip, tint, opacity, blend apply).
     Sprite* getSprite() const { return _sprite.get(); }
-    // The picture.
+    // The picture (its content size is in units, its pixel size `density` times that).
     Texture2D* getTexture() const { return _texture.get(); }
     // A new image of the pixels, first row = top of the picture (bottom when `flipImage` is
     // false); the caller releases it.
@@ -75,6 +90,7 @@ private:
     RefPtr<Texture2D> _texture;
     RefPtr<Sprite> _sprite;
     bool _drawing = false;
+    float _density = 1.f;
 };
 
 }  // namespace eng

@@ -36,8 +36,8 @@ MANIFEST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "manifest.tx
 RES_2X = os.path.join(ROOT, "Resources", "res-normal-2x")
 JPEG_QUALITY = "88"
 # Names (prefixes) of the pictures that also come in double resolution: every screen's
-# backgrounds, buttons, tools, outfits and stickers, which a big screen shows large. The pens'
-# brushes stay single: they are stamped, not shown.
+# backgrounds, buttons, tools, outfits and stickers, which a big screen shows large, and the
+# pens' brushes and magic-pen pictures, which the drawing canvas stamps at the screen's density.
 DOUBLE_RESOLUTION = (
     "content/bg/",
     "content/select/",
@@ -48,6 +48,8 @@ DOUBLE_RESOLUTION = (
     "config/studio_ui/",
     "decoration/",
     "clothes",
+    "pen/",
+    "write/magic_pen/",
 )
 
 

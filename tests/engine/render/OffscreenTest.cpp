@@ -141,6 +141,68 @@ TEST_F(OffscreenTest, RenderTargetShowsInTheSceneCentredOnItsPosition) {
     ::rmdir(dir.c_str());
 }
 
+// A picture of a density above one holds that many pixels a unit: nodes and stamps are placed
+// in units and come out at the full density, and a frame of the same density shows each of its
+// pixels as one frame pixel, not a magnified smaller picture.
+TEST_F(OffscreenTest, ADenseTargetIsDrawnInUnitsAtItsOwnPixels) {
+    setUpFrame(32, 24, 2.f);
+    eng::RenderTexture* target = eng::RenderTexture::create(eng::Size(8.f, 4.f), 2.f);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getTexture()->getPixelsWide(), 16);
+    EXPECT_EQ(target->getTexture()->getPixelsHigh(), 8);
+    EXPECT_EQ(target->getSprite()->getContentSize(), eng::Size(8.f, 4.f));
+
+    eng::RenderTexture* plain = eng::RenderTexture::create(4, 4);
+    eng::Sprite* dot = eng::Sprite::createWithTexture(rt::solidTexture(1, 1, 0, 255, 0, 255));
+    target->beginWithClear(0, 0, 0, 0);
+    target->drawNode(block({255, 0, 0, 255}, 0.5f, 2, 3, 2));  // a half unit in: one pixel
+    plain->beginWithClear(0, 0, 0, 0);                         // nested, a pixel a unit
+    plain->drawNode(block({255, 0, 0, 255}, 0, 0, 2, 4));
+    plain->end();
+    target->drawStamps(dot, {{6.f, 1.f}, {7.f, 3.f}});  // one unit each, at their centres
+    target->end();
+
+    eng::Image* image = target->newImage();  // first row = top
+    const struct {
+        int x, y;
+        Rgba want;
+    } pixels[] = {{0, 0, kClear},  {1, 0, kRed},    {6, 3, kRed},    {7, 3, kClear},
+                  {1, 4, kClear},  {11, 5, kGreen}, {12, 6, kGreen}, {10, 6, kClear},
+                  {14, 1, kGreen}, {15, 1, kClear}, {13, 3, kClear}};
+    for (const auto& p : pixels) {
+        EXPECT_TRUE(rt::near(rt::unpack(image->getPixel(p.x, p.y)), p.want))
+            << p.x << "," << p.y << " is " << rt::str(rt::unpack(image->getPixel(p.x, p.y)));
+    }
+    image->release();
+    eng::Image* small = plain->newImage();
+    EXPECT_TRUE(rt::near(rt::unpack(small->getPixel(1, 1)), kRed));
+    EXPECT_TRUE(rt::near(rt::unpack(small->getPixel(2, 1)), kClear));
+    small->release();
+
+    // Shown at the frame's density, pixel for pixel.
+    target->setPosition(4, 2);
+    root->addChild(target);
+    draw();
+    image = target->newImage();
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const Rgba want =
+                image->getPixel(x, y) & 0xff ? rt::unpack(image->getPixel(x, y)) : kBlack;
+            const Rgba got = rt::unpack(frame->getPixel(x, 24 - 8 + y));
+            EXPECT_TRUE(rt::near(got, want, 2)) << x << "," << y << " is " << rt::str(got);
+        }
+    }
+    image->release();
+
+    // Sizes and densities that cannot be a picture are refused with a line each.
+    const size_t lines = logLines.size();
+    EXPECT_EQ(eng::RenderTexture::create(eng::Size(8.f, 4.f), 0.f), nullptr);
+    EXPECT_EQ(eng::RenderTexture::create(eng::Size(8.f, 4.f), -1.f), nullptr);
+    EXPECT_EQ(eng::RenderTexture::create(eng::Size(1e6f, 4.f), 2.f), nullptr);
+    EXPECT_EQ(eng::RenderTexture::create(eng::Size(0.2f, 4.f), 2.f), nullptr);
+    EXPECT_EQ(logLines.size(), lines + 4);
+}
+
 TEST_F(OffscreenTest, ClippingShowsContentOnlyWhereStencilAlphaIsAboveTheThreshold) {
     // A stencil of four 4-unit columns with alpha 0, 100, 200, 255.
     std::vector<uint8_t> px(16 * 4 * 4);

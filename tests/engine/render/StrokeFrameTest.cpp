@@ -76,11 +76,14 @@ TEST_F(StrokeFrameTest, AStrokeFrameRedrawsItsStampsAndShowsTheWholeFrame) {
         const char* name;
         float scale, rotation;
         bool flipX, flipY;
+        float density;  // the canvas's pixels per unit
     };
     const Case cases[] = {
-        {"magnified", 1.f, 0.f, false, false},
-        {"mirrored", 1.f, 0.f, true, true},
-        {"shrunk and turned", 0.8f, 9.f, false, false},
+        {"magnified", 1.f, 0.f, false, false, 1.f},
+        {"mirrored", 1.f, 0.f, true, true, 1.f},
+        {"shrunk and turned", 0.8f, 9.f, false, false, 1.f},
+        {"at the frame's density", 1.f, 0.f, false, false, kScale},
+        {"denser than the frame, turned", 1.f, 12.f, false, false, 2.f},
     };
     eng::Texture2D* back = rt::quadrantTexture();
     eng::Texture2D* tip = brushTexture();
@@ -91,7 +94,7 @@ TEST_F(StrokeFrameTest, AStrokeFrameRedrawsItsStampsAndShowsTheWholeFrame) {
         under->setScale(12.f);
         under->setPosition(60.f, 50.f);
         root->addChild(under);
-        auto* canvas = eng::RenderTexture::create(80, 60);
+        auto* canvas = eng::RenderTexture::create(eng::Size(80, 60), c.density);
         canvas->setPosition(60.f, 50.f);
         canvas->setScale(c.scale);
         canvas->setRotation(c.rotation);

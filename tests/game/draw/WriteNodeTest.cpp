@@ -428,6 +428,54 @@ TEST_F(DrawTest, BadSizesAndMissingPicturesDrawNothingAndSaySo) {
     EXPECT_EQ(stampsOfLastStroke(told("stroke")), 0);
 }
 
+// A new size and density for the canvas (the window changed) keeps every finished stroke and the
+// one under way, moved as told and drawn again at the new density; a size that cannot be drawn
+// on leaves the canvas as it was.
+TEST_F(DrawTest, AResizedCanvasKeepsItsStrokesMovedAtTheNewDensity) {
+    canvas->setPenType(WriteNode::PenTypeNormal);
+    canvas->setPenColor(eng::Color4B(0, 0, 0, 255));
+    driver->drag(eng::Vec2(200, 300), eng::Vec2(400, 300), 10);
+    driver->touchDown(eng::Vec2(300, 100));
+    driver->stepFrame();
+    driver->touchMove(eng::Vec2(350, 100));
+    driver->stepFrame();
+
+    ASSERT_TRUE(canvas->resizeCanvas(eng::Size(480, 320), 2.f,
+                                     eng::AffineTransform::makeTranslation(-100, -50)));
+    EXPECT_EQ(canvas->getCanvasSize(), eng::Size(480, 320));
+    EXPECT_EQ(canvas->getDensity(), 2.f);
+    for (eng::RenderTexture* picture :
+         {canvas->getCanvas(), canvas->getStrokeCanvas(), canvas->getBrushCanvas()}) {
+        EXPECT_EQ(picture->getParent(), canvas);
+        EXPECT_EQ(picture->getTexture()->getPixelsWide(), 960);
+        EXPECT_EQ(picture->getTexture()->getPixelsHigh(), 640);
+        EXPECT_EQ(picture->getPosition(), eng::Vec2(240, 160));
+    }
+    // Pixels are two a unit now: the finished line runs from (100, 250) to (300, 250), the one
+    // under way from (200, 50) to (250, 50).
+    {
+        Picture base(canvas->getCanvas());
+        EXPECT_EQ(base.row(500, 180, 620).find('.'), std::string::npos) << "the line has a gap";
+        EXPECT_EQ(base.at(2 * 200, 2 * 200).a, 0);
+        EXPECT_EQ(base.at(2 * 225, 2 * 50).a, 0) << "the stroke under way is not finished";
+        Picture layer(canvas->getBrushCanvas());
+        EXPECT_GT(layer.at(2 * 225, 2 * 50).a, 0);
+    }
+    driver->touchUp(eng::Vec2(350, 100));
+    driver->stepFrame();
+    EXPECT_GT(Picture(canvas->getCanvas()).at(2 * 225, 2 * 50).a, 0);
+    EXPECT_EQ(Picture(canvas->getBrushCanvas()).painted(), 0);
+
+    const size_t lines = logLines.size();
+    eng::RenderTexture* base = canvas->getCanvas();
+    EXPECT_FALSE(canvas->resizeCanvas(eng::Size(0, 320), 2.f, eng::AffineTransform::IDENTITY));
+    EXPECT_FALSE(canvas->resizeCanvas(eng::Size(480, 320), 100.f, eng::AffineTransform::IDENTITY));
+    EXPECT_EQ(logLines.size(), lines + 2);
+    EXPECT_EQ(canvas->getCanvas(), base);
+    EXPECT_EQ(canvas->getCanvasSize(), eng::Size(480, 320));
+    EXPECT_GT(Picture(canvas->getCanvas()).at(2 * 200, 2 * 250).a, 0);
+}
+
 TEST_F(DrawTest, ScreenshotOfEveryPen) {
     eng::LayerColor* paper = eng::LayerColor::create(eng::Color4B(255, 250, 240, 255));
     scene->addChild(paper, -1);

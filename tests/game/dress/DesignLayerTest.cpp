@@ -40,6 +40,37 @@ int brightness(const eng::Image& image, const eng::Vec2& world) {
     return std::max({px.r, px.g, px.b});
 }
 
+// Brightness as the eye (and a JPEG, which keeps it at full resolution) sees it.
+int luma(const Pixel& p) {
+    return (299 * p.r + 587 * p.g + 114 * p.b) / 1000;
+}
+
+// Pixels one edge of a horizontal stroke takes between paint and clear, in column x of `image`
+// between rows y0 and y1 (background at both ends, the stroke between): those more than a
+// tenth and less than nine tenths of the way from the stroke's core to the background on their
+// side, averaged over the two edges. A crisp edge has one or two, wherever it falls between
+// pixels; a stroke drawn a pixel per unit and magnified twice has four.
+double edgeWidth(const eng::Image& image, int x, int y0, int y1) {
+    std::vector<int> column;
+    for (int y = y0; y <= y1; ++y) {
+        column.push_back(luma(pixelAt(image, x, y)));
+    }
+    if (column.size() < 8) {
+        ADD_FAILURE() << "no room round the stroke";
+        return 0;
+    }
+    const auto core = std::min_element(column.begin(), column.end());
+    auto between = [&](auto from, auto to, int clear) {
+        return std::count_if(from, to, [&](int v) {
+            const double level = double(v - *core) / std::max(1, clear - *core);
+            return level > 0.1 && level < 0.9;
+        });
+    };
+    const int top = *std::max_element(column.begin(), column.begin() + 3);
+    const int bottom = *std::max_element(column.end() - 3, column.end());
+    return (between(column.begin(), core, top) + between(core, column.end(), bottom)) / 2.0;
+}
+
 eng::Texture2D* texture(const std::string& file) {
     return eng::TextureCache::getInstance()->addImage(file);
 }
@@ -462,6 +493,153 @@ TEST_F(DesignLayerTest, ADoubleTapOnTheCameraNeverSaves) {
     driver->tap(camera);
     driver->stepFrames(2);
     EXPECT_NE(screen<DesignLayer>(), nullptr);
+}
+
+// The canvas holds the screen's own pixels, so a stroke's edge stays about a screen pixel wide
+// on big screens instead of being a small picture magnified.
+TEST_F(DesignLayerTest, StrokesAreAsSharpAsTheScreenAtEveryFrameSize) {
+    const eng::Size frames[] = {{1136, 640}, {1920, 1080}, {2048, 1536}, {2400, 1100}, {800, 1280}};
+    for (const eng::Size& f : frames) {
+        SCOPED_TRACE(testing::Message() << f.width << " x " << f.height);
+        openAt(f.width, f.height);
+        eng::Texture2D* canvas = design->getWriteNode()->getCanvas()->getTexture();
+        EXPECT_EQ(canvas->getPixelsWide(), static_cast<int>(f.width));
+        EXPECT_EQ(canvas->getPixelsHigh(), static_cast<int>(f.height));
+        blackStroke();
+        eng::RefPtr<eng::Image> shot(grab());
+        shot->release();
+        const float perUnit = f.width / SCREEN_SIZE.width;
+        double edge = 0;
+        int columns = 0;
+        for (float t = 0.3f; t <= 0.71f; t += 0.1f) {
+            const eng::Vec2 centre = toPicture(strokePoint(t), *shot);
+            const int reach = static_cast<int>(25 * perUnit);
+            edge += edgeWidth(*shot, static_cast<int>(centre.x), static_cast<int>(centre.y) - reach,
+                              static_cast<int>(centre.y) + reach);
+            ++columns;
+        }
+        EXPECT_LE(edge / columns, 2.0);
+    }
+}
+
+// The saved picture is drawn from the canvas's own pixels: at 2048 x 1536 a stroke keeps its
+// crisp edge in the decoded JPEG.
+TEST_F(DesignLayerTest, TheSavedPictureCarriesTheStrokeAtFullDensity) {
+    const int W = 2048, H = 1536;
+    openAt(W, H);
+    const eng::Rect region = design->getPictureRegion(static_cast<float>(W) / H);
+    const float perUnit = static_cast<float>(W) / region.size.width;
+    auto picture = [&](const eng::Vec2& p) {
+        return eng::Vec2((p.x - region.origin.x) * perUnit, H - (p.y - region.origin.y) * perUnit);
+    };
+    // A plain stretch of the picture 80 units long and 50 high, on the screen left of the pens
+    // and away from the back button, to draw the stroke across.
+    eng::RefPtr<eng::Image> plain(design->renderPicture());
+    ASSERT_NE(plain.get(), nullptr);
+    plain->release();
+    auto isPlain = [&](const eng::Vec2& from) {
+        const eng::Vec2 a = picture(from + eng::Vec2(0, 25)),
+                        b = picture(from + eng::Vec2(80, -25));
+        int lo = 255, hi = 0;
+        for (int y = static_cast<int>(a.y); y <= static_cast<int>(b.y); y += 3) {
+            for (int x = static_cast<int>(a.x); x <= static_cast<int>(b.x); x += 3) {
+                const int v = luma(pixelAt(*plain, x, y));
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        }
+        return hi - lo <= 8 && lo > 120;
+    };
+    eng::Vec2 from(-1, -1);
+    for (float y = SCREEN_SIZE.height * 0.15f; y < SCREEN_SIZE.height * 0.85f && from.x < 0;
+         y += 10) {
+        for (float x = SCREEN_SIZE.width * 0.15f; x < SCREEN_SIZE.width * 0.6f; x += 10) {
+            if (isPlain(eng::Vec2(x, y))) {
+                from = eng::Vec2(x, y);
+                break;
+            }
+        }
+    }
+    ASSERT_GE(from.x, 0) << "no plain place in the picture";
+    press("Button_52");
+    driver->drag(from, from + eng::Vec2(80, 0), 20);
+    driver->stepFrames(2);
+
+    tapWidget(design->getUIRoot(), "design_btn_save");
+    eng::RefPtr<eng::Image> saved = savedPicture();
+    ASSERT_NE(saved.get(), nullptr);
+    const int reach = static_cast<int>(25 * perUnit);
+    double edge = 0;
+    for (int i = 3; i <= 7; ++i) {
+        const eng::Vec2 p = picture(from + eng::Vec2(8.f * i, 0));
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        EXPECT_LT(luma(pixelAt(*saved, x, y)), 40) << "no stroke at " << i;
+        edge += edgeWidth(*saved, x, y - reach, y + reach);
+    }
+    EXPECT_LE(edge / 5, 2.0);
+}
+
+// A resize keeps the drawing where it lies on the framed photo, on the screen and in the saved
+// picture, at the new screen's density; a stroke under way goes on across it.
+TEST_F(DesignLayerTest, ADrawingSurvivesResizes) {
+    openAt(1136, 640);
+    // Where the black line lies, as a share of the frame's box.
+    auto onFrame = [&](float u) {
+        const eng::Rect f = design->getFrameBox();
+        return eng::Vec2(f.getMinX() + f.size.width * u, f.getMidY());
+    };
+    press("Button_52");
+    driver->drag(onFrame(0.35f), onFrame(0.5f), 20);
+    driver->stepFrames(2);
+    // The rest of the line is drawn by a finger that stays down across the first resize.
+    driver->touchDown(onFrame(0.5f));
+    driver->stepFrame();
+    driver->touchMove(onFrame(0.55f));
+    driver->stepFrame();
+    auto resizeTo = [&](float w, float h) {
+        frame = eng::Size(w, h);
+        eng::Director::getInstance()->getView()->setFrameSize(w, h);
+        app->onFrameResized();
+        driver->stepFrame();
+    };
+    auto expectLine = [&](const eng::Image& image, auto place) {
+        for (float u = 0.38f; u <= 0.621f; u += 0.04f) {
+            const eng::Vec2 p = place(onFrame(u));
+            const Pixel px = pixelAt(image, static_cast<int>(p.x), static_cast<int>(p.y));
+            EXPECT_LT(std::max({px.r, px.g, px.b}), 70) << "no line at " << u;
+        }
+    };
+    const eng::Size frames[] = {{2048, 1536}, {800, 1280}, {2400, 1100}, {1920, 1080}};
+    for (const eng::Size& f : frames) {
+        SCOPED_TRACE(testing::Message() << f.width << " x " << f.height);
+        resizeTo(f.width, f.height);
+        if (&f == &frames[0]) {
+            for (float u : {0.6f, 0.65f}) {
+                driver->touchMove(onFrame(u));
+                driver->stepFrame();
+            }
+            driver->touchUp(onFrame(0.65f));
+            driver->stepFrames(2);
+        }
+        const eng::Texture2D* canvas = design->getWriteNode()->getCanvas()->getTexture();
+        EXPECT_EQ(canvas->getPixelsWide(), static_cast<int>(f.width));
+        EXPECT_EQ(canvas->getPixelsHigh(), static_cast<int>(f.height));
+        eng::RefPtr<eng::Image> shot(grab());
+        shot->release();
+        expectLine(*shot, [&](const eng::Vec2& p) { return toPicture(p, *shot); });
+    }
+    EXPECT_EQ(eventsNamed("stroke").size(), 2u);
+
+    tapWidget(design->getUIRoot(), "design_btn_save");
+    eng::RefPtr<eng::Image> saved = savedPicture();
+    ASSERT_NE(saved.get(), nullptr);
+    const int W = saved->getWidth(), H = saved->getHeight();
+    EXPECT_EQ(W, 1920);
+    const eng::Rect region = design->getPictureRegion(static_cast<float>(W) / H);
+    expectLine(*saved, [&](const eng::Vec2& p) {
+        return eng::Vec2((p.x - region.origin.x) / region.size.width * W,
+                         H - (p.y - region.origin.y) / region.size.height * H);
+    });
 }
 
 TEST_F(DesignLayerTest, APenTableEntryThatIsMissingLeavesThePenAsItIs) {
