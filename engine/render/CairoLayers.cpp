@@ -240,6 +240,13 @@ void CairoRenderer::pushTarget(Texture2D& target) {
     _stack.push_back(layer);
 }
 
+void CairoRenderer::forgetTarget(const Texture2D& target) {
+    auto& all = targetMemory();
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [&](const auto& m) { return m->target == &target; }),
+        all.end());
+}
+
 void CairoRenderer::popTarget() {
     if (_stack.empty() || top().kind != LayerKind::Target) {
         logWarning("CairoRenderer: popTarget without pushTarget");

@@ -91,6 +91,9 @@ public:
     void endMask() override;
     void pushTarget(Texture2D& target) override;
     void popTarget() override;
+    // Forgets what was last drawn into `target`, a target that goes away: the pictures that
+    // drawing used are no longer held for it.
+    static void forgetTarget(const Texture2D& target);
     void clearTarget(const Color4B& color) override;
 
     // Pictures drawn at a scale other than one texel a pixel, or turned, are resampled once

@@ -58,6 +58,11 @@ RenderTexture::~RenderTexture() {
         end();
     }
     NotificationCenter::getInstance()->removeAllObservers(this);
+    // The renderer's record of the last drawing into the picture holds the pictures it drew
+    // (a canvas's stroke layers, a photo's whole screen): they go with it.
+    if (_texture) {
+        CairoRenderer::forgetTarget(*_texture);
+    }
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height) {
