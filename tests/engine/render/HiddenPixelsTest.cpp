@@ -132,13 +132,7 @@ TEST_F(HiddenPixelsTest, TurnedAndMaskedPicturesHideOnlyWhatTheyFill) {
                 p[3] = corner ? 0 : 255;
             }
         }
-        auto* image = new eng::Image();
-        image->initWithRawData(px.data(), 8, 8);
-        auto* texture = new eng::Texture2D();
-        texture->initWithImage(*image);
-        image->release();
-        texture->autorelease();
-        return texture;
+        return rt::textureOf(px, 8, 8);
     }();
     const auto turned = [&](eng::Texture2D* t, float x, float y, float turn, float scale,
                             eng::Node* parent) {
