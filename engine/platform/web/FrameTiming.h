@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -26,10 +27,16 @@ inline double medianFrameMilliseconds(CairoRenderer& renderer, Scene* scene, int
     const bool partial = renderer.isPartialRedraw();
     renderer.setPartialRedraw(false);
     renderer.renderScene(scene);
-    int batch = 0;
-    for (const auto start = Clock::now(); since(start) < 5.0 && batch < 1000; ++batch) {
+    // By the quickest of a few frames, so one slow frame (a collection, another program)
+    // does not leave the samples as short as the clock's steps.
+    double quickest = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
         renderer.renderScene(scene);
+        quickest = std::min(quickest, since(start));
     }
+    const int batch =
+        std::clamp(static_cast<int>(std::ceil(5.0 / std::max(quickest, 0.05))), 1, 100);
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
         const auto start = Clock::now();
