@@ -592,6 +592,8 @@ void GalleryLayer::askToDelete() {
     if (m_pViewer == nullptr || ParentsGate::current() != nullptr) {
         return;
     }
+    // The bin answers at once, as every button that opens the gate does.
+    KDAudioPlayer::getInstance()->playEffect("ui/button_common.mp3");
     const std::string path = m_pictures[static_cast<size_t>(m_iOpen)].path;
     ParentsGate::show(this, kDeleteDoor, [this, path] {
         // Still the same picture: the gate covers the viewer, nothing else can change it.

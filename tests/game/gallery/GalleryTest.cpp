@@ -245,7 +245,10 @@ TEST_F(GalleryTest, DeletingAPictureNeedsTheRightAnswerAtTheGate) {
         ASSERT_NE(g, nullptr);
         tapNode(g->getThumb(0));
         ASSERT_NE(g->getViewer(), nullptr);
+        audio->clearCalls();
         tapNode(g->getViewer()->getChildByName("gallery_viewer_delete"));
+        EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_common.mp3"})
+            << "the bin is heard";
         ASSERT_NE(ParentsGate::current(), nullptr);
         EXPECT_EQ(ParentsGate::current()->getDoor(), GalleryLayer::kDeleteDoor);
         answerGate(right);
