@@ -22,10 +22,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     eng::Scene* scene = HomeLayer::createScene();
     if (scene == nullptr) {
-        // Nothing to show but a black screen: the game cannot start.
-        eng::logWarning(
-            "AppDelegate: no home screen to start on: its layout %s is missing or broken",
-            HomeLayer::kLayoutFile);
+        // Nothing to show but a black screen: the game cannot start. The layout's reader has
+        // said which file and what is wrong.
         return false;
     }
     eng::Director::getInstance()->runWithScene(scene);

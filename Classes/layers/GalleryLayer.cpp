@@ -318,9 +318,7 @@ bool GalleryLayer::init() {
     if (eng::Sprite* background = eng::Sprite::create(kBackground)) {
         addChild(background, 0);
         coverScreen(background);
-    } else {
-        eng::logWarning("GalleryLayer::init: no background picture %s", kBackground);
-    }
+    }  // else the file reader has said which picture and what is wrong
     loadPictures();
     build();
     GameEvents::emit("gallery_shown", {{"pictures", static_cast<int>(m_pictures.size())}});
@@ -647,17 +645,14 @@ void GalleryLayer::goHome() {
     KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
     if (eng::Scene* home = HomeLayer::createScene()) {
         eng::Director::getInstance()->replaceScene(home);
-    } else {
-        eng::logWarning("GalleryLayer: the home screen could not be built");
-    }
+    }  // else its layout's reader has said what is wrong; the gallery stays
 }
 
 void GalleryLayer::play() {
     KDAudioPlayer::getInstance()->playEffect("ui/button_play.mp3");
     SelectLayer* select = SelectLayer::create();
     if (select == nullptr) {
-        eng::logWarning("GalleryLayer: the pet selection could not be built");
-        return;
+        return;  // its layout's reader has said what is wrong; the gallery stays
     }
     eng::Director::getInstance()->replaceScene(select->createScene());
 }

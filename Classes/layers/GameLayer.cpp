@@ -65,9 +65,7 @@ bool GameLayer::init() {
     if (eng::Sprite* bg = eng::Sprite::create("content/bg/bg_game.jpg")) {
         addChild(bg, kZBackground);
         coverScreen(bg);  // and again after a resize
-    } else {
-        eng::logWarning("GameLayer::init: no background content/bg/bg_game.jpg");
-    }
+    }                     // else the file reader has said which picture and what is wrong
     return true;
 }
 
@@ -110,17 +108,20 @@ void GameLayer::buildModelByIndex(ModelName model) {
 void GameLayer::confgStudioByModelIndex() {
     const char* layoutFile = "config/game.json";
     m_pUIRoot = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
-    if (m_pUIRoot == nullptr) {
-        eng::logWarning("GameLayer::confgStudioByModelIndex: cannot read %s", layoutFile);
+    // Without the layout its reader has said what is wrong, and what it would have held is
+    // not missing once more.
+    const bool loaded = m_pUIRoot != nullptr;
+    if (!loaded) {
         // The tools still need a tray to sit on, and the visit goes on without the layout.
         m_pUIRoot = eng::ui::Widget::create();
-        addChild(m_pUIRoot, kZLayout);
-    } else {
-        addChild(m_pUIRoot, kZLayout);
     }
+    addChild(m_pUIRoot, kZLayout);
     m_pSurgicalTray = eng::ui::Helper::seekWidgetByName(m_pUIRoot, "surgicaltray");
     if (m_pSurgicalTray == nullptr) {
-        eng::logWarning("GameLayer::confgStudioByModelIndex: no widget surgicaltray");
+        if (loaded) {
+            eng::logWarning("GameLayer::confgStudioByModelIndex: %s has no widget surgicaltray",
+                            layoutFile);
+        }
         m_pSurgicalTray = eng::ui::Widget::create();
         m_pUIRoot->addChild(m_pSurgicalTray);
     }
@@ -128,7 +129,10 @@ void GameLayer::confgStudioByModelIndex() {
 
     auto* back = eng::ui::Helper::seekWidgetByName<eng::ui::Button>(m_pUIRoot, "public_btn_back");
     if (back == nullptr) {
-        eng::logWarning("GameLayer::confgStudioByModelIndex: no button public_btn_back");
+        if (loaded) {
+            eng::logWarning("GameLayer::confgStudioByModelIndex: %s has no button public_btn_back",
+                            layoutFile);
+        }
         return;
     }
     bindTap(back, [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {

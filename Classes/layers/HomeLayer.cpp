@@ -43,9 +43,7 @@ bool HomeLayer::init() {
         m_pLensGrid->setTarget(m_pBackground);
         addChild(m_pLensGrid, 0);
         startLens();
-    } else {
-        eng::logWarning("HomeLayer::init: no background picture content/bg/bg_home.jpg");
-    }
+    }  // else the file reader has said which picture and what is wrong
 
     m_pHalo = eng::Sprite::create("config/studio_ui/home/home_play_2.png");
     if (m_pHalo != nullptr) {
@@ -118,8 +116,7 @@ void HomeLayer::openGallery() {
 void HomeLayer::gotoNextScene() {
     SelectLayer* select = SelectLayer::create();
     if (select == nullptr) {
-        eng::logWarning("HomeLayer::gotoNextScene: the pet selection could not be built");
-        return;
+        return;  // its layout's reader has said what is wrong; home stays
     }
     eng::Director::getInstance()->replaceScene(select->createScene());
 }

@@ -29,8 +29,7 @@ bool HomeLayerBase::initWithStudio(const std::string& layoutFile) {
     }
     m_pUIRoot = eng::GUIReader::getInstance()->widgetFromJsonFile(layoutFile);
     if (m_pUIRoot == nullptr) {
-        eng::logWarning("HomeLayerBase initWithStudio by file: %s failed ", layoutFile.c_str());
-        return false;
+        return false;  // the reader has said which file and what is wrong
     }
     addChild(m_pUIRoot, zorder::kLayout);
     m_pUIRoot->setPosition(0.0f, 0.0f);

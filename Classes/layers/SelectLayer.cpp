@@ -56,8 +56,7 @@ void SelectLayer::replaceDroppingBelow(eng::Scene* scene) {
 bool SelectLayer::replaceWithNewSelection() {
     SelectLayer* selection = SelectLayer::create();
     if (selection == nullptr) {
-        eng::logWarning("SelectLayer: the pet selection could not be built; staying here");
-        return false;
+        return false;  // its layout's reader has said what is wrong; this one stays
     }
     replaceDroppingBelow(selection->createScene());
     return true;
@@ -94,16 +93,12 @@ bool SelectLayer::init() {
         m_pSelectBg->setName("select_bg");
         addChild(m_pSelectBg, kZBackground);
         coverScreen(m_pSelectBg);
-    } else {
-        eng::logWarning("SelectLayer::init: no background picture content/bg/bg.jpg");
-    }
+    }  // else the file reader has said which picture and what is wrong
     // Between the top corner buttons, as near the top edge on a tall screen as on a wide one.
     if (eng::Sprite* bunting = eng::Sprite::create("content/bg/select_bunting.png")) {
         bunting->setName(kBuntingName);
         addChild(bunting, kZBackground + 1);
         hangFromTop(bunting, 420.0f, 30.0f);
-    } else {
-        eng::logWarning("SelectLayer::init: no picture content/bg/select_bunting.png");
     }
     return configStudio();
 }
@@ -276,9 +271,7 @@ bool SelectLayer::onKeyReleased() {
     KDAudioPlayer::getInstance()->playEffect("ui/button_previous.mp3");
     if (eng::Scene* home = HomeLayer::createScene()) {
         replaceDroppingBelow(home);
-    } else {
-        eng::logWarning("SelectLayer::onKeyReleased: the home screen could not be built");
-    }
+    }  // else its layout's reader has said what is wrong; the selection stays
     return true;
 }
 

@@ -429,8 +429,8 @@ TEST_F(FrontScreensTest, MissingLayoutsKeepTheChildOnTheScreenItIsOn) {
 
     audio->clearCalls();
     driver->pressBack();
-    EXPECT_EQ(countLog("HomeLayerBase initWithStudio by file: config/home.json failed "), 1);
-    EXPECT_EQ(select(), s);  // nothing to go to: the selection stays
+    EXPECT_EQ(countLog("config/home.json"), 1);  // the reader's line, and no other
+    EXPECT_EQ(select(), s);                      // nothing to go to: the selection stays
     EXPECT_EQ(effects(), std::vector<std::string>{"ui/button_previous.mp3"});
     EXPECT_EQ(SelectLayer::create(), nullptr);
     EXPECT_EQ(countLog("config/select.json"), 1);

@@ -30,8 +30,9 @@ TEST_F(VisitTest, AVisitWithoutItsResourcesLogsAndGoesOn) {
     g->buildModelByIndex(MODEL_CAT2);
     eng::Director::getInstance()->replaceScene(g->createScene());
     driver->stepFrame();
-    EXPECT_EQ(countLog("no background content/bg/bg_game.jpg"), 1);
-    EXPECT_EQ(countLog("cannot read config/game.json"), 1);
+    EXPECT_EQ(countLog("content/bg/bg_game.jpg"), 1);
+    EXPECT_EQ(countLog("config/game.json"), 1);
+    EXPECT_EQ(countLog("surgicaltray"), 0);  // not missing once more
     EXPECT_EQ(g->getModelLayer(), nullptr);
     EXPECT_EQ(countLog("armature file \"ani/cat2/cat2.ExportJson\" not found"), 1);
 
