@@ -1,5 +1,7 @@
 #include "Classes/layers/GameLayer.h"
 
+#include <algorithm>
+
 #include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/Depends/sprites/KDActionManager.h"
@@ -79,8 +81,19 @@ eng::Vec2 GameLayer::trayOutPosition() {
     return CFVec2FromBottomLeft(2 * DESIGN_OFFSET.width + 728 + 300, -63);
 }
 
+namespace {
+// The tray's anchor lies this far right of its left edge (the layout's anchor of 0.18 on a
+// picture 400 wide).
+constexpr float kTrayAnchorX = 72.0f;
+// At least this much of the tray shows at the right edge: its rim and a column as wide as
+// the tools, so on a screen no wider than the design frame none of them is cut by the edge.
+constexpr float kTrayShown = 200.0f;
+}  // namespace
+
 eng::Vec2 GameLayer::trayInPosition() {
-    return CFVec2FromBottomLeft(DESIGN_OFFSET.width + 728 + 138, -63);
+    const float x =
+        std::min(DESIGN_OFFSET.width + 728 + 138, SCREEN_SIZE.width - kTrayShown + kTrayAnchorX);
+    return CFVec2FromBottomLeft(x, -63);
 }
 
 void GameLayer::buildModelByIndex(ModelName model) {
@@ -194,11 +207,13 @@ void GameLayer::createExternalInjuryTools() {
     const std::vector<InjureSprite*> sprites = injureSprites();
     std::vector<eng::Node*> targets(sprites.begin(), sprites.end());
 
+    // The tools stand in one column inside the tray's panel, the lowest clear of the
+    // screen's bottom edge (the tray itself reaches below it), the band-aid clear of the rim.
     if (auto* tweezers = kids::KDTargetRectSprite::create("content/game/tweezers_d.png")) {
         tweezers->addTargetRect(m_pInjureLayer->getChildByTag(INJURE_GLASS));
         tweezers->setTouchable(true);
-        tweezers->setStartLocation(eng::Vec2(80, 140));
-        tweezers->setPosition(eng::Vec2(80, 140));
+        tweezers->setStartLocation(eng::Vec2(120, 205));
+        tweezers->setPosition(eng::Vec2(120, 205));
         tweezers->setMovingTexture("content/game/tweezers_u.png");
         tweezers->setCollisionRect(CFRect(10, 200, 20, 20));
         tweezers->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
@@ -214,8 +229,8 @@ void GameLayer::createExternalInjuryTools() {
         iodine->setCollisionRect(CFRect(20, 26, 30, 50));
         iodine->setTouchable(true);
         iodine->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
-        iodine->setPosition(eng::Vec2(80, 384));
-        iodine->setStartLocation(eng::Vec2(80, 384));
+        iodine->setPosition(eng::Vec2(120, 470));
+        iodine->setStartLocation(eng::Vec2(120, 470));
         m_iodineHandler.init(m_pInjureLayer, sprites, iodine);
         m_pSurgicalTray->addChild(iodine, 10);
     }
@@ -226,8 +241,8 @@ void GameLayer::createExternalInjuryTools() {
         bandaid->setCollisionRect(CFRect(52, 9, 10, 10));
         bandaid->setTouchable(true);
         bandaid->setTouchEndHandleType(kids::KDSpriteTouchEndHandleTypeBack);
-        bandaid->setPosition(eng::Vec2(80, 624));
-        bandaid->setStartLocation(eng::Vec2(80, 624));
+        bandaid->setPosition(eng::Vec2(120, 640));
+        bandaid->setStartLocation(eng::Vec2(120, 640));
         m_bandageHandler.init(m_pInjureLayer, sprites, bandaid);
         m_bandageHandler.m_completeCallback = [this] { didExternalInjureCure(); };
         m_pSurgicalTray->addChild(bandaid);

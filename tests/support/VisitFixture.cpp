@@ -183,6 +183,8 @@ void VisitTest::dropToolOn(kids::KDTargetRectSprite* tool, const eng::Vec2& targ
 }
 
 void VisitTest::treatOuterInjuries() {
+    // The tray slides in once the tip is closed: its tools are there to take after that.
+    driver->advance(0.6f);
     InjureSprite* glass = injure(INJURE_GLASS);
     InjureSprite* wound = injure(INJURE_SKIN_WOUND);
     ASSERT_NE(glass, nullptr);

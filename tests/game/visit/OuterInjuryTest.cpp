@@ -66,9 +66,9 @@ TEST_F(OuterInjuryTest, ToolsAreSetUpOnTheTrayWithTheirTargets) {
         EXPECT_TRUE(tool->getTargetRect(0).containsPoint(glassAt));
         EXPECT_TRUE(tool->getTargetRect(1).containsPoint(woundAt));
     }
-    EXPECT_EQ(tweezers->getStartLocation(), eng::Vec2(80, 140));
-    EXPECT_EQ(iodine->getStartLocation(), eng::Vec2(80, 384));
-    EXPECT_EQ(bandaid->getStartLocation(), eng::Vec2(80, 624));
+    EXPECT_EQ(tweezers->getStartLocation(), eng::Vec2(120, 205));
+    EXPECT_EQ(iodine->getStartLocation(), eng::Vec2(120, 470));
+    EXPECT_EQ(bandaid->getStartLocation(), eng::Vec2(120, 640));
     EXPECT_EQ(bandaid->getLocalZOrder(), 0);
     EXPECT_EQ(tweezers->getLocalZOrder(), 10);
 }
