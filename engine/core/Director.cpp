@@ -212,11 +212,17 @@ void Director::step(float dt) {
         _actionManager->update(dt);
         _scheduler->update(dt);
     }
-    if (_nextScene || _ending) {
+    const bool switching = _nextScene || _ending;
+    if (switching) {
         setNextScene();
     }
     drawScene();
     AutoreleasePool::getInstance()->clear();
+    if (switching) {
+        // The screen that went is freed by now (the pool held its last nodes): what only it
+        // used goes, what the new one shows stays.
+        purgeCachedData();
+    }
     ++_totalFrames;
     _totalTime += dt;
 }
@@ -234,23 +240,25 @@ void Director::drawScene() {
     }
 }
 
-int Director::addPurgeCallback(std::function<void()> fn) {
+int Director::addPurgeCallback(std::function<void()> fn, PurgeOrder order) {
     int id = _nextPurgeId++;
-    _purgeCallbacks.emplace_back(id, std::move(fn));
+    _purgeCallbacks.push_back({id, order, std::move(fn)});
     return id;
 }
 
 void Director::removePurgeCallback(int id) {
     _purgeCallbacks.erase(std::remove_if(_purgeCallbacks.begin(), _purgeCallbacks.end(),
-                                         [id](const auto& p) { return p.first == id; }),
+                                         [id](const auto& p) { return p.id == id; }),
                           _purgeCallbacks.end());
 }
 
 void Director::purgeCachedData() {
     auto callbacks = _purgeCallbacks;
-    for (auto& p : callbacks) {
-        if (p.second) {
-            p.second();
+    for (PurgeOrder order : {PurgeOrder::First, PurgeOrder::Last}) {
+        for (auto& p : callbacks) {
+            if (p.order == order && p.fn) {
+                p.fn();
+            }
         }
     }
 }

@@ -102,10 +102,14 @@ public:
     ActionManager* getActionManager() const { return _actionManager.get(); }
     EventDispatcher* getEventDispatcher() const { return _dispatcher.get(); }
 
+    // Which purge callbacks go first: a cache of things other caches hold (textures) is
+    // emptied Last, once those have let go.
+    enum class PurgeOrder { First, Last };
     // Registers a cache to empty on purgeCachedData; returns an id for removal.
-    int addPurgeCallback(std::function<void()> fn);
+    int addPurgeCallback(std::function<void()> fn, PurgeOrder order = PurgeOrder::First);
     void removePurgeCallback(int id);
-    // Asks every registered cache to drop what is unused.
+    // Asks every registered cache to drop what is unused. step() runs it after every change of
+    // scene, once the scene that went is freed: its pictures go unless the new one uses them.
     void purgeCachedData();
 
     // Frames stepped since start (or reset).
@@ -144,7 +148,12 @@ private:
     double _interval = 1.0 / 60.0;
     Renderer* _renderer = nullptr;
     std::function<void(Renderer&, Scene&)> _drawHook;
-    std::vector<std::pair<int, std::function<void()>>> _purgeCallbacks;
+    struct PurgeCallback {
+        int id;
+        PurgeOrder order;
+        std::function<void()> fn;
+    };
+    std::vector<PurgeCallback> _purgeCallbacks;
     int _nextPurgeId = 1;
     unsigned int _totalFrames = 0;
     double _totalTime = 0.0;

@@ -25,9 +25,14 @@ using namespace cairo_detail;
 namespace {
 
 // Shared by every renderer: a target drawn by one and then by another the same way is still
-// left alone. Never freed, as it may hold textures until the very end.
+// left alone. Never freed, as it may hold textures until the very end; emptied by a purge (a
+// change of screen), so that the pictures drawn into a photo of the screen that went can go.
 std::vector<std::unique_ptr<CairoRenderer::TargetMemory>>& targetMemory() {
-    static auto* memory = new std::vector<std::unique_ptr<CairoRenderer::TargetMemory>>();
+    static auto* memory = [] {
+        auto* made = new std::vector<std::unique_ptr<CairoRenderer::TargetMemory>>();
+        Director::getInstance()->addPurgeCallback([made] { made->clear(); });
+        return made;
+    }();
     return *memory;
 }
 

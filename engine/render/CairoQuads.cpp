@@ -88,7 +88,10 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
         }
         return;
     }
-    if (_stack.empty() || top().empty || color.a == 0 || !texture.getPixmanImage()) {
+    // A picture from a file may hold no pixels now: they are decoded only if this placement
+    // is not kept resampled.
+    if (_stack.empty() || top().empty || color.a == 0 ||
+        (!texture.hasPixels() && !texture.isFromFile())) {
         return;
     }
     QuadPlan plan;
@@ -99,16 +102,8 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
         ensureCleared(false);
         return;  // nothing but transparent texels: blending them changes nothing
     }
-    // A view on the sub-rectangle: sampling past its edge sees transparency (or its own edge
-    // pixels), never the neighbours in the sheet.
     Layer& layer = top();
-    pixman_image_t* image = texture.getPixmanImage();
-    const int texStride = pixman_image_get_stride(image) / 4;
     raster::Source src;
-    src.pixels = pixman_image_get_data(image) + static_cast<size_t>(plan.sy) * texStride + plan.sx;
-    src.stride = texStride;
-    src.width = plan.sw;
-    src.height = plan.sh;
     raster::Target dst;
     dst.pixels = pixman_image_get_data(layer.image);
     dst.stride = pixman_image_get_stride(layer.image) / 4;
@@ -122,6 +117,9 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
             return;
         }
         ensureCleared(plan.paint.replace && coversLayer(r.x0, r.y0, r.x1, r.y1));
+        if (!sourceOf(texture, plan, src)) {
+            return;
+        }
         raster::blit(dst, r.x0, r.y0, src, r.x0 + plan.dx, r.y0 + plan.dy, r.x1 - r.x0, r.y1 - r.y0,
                      plan.paint);
     } else {
@@ -149,8 +147,10 @@ void CairoRenderer::drawTexture(const Texture2D& texture, const Rect& sourceInCo
             }
         };
         const Matrix& t = plan.toTexel;
-        if (_bilinear && _keepResampled && drawResampled(texture, src, dst, plan)) {
+        if (_bilinear && _keepResampled && drawResampled(texture, dst, plan)) {
             // drawn from the picture resampled for this placement
+        } else if (!sourceOf(texture, plan, src)) {
+            return;
         } else if (cells) {
             skipEmpty();
             drawByCells(dst, src, plan, *cells);
@@ -271,8 +271,23 @@ bool CairoRenderer::narrowToPainted(const Texture2D& texture, QuadPlan& plan) co
     return r.y0 < r.y1;
 }
 
-bool CairoRenderer::drawResampled(const Texture2D& texture, const raster::Source& source,
-                                  const raster::Target& target, const QuadPlan& plan) {
+bool CairoRenderer::sourceOf(const Texture2D& texture, const QuadPlan& plan, raster::Source& src) {
+    // A view on the sub-rectangle: sampling past its edge sees transparency (or its own edge
+    // pixels), never the neighbours in the sheet.
+    pixman_image_t* image = texture.getPixmanImage();  // decodes a dropped picture again
+    if (!image) {
+        return false;
+    }
+    const int texStride = pixman_image_get_stride(image) / 4;
+    src.pixels = pixman_image_get_data(image) + static_cast<size_t>(plan.sy) * texStride + plan.sx;
+    src.stride = texStride;
+    src.width = plan.sw;
+    src.height = plan.sh;
+    return true;
+}
+
+bool CairoRenderer::drawResampled(const Texture2D& texture, const raster::Target& target,
+                                  const QuadPlan& plan) {
     // What the quad can touch in the layer: of a picture larger than the layer (a zoomed
     // background) only that is kept.
     const PixelRect& box = plan.pixels;
@@ -302,6 +317,10 @@ bool CairoRenderer::drawResampled(const Texture2D& texture, const raster::Source
     const bool opaque = plan.upright && texture.isOpaque();  // a turned quad's edges fade
     const ResampledPictures::Picture* picture =
         _resampled.find(key, [&](ResampledPictures::Picture& made) {
+            raster::Source source;
+            if (!sourceOf(texture, plan, source)) {
+                return;  // a file that cannot be decoded: nothing to show
+            }
             raster::Target into;
             into.pixels = made.pixels.data();
             into.stride = key.width;

@@ -14,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/View.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/Raster.h"
 
 #include "engine/render/CairoRendererParts.h"
@@ -22,9 +23,14 @@ namespace eng {
 
 using namespace cairo_detail;
 
-CairoRenderer::CairoRenderer() = default;
+CairoRenderer::CairoRenderer() {
+    // A purge comes with a change of screen, after the new one's first frame: the resampled
+    // pictures of the screen that went are dropped at once instead of when they idle out.
+    _purgeId = Director::getInstance()->addPurgeCallback([this] { _resampled.nextFrame(1); });
+}
 
 CairoRenderer::~CairoRenderer() {
+    Director::getInstance()->removePurgeCallback(_purgeId);
     detachFromDirector();
     for (auto& scratch : _scratchPool) {
         if (scratch->image) {
@@ -124,7 +130,9 @@ void CairoRenderer::beginFrame() {
         closeOpenLayers();
     }
     _pendingClear = true;
-    _resampled.nextFrame(kResampledIdleFrames);
+    if (_lastFrameDrew) {
+        _resampled.nextFrame(kResampledIdleFrames);
+    }
     _stack.front().collect = true;
     _items.clear();
     _openGroups.clear();
@@ -142,6 +150,7 @@ void CairoRenderer::endFrame() {
     if (_stack.front().collect) {
         drawCollected();
     } else {
+        _lastFrameDrew = true;
         _haveLast = false;
         _lastItems.clear();
         _wasFull = true;
@@ -150,6 +159,8 @@ void CairoRenderer::endFrame() {
     ensureCleared(false);
     _frame->markChanged();
     _drawnGeneration = _frame->getGeneration();
+    Texture2D::tick();
+    TextureCache::getInstance()->dropIdlePixels(kDropSourcesAfter, kDropSourcesFrom);
 }
 
 void CairoRenderer::setKeepResampled(bool on) {
@@ -637,6 +648,7 @@ void CairoRenderer::drawCollected() {
         _wasFull = false;
         _pendingClear = false;  // nothing changed: the frame already shows this
     }
+    _lastFrameDrew = full || pixman_region32_not_empty(&region);
     pixman_region32_fini(&region);
     _lastItems.swap(_items);
     _items.clear();

@@ -436,9 +436,11 @@ private:
     bool turnedQuadChanges(const FrameItem& before, const FrameItem& after,
                            std::vector<pixman_box32_t>& boxes);
     // Draws an upright quad from its resampled picture, when one is kept or worth making now;
-    // false when it is to be filtered directly.
-    bool drawResampled(const Texture2D& texture, const raster::Source& source,
-                       const raster::Target& target, const QuadPlan& plan);
+    // false when it is to be filtered directly. A kept one needs none of the texture's pixels.
+    bool drawResampled(const Texture2D& texture, const raster::Target& target,
+                       const QuadPlan& plan);
+    // The texels a plan samples, the texture's pixels decoded if need be; false when it has none.
+    static bool sourceOf(const Texture2D& texture, const QuadPlan& plan, raster::Source& src);
     // The same quad drawn again with its picture changed only in part since (a canvas that a
     // stroke drew into): sets `boxes` to the frame pixels where that can show.
     bool partlyChanged(const FrameItem& before, const FrameItem& after,
@@ -492,6 +494,8 @@ private:
     std::vector<Scratch*> _freeScratch;
     ResampledPictures _resampled;
     bool _keepResampled = true;
+    bool _lastFrameDrew = true;  // a frame that changed nothing ages no kept picture
+    int _purgeId = 0;
     std::vector<StampSet> _stampSets;  // a few, least recently used replaced first
     uint64_t _stampClock = 0;
     struct MaskCheck {

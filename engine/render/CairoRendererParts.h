@@ -32,6 +32,11 @@ constexpr int64_t kEmptyShare = 4;  // at least 1 / kEmptyShare of the tiles emp
 // worth of bytes, and go when no frame asked for them in kResampledIdleFrames.
 constexpr size_t kResampledFrames = 6;
 constexpr uint64_t kResampledIdleFrames = 90;
+// The double-resolution pictures from files, of at least kDropSourcesFrom bytes, that no frame
+// needed in the last kDropSourcesAfter (kept resampled at their drawn size, or on a screen
+// covered by another) give their pixels back; they are decoded again if needed.
+constexpr uint64_t kDropSourcesAfter = 120;
+constexpr size_t kDropSourcesFrom = 512 * 1024;
 
 // a then b, like AffineTransform::concat.
 inline Matrix mul(const Matrix& m, const Matrix& t) {

@@ -42,6 +42,26 @@ bool Image::initWithFile(const std::string& path) {
     return initWithImageData(bytes.data(), bytes.size(), full);
 }
 
+bool Image::probeFile(const std::string& path, int& width, int& height) {
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty()) {
+        return false;  // FileUtils has already said which file is missing
+    }
+    std::ifstream in(full, std::ios::binary);
+    if (!in) {
+        logWarning("Image: cannot open %s", full.c_str());
+        return false;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    std::string error;
+    if (!codec::probe(bytes.data(), bytes.size(), width, height, error)) {
+        logWarning("Image: cannot decode %s: %s", full.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool Image::initWithImageData(const uint8_t* data, size_t size, const std::string& name) {
     std::vector<uint8_t> pixels;
     int w = 0;
@@ -67,6 +87,13 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, const std::strin
     _width = w;
     _height = h;
     return true;
+}
+
+std::vector<uint8_t> Image::releaseData() {
+    std::vector<uint8_t> data;
+    data.swap(_data);
+    _width = _height = 0;
+    return data;
 }
 
 bool Image::initWithRawData(const uint8_t* rgba, int width, int height) {

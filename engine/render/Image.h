@@ -19,6 +19,9 @@ public:
 
     // Loads a PNG or JPEG found through the search paths (or an absolute path).
     [[nodiscard]] bool initWithFile(const std::string& path);
+    // The size of the PNG or JPEG at `path` (resolved), its file checked whole without decoding
+    // the pixels; false plus one log line naming it when it is missing, cut short or damaged.
+    [[nodiscard]] static bool probeFile(const std::string& path, int& width, int& height);
     // Decodes a PNG or JPEG held in memory; `name` only labels the log line on failure.
     [[nodiscard]] bool initWithImageData(const uint8_t* data, size_t size,
                                          const std::string& name = "memory");
@@ -42,6 +45,8 @@ public:
     // The RGBA8 bytes, row after row from the top, or nullptr when empty.
     uint8_t* getData() { return _data.empty() ? nullptr : _data.data(); }
     const uint8_t* getData() const { return _data.empty() ? nullptr : _data.data(); }
+    // Hands the RGBA8 bytes over (no copy), leaving the image empty.
+    std::vector<uint8_t> releaseData();
     // Number of bytes of getData().
     size_t getDataLen() const { return _data.size(); }
     // True once a picture is held.

@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace eng {
 namespace codec {
@@ -280,6 +281,173 @@ Format detect(const uint8_t* data, size_t size) {
         return Format::Jpeg;
     }
     return Format::Unknown;
+}
+
+namespace {
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+bool sizeInRange(uint64_t w, uint64_t h, std::string& error) {
+    if (w == 0 || h == 0 || w > uint64_t(kMaxSide) || h > uint64_t(kMaxSide) ||
+        w * h > kMaxPixels) {
+        error = "picture size out of range";
+        return false;
+    }
+    return true;
+}
+
+bool probePng(const uint8_t* data, size_t size, int& width, int& height, std::string& error) {
+    size_t pos = 8;
+    bool header = false, pixels = false;
+    while (true) {
+        if (size - pos < 12) {
+            error = "file ends too early";
+            return false;
+        }
+        const uint32_t length = bigEndian32(data + pos);
+        const uint8_t* type = data + pos + 4;
+        if (length > size - pos - 12) {
+            error = "file ends too early";
+            return false;
+        }
+        const uint32_t crc =
+            static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(length) + 4));
+        if (crc != bigEndian32(type + 4 + length)) {
+            error = "a chunk's checksum does not match (damaged data)";
+            return false;
+        }
+        if (!header) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length < 13) {
+                error = "no picture header";
+                return false;
+            }
+            header = true;
+            const uint32_t w = bigEndian32(type + 4);
+            const uint32_t h = bigEndian32(type + 8);
+            if (!sizeInRange(w, h, error)) {
+                return false;
+            }
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+        }
+        pixels = pixels || std::memcmp(type, "IDAT", 4) == 0;
+        pos += 12 + size_t(length);
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            if (!pixels) {
+                error = "no pixel data";
+            }
+            return pixels;
+        }
+    }
+}
+
+bool probeJpeg(const uint8_t* data, size_t size, int& width, int& height, std::string& error) {
+    size_t pos = 2;
+    bool frame = false, scan = false;
+    while (true) {
+        // The next marker (fill bytes may stand before it).
+        if (pos >= size || data[pos] != 0xff) {
+            error = scan || pos >= size ? "file ends too early" : "damaged marker";
+            return false;
+        }
+        while (pos < size && data[pos] == 0xff) {
+            ++pos;
+        }
+        if (pos >= size) {
+            error = "file ends too early";
+            return false;
+        }
+        const uint8_t marker = data[pos++];
+        if (marker == 0xd9) {  // end of picture
+            if (!frame || !scan) {
+                error = "no picture data";
+            }
+            return frame && scan;
+        }
+        if (marker == 0x00 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7) ||
+            marker == 0x01) {
+            error = "damaged marker";
+            return false;
+        }
+        if (size - pos < 2) {
+            error = "file ends too early";
+            return false;
+        }
+        const size_t length = (size_t(data[pos]) << 8) | data[pos + 1];
+        if (length < 2 || length > size - pos) {
+            error = length < 2 ? "damaged marker" : "file ends too early";
+            return false;
+        }
+        const bool sof =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (sof) {
+            if (length < 7) {
+                error = "damaged frame header";
+                return false;
+            }
+            const uint32_t h = (uint32_t(data[pos + 3]) << 8) | data[pos + 4];
+            const uint32_t w = (uint32_t(data[pos + 5]) << 8) | data[pos + 6];
+            if (!sizeInRange(w, h, error)) {
+                return false;
+            }
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+            frame = true;
+        }
+        pos += length;
+        if (marker != 0xda) {
+            continue;
+        }
+        // The scan's coded data: a 0xff in it is a stuffed zero, a restart marker or the marker
+        // that ends the scan; anything else is damage.
+        if (!frame) {
+            error = "scan before the frame header";
+            return false;
+        }
+        scan = true;
+        while (pos < size) {
+            if (data[pos] != 0xff) {
+                ++pos;
+                continue;
+            }
+            size_t next = pos + 1;
+            while (next < size && data[next] == 0xff) {
+                ++next;
+            }
+            if (next >= size) {
+                break;
+            }
+            const uint8_t m = data[next];
+            if (m == 0x00 || (m >= 0xd0 && m <= 0xd7)) {
+                pos = next + 1;
+                continue;
+            }
+            const bool known = m == 0xd9 || m == 0xc4 || m == 0xda || m == 0xdb || m == 0xdd ||
+                               (m >= 0xe0 && m <= 0xef) || m == 0xfe;
+            if (!known) {
+                error = "damaged data in a scan";
+                return false;
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+bool probe(const uint8_t* data, size_t size, int& width, int& height, std::string& error) {
+    switch (detect(data, size)) {
+        case Format::Png:
+            return probePng(data, size, width, height, error);
+        case Format::Jpeg:
+            return probeJpeg(data, size, width, height, error);
+        case Format::Unknown:
+            break;
+    }
+    error = size == 0 ? "file is empty" : "neither PNG nor JPEG";
+    return false;
 }
 
 // Hands a decoder's result to the caller: the size on success, the reason and no pixels on

@@ -19,6 +19,12 @@ enum class Format { Unknown, Png, Jpeg };
 // Guesses the format from the signature bytes.
 Format detect(const uint8_t* data, size_t size);
 
+// Reads a PNG's or JPEG's size and checks that the file is whole without decoding its pixels
+// (a PNG's chunks with their checksums, a JPEG's segments and the markers in its scans): a
+// picture is then decoded only when it is drawn. Fails on what the decoders would refuse for
+// being cut short, damaged at a chunk or marker, or too large.
+bool probe(const uint8_t* data, size_t size, int& width, int& height, std::string& error);
+
 // Decodes a PNG of any colour type and depth into RGBA8 rows, top row first.
 bool decodePng(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int& width,
                int& height, std::string& error);

@@ -1,11 +1,13 @@
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <cairo.h>
 #include <pixman.h>
 
 #include "engine/core/Color.h"
+#include "engine/core/Log.h"
 #include "engine/render/Image.h"
 
 namespace eng {
@@ -26,6 +28,8 @@ uint8_t unpremultiply(uint32_t channel, uint32_t alpha) {
 
 }  // namespace
 
+uint64_t Texture2D::s_useClock = 0;
+
 Texture2D::~Texture2D() {
     releasePixels();
 }
@@ -39,7 +43,44 @@ void Texture2D::releasePixels() {
         cairo_surface_destroy(_surface);
         _surface = nullptr;
     }
+    std::vector<uint8_t>().swap(_owned);
     _width = _height = 0;
+}
+
+bool Texture2D::adopt(std::vector<uint8_t>&& rgba, int width, int height, bool& opaque) {
+    releasePixels();
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (width <= 0 || height <= 0 || stride != width * 4 ||
+        rgba.size() != static_cast<size_t>(width) * height * 4) {
+        return false;
+    }
+    _owned = std::move(rgba);
+    opaque = true;
+    uint8_t* px = _owned.data();
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i, px += 4) {
+        const uint32_t a = px[3];
+        opaque = opaque && a == 255;
+        const uint32_t r = (px[0] * a + 127) / 255;
+        const uint32_t g = (px[1] * a + 127) / 255;
+        const uint32_t b = (px[2] * a + 127) / 255;
+        const uint32_t pixel = (a << 24) | (r << 16) | (g << 8) | b;
+        std::memcpy(px, &pixel, 4);
+    }
+    _surface = cairo_image_surface_create_for_data(_owned.data(), CAIRO_FORMAT_ARGB32, width,
+                                                   height, stride);
+    if (cairo_surface_status(_surface) != CAIRO_STATUS_SUCCESS) {
+        releasePixels();
+        return false;
+    }
+    _pixman = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height,
+                                       reinterpret_cast<uint32_t*>(_owned.data()), stride);
+    _width = width;
+    _height = height;
+    if (!_pixman) {
+        releasePixels();
+        return false;
+    }
+    return true;
 }
 
 bool Texture2D::allocate(int width, int height) {
@@ -63,10 +104,7 @@ bool Texture2D::allocate(int width, int height) {
     return _pixman != nullptr;
 }
 
-bool Texture2D::initWithImage(const Image& image) {
-    if (!image.isValid() || !allocate(image.getWidth(), image.getHeight())) {
-        return false;
-    }
+bool Texture2D::fill(const Image& image) {
     const uint8_t* src = image.getData();
     uint8_t* base = cairo_image_surface_get_data(_surface);
     const int stride = cairo_image_surface_get_stride(_surface);
@@ -83,10 +121,84 @@ bool Texture2D::initWithImage(const Image& image) {
         }
     }
     cairo_surface_mark_dirty(_surface);
-    _opaque = opaque;
+    return opaque;
+}
+
+bool Texture2D::initWithImage(const Image& image) {
+    if (!image.isValid() || !allocate(image.getWidth(), image.getHeight())) {
+        return false;
+    }
+    _file.clear();
+    _undecodable = false;
+    _opaque = fill(image);
+    _opacityKnown = true;
     _generation = nextGeneration();
     _changes.clear();
     _paintedKnown = false;
+    return true;
+}
+
+bool Texture2D::initWithFile(const std::string& path, int width, int height) {
+    releasePixels();
+    if (path.empty() || width <= 0 || height <= 0) {
+        return false;
+    }
+    _file = path;
+    _undecodable = false;
+    _width = width;
+    _height = height;
+    _opaque = false;
+    _opacityKnown = false;
+    _generation = nextGeneration();
+    _changes.clear();
+    _paintedKnown = false;
+    return true;
+}
+
+bool Texture2D::loadPixels() const {
+    _lastPixelUse = s_useClock;
+    if (_pixman) {
+        return true;
+    }
+    if (_file.empty() || _undecodable) {
+        return false;
+    }
+    // Decoding fills in what the texture already stood for: logically nothing changes.
+    return const_cast<Texture2D*>(this)->decodeFile();
+}
+
+bool Texture2D::decodeFile() {
+    Image image;
+    const int width = _width, height = _height;
+    const bool decoded = image.initWithFile(_file);  // logs its one line on failure
+    if (decoded && (image.getWidth() != width || image.getHeight() != height)) {
+        logWarning("Texture2D: %s is %dx%d, not %dx%d as when first read", _file.c_str(),
+                   image.getWidth(), image.getHeight(), width, height);
+    }
+    bool opaque = false;
+    if (!decoded || image.getWidth() != width || image.getHeight() != height ||
+        !adopt(image.releaseData(), width, height, opaque)) {
+        releasePixels();
+        _width = width;
+        _height = height;
+        _undecodable = true;
+        _opacityKnown = true;  // nothing is drawn: it hides nothing
+        _opaque = false;
+        return false;
+    }
+    _opaque = opaque;
+    _opacityKnown = true;
+    return true;
+}
+
+bool Texture2D::dropPixels() {
+    if (_file.empty() || !_pixman) {
+        return false;
+    }
+    const int width = _width, height = _height;
+    releasePixels();
+    _width = width;
+    _height = height;
     return true;
 }
 
@@ -94,7 +206,10 @@ bool Texture2D::initWithSize(int width, int height) {
     if (!allocate(width, height)) {
         return false;
     }
+    _file.clear();
+    _undecodable = false;
     _opaque = false;
+    _opacityKnown = true;
     _generation = nextGeneration();
     _changes.clear();
     _paintedKnown = true;
@@ -103,6 +218,8 @@ bool Texture2D::initWithSize(int width, int height) {
 }
 
 void Texture2D::markChanged() {
+    _file.clear();  // drawn into: the file no longer has these pixels
+    _opacityKnown = true;
     if (_surface) {
         cairo_surface_mark_dirty(_surface);
     }
@@ -123,6 +240,8 @@ void Texture2D::setPaintedBox(const PixelBox& box) {
 
 void Texture2D::markChanged(const PixelBox* boxes, int count) {
     const uint32_t before = _generation;
+    _file.clear();
+    _opacityKnown = true;
     if (_surface) {
         cairo_surface_mark_dirty(_surface);
     }
@@ -201,7 +320,7 @@ bool Texture2D::changedSince(uint32_t since, std::vector<PixelBox>& boxes) const
 }
 
 void Texture2D::clear(const Color4B& color) {
-    if (!_pixman) {
+    if (!loadPixels()) {
         return;
     }
     const uint32_t a = color.a;
@@ -219,7 +338,7 @@ void Texture2D::clear(const Color4B& color) {
 
 Image* Texture2D::newImage() const {
     auto* image = new Image();
-    if (!_surface) {
+    if (!loadPixels()) {
         return image;
     }
     cairo_surface_flush(_surface);

@@ -1,8 +1,9 @@
 #pragma once
 // Texture2D: a picture ready for drawing, kept as a premultiplied ARGB32 image surface.
 //
-// Made from an Image (files go through TextureCache) or blank for an off-screen target.
-// Pixel size and content size are the same: one texture pixel is one node unit.
+// Made from an Image, from a file (through TextureCache: only its size is read until the pixels
+// are first asked for, and they can be dropped and decoded again) or blank for an off-screen
+// target.
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,27 @@ public:
     bool initWithImage(const Image& image);
     // A width × height texture of transparent pixels (render targets draw into it).
     bool initWithSize(int width, int height);
+    // A picture from the file at `path` (resolved), `width` × `height` pixels as its header
+    // says (Image::probeFile): decoded when its pixels are first asked for. A file that cannot
+    // be decoded then gives one log line and leaves the texture without pixels (drawn as
+    // nothing).
+    bool initWithFile(const std::string& path, int width, int height);
+
+    // True while the pixels are in memory (a picture from a file may not be yet, or no more).
+    bool hasPixels() const { return _pixman != nullptr; }
+    // Frees the pixels of a picture from a file; the next call that needs them decodes the
+    // file again, to the same pixels, and the generation stays. False, keeping them, for a
+    // picture made in memory or drawn into since.
+    bool dropPixels();
+    // True for a picture whose pixels come from its file (and can be dropped).
+    bool isFromFile() const { return !_file.empty(); }
+    // Bytes the pixels take while held.
+    size_t getPixelBytes() const { return size_t(_width) * size_t(_height) * 4; }
+    // A count that moves on at every tick(): the value when the pixels were last asked for
+    // (getPixmanImage, getCairoSurface, newImage). Pictures nothing read for a while can go.
+    uint64_t getLastPixelUse() const { return _lastPixelUse; }
+    static void tick() { ++s_useClock; }
+    static uint64_t useClock() { return s_useClock; }
 
     // Width in pixels.
     int getPixelsWide() const { return _width; }
@@ -41,8 +63,14 @@ public:
     void setContentScale(float scale) { _contentScale = scale > 0.f ? scale : 1.f; }
     float getContentScale() const { return _contentScale; }
 
-    // True when every pixel is fully opaque, which lets the renderer copy instead of blend.
-    bool isOpaque() const { return _opaque; }
+    // True when every pixel is fully opaque, which lets the renderer copy instead of blend
+    // (a picture from a file is decoded the first time to know; the answer outlives a drop).
+    bool isOpaque() const {
+        if (!_opacityKnown) {
+            loadPixels();
+        }
+        return _opaque;
+    }
     // Call after drawing into the pixels: opacity is no longer known, caches must refresh.
     void markChanged();
     // A box of pixels [x0, x1) × [y0, y1), top row 0.
@@ -78,10 +106,11 @@ public:
     // A new image (straight RGBA8, top row first) of the pixels; the caller releases it.
     Image* newImage() const;
 
-    // The pixels for the software renderer (premultiplied a8r8g8b8).
-    pixman_image_t* getPixmanImage() const { return _pixman; }
+    // The pixels for the software renderer (premultiplied a8r8g8b8), decoded first if need be;
+    // null when there are none (a file that could not be decoded).
+    pixman_image_t* getPixmanImage() const { return loadPixels() ? _pixman : nullptr; }
     // The same pixels as a cairo surface.
-    cairo_surface_t* getCairoSurface() const { return _surface; }
+    cairo_surface_t* getCairoSurface() const { return loadPixels() ? _surface : nullptr; }
 
     // The resolved file this texture was loaded from ("" when made in memory).
     const std::string& getPath() const { return _path; }
@@ -91,14 +120,30 @@ public:
 private:
     bool allocate(int width, int height);
     void releasePixels();
+    // Copies straight RGBA8 pixels of this texture's size in, premultiplied; true if all opaque.
+    bool fill(const Image& image);
+    // Makes sure the pixels are there (decoding the file if need be); false when there are
+    // none. Counts as a use of the pixels.
+    bool loadPixels() const;
+    bool decodeFile();
+    // Takes width × height straight RGBA8 pixels over as the texture's own, premultiplied in
+    // place (a decoded picture needs no second copy); true if all opaque.
+    bool adopt(std::vector<uint8_t>&& rgba, int width, int height, bool& opaque);
+
+    static uint64_t s_useClock;
 
     cairo_surface_t* _surface = nullptr;
     pixman_image_t* _pixman = nullptr;
+    std::vector<uint8_t> _owned;  // the pixels' memory when adopted, else cairo's
     int _width = 0;
     int _height = 0;
     float _contentScale = 1.f;
     bool _opaque = false;
+    bool _opacityKnown = true;
     uint32_t _generation = 0;
+    std::string _file;          // where the pixels come from again, for a picture from a file
+    bool _undecodable = false;  // its file failed to decode once: not tried again
+    mutable uint64_t _lastPixelUse = 0;
     // The last few changes of a part: the boxes of each and the generation it made.
     struct Change {
         uint32_t generation;

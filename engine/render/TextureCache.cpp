@@ -1,6 +1,9 @@
 #include "engine/render/TextureCache.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <system_error>
 
@@ -13,7 +16,39 @@
 namespace eng {
 
 void TextureCache::onCreated() {
-    Director::getInstance()->addPurgeCallback([this] { removeUnusedTextures(); });
+    // Last, once the caches that hold textures (sprite frames, drawing records) let theirs go.
+    Director::getInstance()->addPurgeCallback([this] { removeUnusedTextures(); },
+                                              Director::PurgeOrder::Last);
+#ifdef __GLIBC__
+    // Pictures are large and come and go with the screens: a fixed threshold keeps every
+    // block of pixels in a mapping of its own, handed back to the system when freed, where the
+    // allocator's sliding one would soon keep them in a heap that only grows.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+size_t TextureCache::getPixelBytes() const {
+    size_t bytes = 0;
+    for (const auto& entry : _textures) {
+        if (entry.second->hasPixels()) {
+            bytes += entry.second->getPixelBytes();
+        }
+    }
+    return bytes;
+}
+
+size_t TextureCache::dropIdlePixels(uint64_t idleTicks, size_t leastBytes) {
+    const uint64_t now = Texture2D::useClock();
+    size_t freed = 0;
+    for (const auto& entry : _textures) {
+        Texture2D* t = entry.second;
+        if (t->hasPixels() && t->isFromFile() && t->getContentScale() > 1.f &&
+            t->getPixelBytes() >= leastBytes && t->getLastPixelUse() + idleTicks < now &&
+            t->dropPixels()) {
+            freed += t->getPixelBytes();
+        }
+    }
+    return freed;
 }
 
 std::string TextureCache::doubleResolutionPath(const std::string& full) const {
@@ -66,21 +101,21 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (found != _textures.end()) {
         return found->second;
     }
-    auto* image = new Image();
-    Texture2D* texture = nullptr;
-    if (image->initWithFile(full)) {
-        texture = new Texture2D();
-        if (texture->initWithImage(*image)) {
-            texture->setContentScale(contentScale);
-            texture->setPath(full);
-            _textures[full] = texture;
-        } else {
-            logWarning("TextureCache: cannot make a texture of %s", full.c_str());
-            texture->release();
-            texture = nullptr;
-        }
+    // Only the size is read now (the file checked whole): the pixels are decoded when a
+    // screen first draws the picture.
+    int width = 0, height = 0;
+    if (!Image::probeFile(full, width, height)) {
+        return nullptr;  // Image has logged why
     }
-    image->release();
+    auto* texture = new Texture2D();
+    if (!texture->initWithFile(full, width, height)) {
+        logWarning("TextureCache: cannot make a texture of %s", full.c_str());
+        texture->release();
+        return nullptr;
+    }
+    texture->setContentScale(contentScale);
+    texture->setPath(full);
+    _textures[full] = texture;
     return texture;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // TextureCache: one Texture2D per picture file, keyed by the file's resolved path, so every
-// sprite of the same file shares its pixels. removeUnusedTextures() (also run by
-// Director::purgeCachedData) drops the textures only the cache still holds.
+// sprite of the same file shares its pixels. A picture's file is read for its size when asked
+// for and decoded when first drawn. removeUnusedTextures() (also run by
+// Director::purgeCachedData, which the Director runs after every change of screen) drops the
+// textures only the cache still holds.
 
 #include <string>
 #include <unordered_map>
@@ -37,6 +39,13 @@ public:
     void removeAllTextures();
     // Number of cached textures.
     size_t getTextureCount() const { return _textures.size(); }
+    // Bytes of decoded pixels the cached textures hold now.
+    size_t getPixelBytes() const;
+    // Frees the pixels of double-resolution pictures from files, of at least `leastBytes`, that
+    // nothing asked for in the last `idleTicks` Texture2D::tick()s (a screen covered by another, a
+    // picture the renderer keeps resampled at its drawn size); they are decoded again when next
+    // needed. Returns the bytes freed.
+    size_t dropIdlePixels(uint64_t idleTicks, size_t leastBytes);
 
 private:
     friend class Singleton<TextureCache>;
