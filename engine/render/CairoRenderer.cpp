@@ -24,12 +24,17 @@ namespace eng {
 using namespace cairo_detail;
 
 CairoRenderer::CairoRenderer() {
-    // A purge comes with a change of screen, after the new one's first frame: the resampled
-    // pictures of the screen that went are dropped at once instead of when they idle out.
-    _purgeId = Director::getInstance()->addPurgeCallback([this] { _resampled.nextFrame(1); });
+    // A new screen shows pictures of its own: those resampled for the one that went are dropped
+    // before its first frame, not when they idle out (and by a purge, the scenes torn down
+    // some other way).
+    Director* director = Director::getInstance();
+    _sceneObserverId = director->addSceneObserver(
+        [this](Director::SceneEvent, Scene*, Scene*, size_t) { _resampled.clear(); });
+    _purgeId = director->addPurgeCallback([this] { _resampled.nextFrame(1); });
 }
 
 CairoRenderer::~CairoRenderer() {
+    Director::getInstance()->removeSceneObserver(_sceneObserverId);
     Director::getInstance()->removePurgeCallback(_purgeId);
     detachFromDirector();
     for (auto& scratch : _scratchPool) {

@@ -496,6 +496,7 @@ private:
     bool _keepResampled = true;
     bool _lastFrameDrew = true;  // a frame that changed nothing ages no kept picture
     int _purgeId = 0;
+    int _sceneObserverId = 0;
     std::vector<StampSet> _stampSets;  // a few, least recently used replaced first
     uint64_t _stampClock = 0;
     struct MaskCheck {
