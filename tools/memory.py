@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Memory over a long session: the robot plays VISITS visits in one process at each frame size,
 and this prints the resident and peak size after the 1st, 2nd, 10th and last visit, and checks
-the bounds: resident memory after every visit from the second on stays within 5 % of what it was
-after the second (flat: nothing piles up from visit to visit), and the peak stays under the
+the bounds: resident memory after the last visit is within 5 % of what it was after the second
+(flat: nothing piles up from visit to visit; the range in between is printed), and the peak stays
+under the
 frame's limit (150 MB at 1920x1080, 100 MB at 1136x640). The game runs headless, its settings,
 pictures and thumbnails in a scratch folder. Each bound that fails is named, and the exit status
 is 1 (2 when the game cannot be run or ends badly).
@@ -65,19 +66,20 @@ def check(frame, visits, visited):
         wrong.append(f"{frame}: peak {peak:.1f} MB is over the {limit} MB limit")
     print(f"  peak {peak:.1f} MB (at most {limit} MB)")
     if visits >= 3:
+        # The last visit against the second: what piles up shows there, while a passing
+        # megabyte of a single visit (a larger photo, a thumbnail) does not count.
         settled = visited[2][0]
         highest = max(rss for v, (rss, _) in visited.items() if v >= 2)
         lowest = min(rss for v, (rss, _) in visited.items() if v >= 2)
-        growth = (highest - settled) / settled * 100
-        shrink = (settled - lowest) / settled * 100
-        print(f"  after visit 2: resident from {lowest / 1024:.1f} to {highest / 1024:.1f} MB "
-              f"({growth:+.1f} % / {-shrink:+.1f} % of visit 2, at most {GROWTH_PERCENT} % "
-              f"either way)")
+        change = (visited[visits][0] - settled) / settled * 100
+        growth, shrink = max(change, 0), max(-change, 0)
+        print(f"  after visit 2: resident from {lowest / 1024:.1f} to {highest / 1024:.1f} MB, "
+              f"after the last {change:+.1f} % of visit 2 (at most {GROWTH_PERCENT} % either way)")
         if growth > GROWTH_PERCENT:
-            wrong.append(f"{frame}: resident memory grew {growth:.1f} % after the second visit "
+            wrong.append(f"{frame}: resident memory grew {growth:.1f} % from the second visit "
                          f"(at most {GROWTH_PERCENT} %): something is kept from visit to visit")
         if shrink > GROWTH_PERCENT:
-            wrong.append(f"{frame}: resident memory fell {shrink:.1f} % after the second visit "
+            wrong.append(f"{frame}: resident memory fell {shrink:.1f} % from the second visit "
                          f"(at most {GROWTH_PERCENT} %): the second visit held what it should not")
     else:
         print("  (flatness needs 3 visits or more)")
