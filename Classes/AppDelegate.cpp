@@ -1,5 +1,6 @@
 #include "Classes/AppDelegate.h"
 
+#include "Classes/DesignSpace.h"
 #include "Classes/Depends/extend/KDDialog.h"
 #include "Classes/base/GameText.h"
 #include "Classes/base/KDAudioPlayer.h"
@@ -57,6 +58,16 @@ bool AppDelegate::isEnableHDDisplay() {
 }
 
 void AppDelegate::onFrameResized() {
+    const eng::Size old = SCREEN_SIZE;
     _initialResolution();
+    // The screen's pieces follow the centred design frame (relayout); a finger held through
+    // the resize goes along with them, so the next move carries on from where the tool is.
+    const eng::Vec2 frameMove((SCREEN_SIZE.width - old.width) * 0.5f,
+                              (SCREEN_SIZE.height - old.height) * 0.5f);
+    auto* director = eng::Director::getInstance();
+    director->getEventDispatcher()->carryActiveTouches(frameMove);
+    if (eng::View* view = director->getView()) {
+        view->carryQueuedTouches(frameMove);
+    }
     LayerBase::relayoutRunningScene();
 }

@@ -342,6 +342,12 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
     }
 }
 
+void EventDispatcher::carryActiveTouches(const Vec2& by) {
+    for (auto& entry : _touches) {
+        entry.second->carry(by);
+    }
+}
+
 void EventDispatcher::cancelAllTouches() {
     std::vector<std::pair<int, Vec2>> active;
     for (auto& kv : _touches) {

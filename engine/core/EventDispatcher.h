@@ -53,6 +53,9 @@ public:
     void dispatchTouchCancelled(int id, const Vec2& location);
     // Sends cancelled to the claimers of every active touch and forgets the touches.
     void cancelAllTouches();
+    // The world moved by `by` under the fingers that are down (a resize laid the screen out
+    // again): every active touch's points go along.
+    void carryActiveTouches(const Vec2& by);
     // Number of fingers currently down.
     size_t getActiveTouchCount() const { return _touches.size(); }
 

@@ -12,4 +12,10 @@ void Touch::moveTo(const Vec2& p) {
     _location = p;
 }
 
+void Touch::carry(const Vec2& by) {
+    _location = _location + by;
+    _previous = _previous + by;
+    _start = _start + by;
+}
+
 }  // namespace eng

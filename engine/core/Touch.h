@@ -24,6 +24,9 @@ public:
     void setTouchInfo(int id, const Vec2& p);
     // Moves the touch to p, keeping the previous location.
     void moveTo(const Vec2& p);
+    // Moves every point it keeps by `by` (the world moved under a held finger), so the next
+    // move's delta is only the finger's own.
+    void carry(const Vec2& by);
 
 private:
     int _id = 0;

@@ -103,6 +103,15 @@ void View::handleMouseScroll(float x, float y, float scrollX, float scrollY) {
                              EventKeyboard::KeyCode::KEY_NONE, false, Vec2(scrollX, scrollY)});
 }
 
+void View::carryQueuedTouches(const Vec2& by) {
+    for (Input& in : _pending) {
+        if (in.kind == InputKind::BEGIN || in.kind == InputKind::MOVE ||
+            in.kind == InputKind::END || in.kind == InputKind::CANCEL) {
+            in.point = in.point + by;
+        }
+    }
+}
+
 void View::dispatchPendingInput() {
     std::vector<Input> batch;
     batch.swap(_pending);

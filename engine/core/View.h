@@ -58,6 +58,9 @@ public:
     // Hands queued input to the event dispatcher (called by the director).
     void dispatchPendingInput();
     size_t getPendingInputCount() const { return _pending.size(); }
+    // Moves the points of queued touch input by `by` (design units): they were taken in a
+    // layout that has since moved by that much.
+    void carryQueuedTouches(const Vec2& by);
     // Drops queued input.
     void clearPendingInput() { _pending.clear(); }
 

@@ -161,7 +161,6 @@ void PageView::handleTouch(TouchEventType type, Touch* touch, Widget* sender) {
             _autoScrolling = false;
             _tracking = true;
             _dragging = false;
-            _touchStartX = x;
             _dragStartOffset = _offset;
             _lastMoveDx = 0.f;
             break;
@@ -169,7 +168,8 @@ void PageView::handleTouch(TouchEventType type, Touch* touch, Widget* sender) {
             if (!_tracking || _pages.empty()) {
                 return;
             }
-            float dx = x - _touchStartX;
+            // From where the finger went down, as the dispatcher keeps it (a resize carries it).
+            float dx = x - touch->getStartLocation().x;
             if (!_dragging && std::fabs(dx) > kDragThreshold) {
                 _dragging = true;
                 if (sender) {

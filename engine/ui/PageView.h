@@ -72,7 +72,6 @@ protected:
     float _offset = 0.f;  // x of page 0 inside the view
     bool _tracking = false;
     bool _dragging = false;
-    float _touchStartX = 0.f;
     float _dragStartOffset = 0.f;
     float _lastMoveDx = 0.f;
     bool _autoScrolling = false;

@@ -206,13 +206,12 @@ void ScrollView::handleTouch(TouchEventType type, Touch* touch, Widget* sender) 
             _velocity = Vec2::ZERO;
             _tracking = true;
             _dragging = false;
-            _touchStart = touch->getLocation();
             break;
         case TouchEventType::MOVED: {
             if (!_tracking) {
                 return;
             }
-            Vec2 travelled = touch->getLocation() - _touchStart;
+            Vec2 travelled = touch->getLocation() - touch->getStartLocation();
             Vec2 along(travelled.x * mask.x, travelled.y * mask.y);
             if (!_dragging && along.length() > kDragThreshold) {
                 _dragging = true;

@@ -83,7 +83,6 @@ protected:
     bool _dragging = false;
     bool _moving = false;
     bool _bouncing = false;
-    Vec2 _touchStart;
     Vec2 _velocity;  // design units per 1/60 s
     bool _scrollTo = false;
     Vec2 _scrollToTarget;

@@ -214,6 +214,34 @@ TEST_F(TouchDispatch, ViewConvertsFramePixelsAndQueuesUntilTheNextStep) {
     EXPECT_NEAR(d.y, 630, 1e-3);
 }
 
+TEST_F(TouchDispatch, CarriedTouchesMoveOnByTheFingersOwnStepOnly) {
+    View* view = Director::getInstance()->getView();
+    view->setFrameSize(960, 640);
+    view->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
+    struct Seen {
+        Vec2 location, delta, start;
+    };
+    std::vector<Seen> seen;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [](Touch*, Event*) { return true; };
+    l->onTouchMoved = [&](Touch* t, Event*) {
+        seen.push_back({t->getLocation(), t->getDelta(), t->getStartLocation()});
+    };
+    dispatcher()->addEventListenerWithFixedPriority(l, 1);
+    dispatcher()->dispatchTouchBegan(0, Vec2(100, 100));
+    dispatcher()->dispatchTouchMoved(0, Vec2(110, 100));
+    // The world moves by (40, -20) under the finger; a move queued before it goes along.
+    view->handleTouchMove(0, 120, 540);  // design (120, 100)
+    dispatcher()->carryActiveTouches(Vec2(40, -20));
+    view->carryQueuedTouches(Vec2(40, -20));
+    step();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].location, Vec2(160, 80));
+    EXPECT_EQ(seen[1].delta, Vec2(10, 0));
+    EXPECT_EQ(seen[1].start, Vec2(140, 80));
+    dispatcher()->dispatchTouchEnded(0, Vec2(160, 80));
+}
+
 TEST_F(TouchDispatch, WheelTurnsGoTopmostFirstUntilOneStopsThem) {
     View* view = Director::getInstance()->getView();
     view->setFrameSize(960, 640);

@@ -90,5 +90,36 @@ TEST_F(ExaminationResizeTest, TheTrayToolsStandWholeOnScreenInsideTheTray) {
     }
 }
 
+TEST_F(ExaminationResizeTest, AToolHeldThroughAResizeMovesOnByTheFingersStepOnly) {
+    GameLayer* screen = startVisit(MODEL_DOG1, INJURE_BONE_BREAK);
+    ASSERT_NE(screen, nullptr);
+    closeTip();
+    driver->advance(0.6f);  // the tray is in
+    kids::KDTargetRectSprite* tool = trayTool("content/game/tweezers_d.png");
+    ASSERT_NE(tool, nullptr);
+    // Picked up and held a little off the tray, over no injury.
+    holdToolOver(tool, centre(tool->_getActionRectWorld()) + eng::Vec2(-120.0f, 60.0f));
+    const eng::Vec2 step(6.0f, -4.0f);
+    struct Frame {
+        float width, height;
+    };
+    for (const Frame& f : {Frame{800, 1280}, Frame{1136, 640}}) {
+        SCOPED_TRACE(std::to_string(f.width) + "x" + std::to_string(f.height));
+        const eng::Size before = SCREEN_SIZE;
+        resizeTo(f.width, f.height);
+        // The tool went along with the design frame, and so did the finger holding it.
+        m_finger = m_finger + eng::Vec2((SCREEN_SIZE.width - before.width) * 0.5f,
+                                        (SCREEN_SIZE.height - before.height) * 0.5f);
+        const eng::Vec2 held = shelltest::worldCentre(tool);
+        m_finger = m_finger + step;
+        driver->touchMove(m_finger);
+        driver->stepFrame();
+        const eng::Vec2 moved = shelltest::worldCentre(tool) - held;
+        EXPECT_NEAR(moved.x, step.x, 0.01f);
+        EXPECT_NEAR(moved.y, step.y, 0.01f);
+    }
+    lift();
+}
+
 }  // namespace
 }  // namespace visittest
